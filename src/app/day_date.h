@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+
+namespace tvsched {
+
+// The calendar date of one generated day.
+struct DayDate {
+  std::uint32_t day = 0;    // 1 to 31
+  std::uint32_t month = 0;  // 1 (January) to 12
+  const char* monthName = "";
+  std::uint32_t year = 0;
+};
+
+// Today at midday local time, with the minutes and seconds of `now`. Days are counted from it in
+// whole multiples of 86400 seconds, so that a daylight-saving change between today and a later
+// day moves the sum an hour off midday but never into a neighbouring day.
+std::int64_t BaseTime(std::int64_t now);
+
+// Day `index` after the base time's day (0 is today).
+DayDate MakeDayDate(std::int64_t baseTime, std::int32_t index);
+
+// "21 May 2010": the heading of the day's blocks in schedule.new.
+std::string DayHeading(const DayDate& date);
+
+// "21. 5.2010", "03.12.2010": the day parameter of the operator's schedule page.
+std::string OperatorDateText(const DayDate& date);
+
+}  // namespace tvsched

@@ -1,0 +1,124 @@
+#include "app/generate_schedule.h"
+
+#include <climits>
+#include <cstdio>
+#include <ctime>
+
+#include "app/cancel.h"
+#include "app/channel_sites.h"
+#include "app/day_date.h"
+#include "app/run_context.h"
+#include "app/schedule_file.h"
+#include "app/schedule_writer.h"
+#include "app/entry.h"
+#include "config/channels_ini.h"
+#include "operator/announce_reader.h"
+#include "operator/channel_list_reader.h"
+#include "operator/day_schedule_reader.h"
+#include "page/site_address.h"
+
+namespace tvsched {
+
+namespace {
+
+constexpr const char* kSchedulePath = "/tv/lite.xl";
+constexpr const char* kScheduleFile = "schedule.new";
+
+bool Cancelled() { return CancelRequested.load(std::memory_order_relaxed); }
+
+// The operator announces of one channel-day, for the programmes still in the lists.
+void ReadOperatorAnnounces(RunContext& context, const std::string& baseUrl,
+                           const ProgramLists& lists, const std::string& pageTitle) {
+  bool headingWritten = false;
+  for (const ProgramList& list : lists) {
+    for (const ProgramEntry& program : list) {
+      if (Cancelled()) break;
+      if (program.time.empty() || program.link.empty()) continue;
+      const auto address = SiteAddress(baseUrl, program.link);
+      if (!address) continue;
+      std::string briefText, listText;
+      ReadAnnounce(context.loader, *address, briefText, listText);
+      ++*context.pages;
+      ShowProgress(context);
+      if (briefText.empty()) continue;
+      if (!headingWritten) {
+        WriteAnnounceHeading(context.out, *context.heading, pageTitle);
+        headingWritten = true;
+      }
+      WriteOperatorAnnounce(context.out, program.time, briefText, listText);
+    }
+  }
+}
+
+void ReadChannelDay(RunContext& context, const Settings& settings, const std::string& id,
+                    ChannelEntry& entry, const std::string& dateText, bool announcesOff,
+                    std::int32_t& done) {
+  const std::string url =
+      settings.operatorUrl + kSchedulePath + "?channel=" + id + "&day=" + dateText;
+  ProgramLists lists;
+  std::string pageTitle;
+  ReadDaySchedule(context.loader, url, lists, pageTitle);
+  ++*context.pages;
+  ShowProgress(context);
+  WriteProgrammeBlock(context.out, lists, pageTitle, *context.heading, entry);
+  if (!announcesOff && !entry.Has(NoAnnounces)) {
+    ReadOperatorAnnounces(context, settings.operatorUrl, lists, pageTitle);
+  }
+  if (!Cancelled()) {
+    ++done;
+    ShowProgress(context);
+  }
+}
+
+std::int32_t ChannelDays(std::int32_t days, std::int32_t channels) {
+  const long long total = static_cast<long long>(days) * channels;
+  return total > INT_MAX ? INT_MAX : total < INT_MIN ? INT_MIN : static_cast<std::int32_t>(total);
+}
+
+}  // namespace
+
+int GenerateSchedule(const Settings& settings, PageLoader& loader) {
+  ChannelsIni ini;
+  ChannelConfig config;
+  ini.LoadChannelConfig(config);
+
+  std::int32_t pages = 0;
+  ReadChannelList(loader, settings.operatorUrl + kSchedulePath, config.channels);
+  ++pages;
+
+  std::int32_t channelsToRead = 0;
+  ini.SaveChannelConfig(config, &channelsToRead);
+
+  std::string error;
+  const auto out = ScheduleFile::Create(kScheduleFile, error);
+  if (!out) {
+    std::fprintf(stderr, "tvsched: cannot write %s: %s\n", kScheduleFile, error.c_str());
+    return kExitBadSetting;
+  }
+  WriteCredit(*out);
+
+  const std::int64_t baseTime = BaseTime(std::time(nullptr));
+  std::int32_t done = 0;
+  const std::int32_t total = ChannelDays(config.days, channelsToRead);
+
+  for (std::int32_t day = 0; day < config.days; ++day) {
+    if (Cancelled()) break;
+    const DayDate date = MakeDayDate(baseTime, day);
+    const std::string dateText = OperatorDateText(date);
+    const std::string heading = DayHeading(date);
+    RunContext context{*out, &date, &heading, "NTV+", &done, &total, &pages, loader};
+    for (auto& [id, entry] : config.channels) {
+      if (!entry.Has(OnSite) || entry.Has(Disabled)) continue;
+      ReadChannelDay(context, settings, id, entry, dateText, config.announcesOff, done);
+    }
+    if (!config.announcesOff) ReadChannelSites(context, config.channels, settings);
+  }
+
+  std::fputs("\n", stdout);
+  std::fflush(stdout);
+  if (!Cancelled()) ini.SaveChannelConfig(config, nullptr);
+  out->Close();
+  return kExitOk;
+}
+
+}  // namespace tvsched

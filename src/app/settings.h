@@ -1,0 +1,33 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "page/curl_http_client.h"
+
+namespace tvsched {
+
+// The program's settings, from environment variables with built-in defaults.
+struct Settings {
+  std::string operatorUrl;
+  std::string axnSciFiUrl;
+  std::string setUrl;
+  std::string syfyUrl;
+  std::string universalUrl;
+  std::string hallmarkUrl;
+  std::string firstChUrl;
+  HttpTimeouts timeouts;
+};
+
+// Reads the settings. When a value is not valid the result is empty and `error` names the
+// variable and says what it must be.
+std::optional<Settings> LoadSettings(std::string& error);
+
+// Reads only the timeouts, for the page dump.
+std::optional<HttpTimeouts> LoadTimeouts(std::string& error);
+
+// A base address: "http://" or "https://", a host and an optional port; one trailing "/" is
+// dropped. None when the value is anything else.
+std::optional<std::string> BaseAddress(const std::string& value);
+
+}  // namespace tvsched

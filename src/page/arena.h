@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+namespace tvsched {
+
+// A bump allocator for the parser: every node of one page comes from it, and the whole tree is
+// dropped at once by Reset, without walking it. Blocks are kept for the next page up to a cap.
+class Arena {
+ public:
+  static constexpr std::size_t kBlockSize = 256 * 1024;
+  static constexpr std::size_t kKeptBytes = 8 * 1024 * 1024;
+
+  Arena() = default;
+  Arena(const Arena&) = delete;
+  Arena& operator=(const Arena&) = delete;
+
+  void* Allocate(std::size_t size);
+  void Reset();
+
+ private:
+  struct Block {
+    std::unique_ptr<std::byte[]> data;
+    std::size_t size;
+  };
+  std::vector<Block> blocks_;
+  std::size_t current_ = 0;  // index of the block being filled
+  std::size_t used_ = 0;     // bytes used in that block
+};
+
+}  // namespace tvsched

@@ -1,0 +1,143 @@
+#include "page/dom_node.h"
+
+#include <array>
+#include <cctype>
+#include <cstring>
+
+#include "page/engine_error.h"
+#include "page/gumbo_tree.h"
+#include "page/narrow_text.h"
+
+namespace tvsched {
+
+namespace {
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string UpperCase(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) c = Upper(c);
+  return upper;
+}
+
+const std::string& KnownTagName(GumboTag tag) {
+  static const std::array<std::string, GUMBO_TAG_LAST + 1> kNames = [] {
+    std::array<std::string, GUMBO_TAG_LAST + 1> names;
+    for (int tag = 0; tag < GUMBO_TAG_LAST; ++tag) {
+      names[tag] = UpperCase(gumbo_normalized_tagname(static_cast<GumboTag>(tag)));
+    }
+    return names;
+  }();
+  return kNames[tag];
+}
+
+std::string ElementName(const GumboNode* node) {
+  const GumboElement& element = node->v.element;
+  if (element.tag != GUMBO_TAG_UNKNOWN) return KnownTagName(element.tag);
+  GumboStringPiece piece = element.original_tag;
+  gumbo_tag_from_original_text(&piece);
+  return UpperCase(std::string_view(piece.data ? piece.data : "", piece.length));
+}
+
+const GumboNode* Require(const DomNode& node) {
+  if (node.empty()) throw EngineError(kErrorPointer);
+  return node.raw();
+}
+
+bool IsElement(const GumboNode* node) {
+  return node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE;
+}
+
+bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (Upper(a[i]) != Upper(b[i])) return false;
+  }
+  return true;
+}
+
+// A URL scheme: a letter, then letters, digits, "+", "-" or ".", then ":".
+bool HasUrlScheme(std::string_view value) {
+  if (value.empty() || !std::isalpha(static_cast<unsigned char>(value[0]))) return false;
+  for (std::size_t i = 1; i < value.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(value[i]);
+    if (c == ':') return true;
+    if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return false;
+  }
+  return false;
+}
+
+std::string AttributeValue(const GumboAttribute& attribute) {
+  std::string_view value = attribute.value ? attribute.value : "";
+  if (SameNameIgnoringCase(attribute.name, "href") && !HasUrlScheme(value)) {
+    return "about:" + std::string(value);
+  }
+  return std::string(value);
+}
+
+}  // namespace
+
+DomNode DomNode::FirstChild() const {
+  if (empty()) return {};
+  const GumboNode* child = FirstVisibleChild(node_);
+  return child ? DomNode(page_, child) : DomNode();
+}
+
+DomNode DomNode::NextSibling() const {
+  if (empty()) return {};
+  const GumboNode* sibling = NextVisibleSibling(node_);
+  return sibling ? DomNode(page_, sibling) : DomNode();
+}
+
+std::string NodeName(const DomNode& node) {
+  if (node.empty()) return {};
+  const GumboNode* raw = node.raw();
+  return IsElement(raw) ? ElementName(raw) : std::string("#text");
+}
+
+std::string NodeValue(const DomNode& node) {
+  const GumboNode* raw = Require(node);
+  if (IsElement(raw) || !raw->v.text.text) return {};
+  return raw->v.text.text;
+}
+
+std::string NodeText(const DomNode& node) {
+  const GumboNode* raw = Require(node);
+  if (IsElement(raw) || !raw->v.text.text) return {};
+  return ToNarrow(raw->v.text.text);
+}
+
+AttributeCollection NodeAttributes(const DomNode& node) {
+  const GumboNode* raw = Require(node);
+  return IsElement(raw) ? AttributeCollection(node) : AttributeCollection();
+}
+
+std::string AttributeText(const DomNode& node, std::string_view name) {
+  const GumboNode* raw = Require(node);
+  if (!IsElement(raw)) return {};
+  const GumboVector& attributes = raw->v.element.attributes;
+  for (unsigned i = 0; i < attributes.length; ++i) {
+    const auto* attribute = static_cast<const GumboAttribute*>(attributes.data[i]);
+    if (SameNameIgnoringCase(attribute->name, name)) return ToNarrow(AttributeValue(*attribute));
+  }
+  return {};
+}
+
+int AttributeCount(const AttributeCollection& attributes) {
+  if (attributes.empty()) throw EngineError(kErrorPointer);
+  return static_cast<int>(attributes.element().raw()->v.element.attributes.length);
+}
+
+bool AttributeAt(const AttributeCollection& attributes, int index, std::string& name,
+                 std::string& value) {
+  if (attributes.empty()) throw EngineError(kErrorPointer);
+  const GumboVector& list = attributes.element().raw()->v.element.attributes;
+  if (index < 0 || static_cast<unsigned>(index) >= list.length) return false;
+  const auto* attribute = static_cast<const GumboAttribute*>(list.data[index]);
+  if (std::strcmp(attribute->name, "contentEditable") == 0) return false;
+  name = attribute->name;
+  value = AttributeValue(*attribute);
+  return true;
+}
+
+}  // namespace tvsched

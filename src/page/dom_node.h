@@ -1,0 +1,74 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+struct GumboInternalNode;
+
+namespace tvsched {
+
+class ParsedPage;
+
+// A counted handle to one node of a parsed page, or empty. The handle keeps its page alive.
+// The tree holds elements (named by their tag in upper case) and text nodes (named "#text");
+// whitespace-only text, comments and the doctype are left out.
+class DomNode {
+ public:
+  DomNode() = default;
+  DomNode(std::shared_ptr<const ParsedPage> page, const GumboInternalNode* node)
+      : page_(std::move(page)), node_(node) {}
+
+  bool empty() const { return node_ == nullptr; }
+  explicit operator bool() const { return node_ != nullptr; }
+
+  DomNode FirstChild() const;
+  DomNode NextSibling() const;
+
+  const GumboInternalNode* raw() const { return node_; }
+
+ private:
+  friend class BaseNodeRecurser;
+  // Points the handle at another node of the same page, without touching the count.
+  void Retarget(const GumboInternalNode* node) { node_ = node; }
+
+  std::shared_ptr<const ParsedPage> page_;
+  const GumboInternalNode* node_ = nullptr;
+};
+
+// The attributes of one element, or empty (text nodes have none).
+class AttributeCollection {
+ public:
+  AttributeCollection() = default;
+  explicit AttributeCollection(DomNode element) : element_(std::move(element)) {}
+  bool empty() const { return element_.empty(); }
+  const DomNode& element() const { return element_; }
+
+ private:
+  DomNode element_;
+};
+
+// The node's name: "#text", "DIV", "A", ...; empty text for an empty handle.
+std::string NodeName(const DomNode& node);
+
+// The node's own text (UTF-8): a text node's text; empty for an element.
+std::string NodeValue(const DomNode& node);
+
+// NodeValue as narrow CP1251 text.
+std::string NodeText(const DomNode& node);
+
+AttributeCollection NodeAttributes(const DomNode& node);
+
+// The named attribute's value as narrow text, or empty text. Names match as a browser matches
+// them (ASCII case-insensitive); values are as written, entities decoded. An "href" without a
+// URL scheme comes back with "about:" in front, as the engine of a blank document reports it.
+std::string AttributeText(const DomNode& node, std::string_view name);
+
+int AttributeCount(const AttributeCollection& attributes);
+
+// The index-th attribute's name and value (UTF-8); false, with the outs untouched, when there is
+// no such attribute or it is one not to show ("contentEditable" or a value with no text).
+bool AttributeAt(const AttributeCollection& attributes, int index, std::string& name,
+                 std::string& value);
+
+}  // namespace tvsched

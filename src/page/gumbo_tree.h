@@ -1,0 +1,41 @@
+#pragma once
+
+#include <gumbo.h>
+
+#include <memory>
+
+#include "page/arena.h"
+
+namespace tvsched {
+
+// The storage of one page: its bytes as downloaded, its text as parsed, and its tree.
+struct PageMemory {
+  std::string download;
+  std::string text;
+  std::string trimmed;
+  Arena arena;
+};
+
+// One parsed page. Its tree lives in the page memory's arena; dropping the page drops the tree.
+class ParsedPage {
+ public:
+  ParsedPage(std::shared_ptr<PageMemory> memory, GumboOutput* output);
+  ~ParsedPage();
+  ParsedPage(const ParsedPage&) = delete;
+  ParsedPage& operator=(const ParsedPage&) = delete;
+
+  const GumboNode* body() const { return body_; }
+
+ private:
+  std::shared_ptr<PageMemory> memory_;
+  GumboOutput* output_;
+  const GumboNode* body_;
+};
+
+// Nodes the readers see: elements and text. Whitespace-only text, comments and the doctype are
+// passed over, so that a reader meets a block's text right after the block's start.
+bool IsVisible(const GumboNode* node);
+const GumboNode* FirstVisibleChild(const GumboNode* node);
+const GumboNode* NextVisibleSibling(const GumboNode* node);
+
+}  // namespace tvsched

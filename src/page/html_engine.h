@@ -1,0 +1,39 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "page/code_page.h"
+#include "page/dom_node.h"
+#include "page/parse_limits.h"
+
+namespace tvsched {
+
+struct PageMemory;
+
+// Parses pages into trees of elements and text nodes (see dom_node.h), one page at a time. The
+// memory of a page (its bytes, its text and its tree) is reused for the next page once the last
+// handle to the previous one is gone; a page still held when the next one comes keeps its own.
+class HtmlEngine {
+ public:
+  explicit HtmlEngine(ParserLimits limits = {});
+  ~HtmlEngine();
+  HtmlEngine(const HtmlEngine&) = delete;
+  HtmlEngine& operator=(const HtmlEngine&) = delete;
+
+  // The buffer that the next download goes into.
+  std::string& DownloadBuffer();
+
+  // Parses the download buffer, read in `codePage`; gives the body element, or an empty node.
+  DomNode ParseDownload(int codePage);
+
+ private:
+  std::shared_ptr<PageMemory> memory_;
+  ParserLimits limits_;
+};
+
+// Parses one page held in memory, for callers that have no engine of their own.
+DomNode ParseHtml(std::string_view html, int codePage = kCodePageUtf8);
+
+}  // namespace tvsched

@@ -1,0 +1,51 @@
+#include "page/narrow_text.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "page/iconv_handle.h"
+#include "page/utf8.h"
+
+namespace tvsched {
+
+namespace {
+
+// Base letters of U+00C0..U+00FF and U+0100..U+017F; "?" where no single letter is close.
+constexpr std::string_view kLatin1Letters =
+    "AAAAAA?CEEEEIIIIDNOOOOOxOUUUUY??aaaaaa?ceeeeiiiidnooooo?ouuuuy?y";
+constexpr std::string_view kLatinExtendedA =
+    "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGgGgGgHhHhIiIiIiIiIi??JjKkkLlLlLlLlLlNnNnNnnNn"
+    "OoOoOo??RrRrRrSsSsSsSsTtTtTtUuUuUuUuUuUuWwYyYZzZzZzs";
+static_assert(kLatin1Letters.size() == 0x100 - 0xC0);
+static_assert(kLatinExtendedA.size() == 0x180 - 0x100);
+
+char CloseCharacter(char32_t cp) {
+  if (cp >= 0xC0 && cp < 0x100) return kLatin1Letters[cp - 0xC0];
+  if (cp >= 0x100 && cp < 0x180) return kLatinExtendedA[cp - 0x100];
+  return '?';
+}
+
+bool IsAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+}  // namespace
+
+std::string ToNarrow(std::string_view utf8) {
+  const void* zero = std::memchr(utf8.data(), 0, utf8.size());
+  if (zero) utf8 = utf8.substr(0, static_cast<const char*>(zero) - utf8.data());
+  if (IsAscii(utf8)) return std::string(utf8);
+
+  thread_local IconvHandle converter("CP1251", "UTF-8");
+  std::string narrow;
+  narrow.reserve(utf8.size());
+  std::size_t pos = 0;
+  while (pos < utf8.size()) {
+    pos += converter.ConvertAppend(utf8.substr(pos), narrow);
+    if (pos < utf8.size()) narrow += CloseCharacter(NextCodePoint(utf8, pos));
+  }
+  return narrow;
+}
+
+}  // namespace tvsched

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tvsched {
+
+// Converts page text (UTF-8) to narrow text in CP1251, the character set of everything the
+// program writes. The text ends at its first zero. A character that CP1251 lacks becomes a close
+// character where there is one (an accented Latin letter its base letter) and "?" otherwise.
+std::string ToNarrow(std::string_view utf8);
+
+}  // namespace tvsched

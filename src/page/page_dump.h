@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "page/node_recursion.h"
+#include "page/page_loader.h"
+
+namespace tvsched {
+
+// Page text (UTF-8) for the terminal, in the character set of the locale: each character
+// converted whole ("?" where the terminal lacks it), a control character shown as "\", and after
+// 100 characters "... " and the end.
+std::string ConsoleText(std::string_view utf8);
+
+// Prints every node, one line each: ". " per depth level, the name, the attributes in "<...>",
+// and a text node's text in double quotes.
+class PrintNodeRecurser : public BaseNodeRecurser {
+ public:
+  explicit PrintNodeRecurser(std::FILE* out) : out_(out) {}
+  bool Visit(const DomNode& node, std::int32_t depth) override;
+
+ private:
+  std::FILE* out_;
+};
+
+// The code page a dump reads its page in: "ansi" and "oem" in any case, UTF-8 otherwise.
+int DumpCodePage(const char* word);
+
+// Loads the page and prints its tree to `out`; prints nothing when the page did not come.
+void PageDump(PageLoader& loader, const std::string& url, const char* word, std::FILE* out);
+
+}  // namespace tvsched

@@ -1,0 +1,349 @@
+#include "page/parse_limits.h"
+
+#include <cstdint>
+#include <cstring>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace tvsched {
+
+namespace {
+
+enum TagFlags : std::uint32_t {
+  kVoid = 1u << 0,
+  kRawText = 1u << 1,     // content is text up to the matching end tag
+  kPlainText = 1u << 2,   // everything after the start tag is text
+  kUntracked = 1u << 3,   // html, head, body: never nested
+  kForeign = 1u << 4,     // svg, math: "/>" closes elements inside
+  kClosesP = 1u << 5,     // a block start closes an open paragraph
+  kScopeEnd = 1u << 6,    // searches for an open element stop here
+  kListItem = 1u << 7,    // li
+  kListEnd = 1u << 8,     // ul, ol
+  kDefItem = 1u << 9,     // dd, dt
+  kDefList = 1u << 10,    // dl
+  kHeading = 1u << 11,    // h1 .. h6
+  kOption = 1u << 12,
+  kOptgroup = 1u << 13,
+  kRow = 1u << 14,        // tr
+  kCell = 1u << 15,       // td, th
+  kSection = 1u << 16,    // thead, tbody, tfoot
+  kTableElement = 1u << 17,
+  kNoSelfNesting = 1u << 18,  // a, button, nobr, form, select: a new one closes the open one
+  kRuby = 1u << 19,       // rb, rt, rp, rtc
+  kRubyEnd = 1u << 20,    // ruby
+};
+
+std::uint32_t Classify(std::string_view name) {
+  static const std::unordered_map<std::string_view, std::uint32_t> kTable = [] {
+    std::unordered_map<std::string_view, std::uint32_t> table;
+    auto add = [&](std::initializer_list<std::string_view> names, std::uint32_t flags) {
+      for (auto n : names) table[n] |= flags;
+    };
+    add({"area", "base", "basefont", "bgsound", "br", "col", "embed", "frame", "hr", "img",
+         "input", "keygen", "link", "meta", "param", "source", "track", "wbr", "image"},
+        kVoid);
+    add({"script", "style", "xmp", "iframe", "noembed", "noframes", "textarea", "title"},
+        kRawText);
+    add({"plaintext"}, kPlainText | kClosesP);
+    add({"html", "head", "body", "frameset"}, kUntracked);
+    add({"svg", "math"}, kForeign);
+    add({"address", "article", "aside", "blockquote", "center", "details", "dialog", "dir", "div",
+         "dl", "fieldset", "figcaption", "figure", "footer", "form", "h1", "h2", "h3", "h4", "h5",
+         "h6", "header", "hgroup", "main", "menu", "nav", "ol", "p", "section", "summary", "ul",
+         "pre", "listing", "li", "dd", "dt"},
+        kClosesP);
+    add({"applet", "button", "caption", "html", "marquee", "object", "table", "td", "th",
+         "template"},
+        kScopeEnd);
+    add({"li"}, kListItem);
+    add({"ul", "ol"}, kListEnd);
+    add({"dd", "dt"}, kDefItem);
+    add({"dl"}, kDefList);
+    add({"h1", "h2", "h3", "h4", "h5", "h6"}, kHeading);
+    add({"option"}, kOption);
+    add({"optgroup"}, kOptgroup);
+    add({"tr"}, kRow);
+    add({"td", "th"}, kCell);
+    add({"thead", "tbody", "tfoot"}, kSection);
+    add({"table"}, kTableElement);
+    add({"a", "button", "nobr", "form", "select"}, kNoSelfNesting);
+    add({"rb", "rt", "rp", "rtc"}, kRuby);
+    add({"ruby"}, kRubyEnd);
+    return table;
+  }();
+  auto it = kTable.find(name);
+  return it == kTable.end() ? 0 : it->second;
+}
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
+bool IsAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The open elements, as far as the depth count needs them.
+class OpenElements {
+ public:
+  explicit OpenElements(int maxDepth) : maxDepth_(static_cast<std::size_t>(maxDepth)) {}
+
+  // Returns true when the start tag must be cut out.
+  bool Start(const std::string& name, bool selfClosing) {
+    const std::uint32_t flags = Classify(name);
+    if (flags & (kUntracked | kVoid)) return false;
+    if (selfClosing && foreignDepth_ > 0) return false;
+    CloseImplied(name, flags);
+    if (stack_.size() >= maxDepth_) {
+      ++dropped_[name];
+      return true;
+    }
+    stack_.push_back({name, flags});
+    if (flags & kForeign) ++foreignDepth_;
+    return false;
+  }
+
+  // Returns true when the end tag belongs to a start tag that was cut out.
+  bool End(const std::string& name) {
+    if (Classify(name) & kUntracked) return false;
+    auto it = dropped_.find(name);
+    if (it != dropped_.end() && it->second > 0) {
+      --it->second;
+      return true;
+    }
+    for (std::size_t i = stack_.size(); i-- > 0;) {
+      if (stack_[i].name == name) {
+        PopTo(i);
+        break;
+      }
+    }
+    return false;
+  }
+
+  bool InForeign() const { return foreignDepth_ > 0; }
+
+ private:
+  struct Open {
+    std::string name;
+    std::uint32_t flags;
+  };
+
+  void PopTo(std::size_t index) {
+    while (stack_.size() > index) {
+      if (stack_.back().flags & kForeign) --foreignDepth_;
+      stack_.pop_back();
+    }
+  }
+
+  // Closes the nearest open element with one of `wanted` flags, unless an element with one of
+  // `stop` flags stands above it.
+  void CloseNearest(std::uint32_t wanted, std::uint32_t stop) {
+    for (std::size_t i = stack_.size(); i-- > 0;) {
+      if (stack_[i].flags & wanted) {
+        PopTo(i);
+        return;
+      }
+      if (stack_[i].flags & stop) return;
+    }
+  }
+
+  void CloseNearestNamed(const std::string& name, std::uint32_t stop) {
+    for (std::size_t i = stack_.size(); i-- > 0;) {
+      if (stack_[i].name == name) {
+        PopTo(i);
+        return;
+      }
+      if (stack_[i].flags & stop) return;
+    }
+  }
+
+  void PopIfTop(std::uint32_t wanted) {
+    if (!stack_.empty() && (stack_.back().flags & wanted)) PopTo(stack_.size() - 1);
+  }
+
+  void CloseImplied(const std::string& name, std::uint32_t flags) {
+    if (flags & kListItem) CloseNearest(kListItem, kListEnd | kScopeEnd);
+    if (flags & kDefItem) CloseNearest(kDefItem, kDefList | kScopeEnd);
+    if (flags & kClosesP) CloseNearestNamed("p", kScopeEnd);
+    if (flags & kHeading) PopIfTop(kHeading);
+    if (flags & (kOption | kOptgroup)) PopIfTop(kOption);
+    if (flags & kOptgroup) PopIfTop(kOptgroup);
+    if (flags & (kRow | kCell | kSection)) CloseNearest(kCell, kRow | kTableElement);
+    if (flags & (kRow | kSection)) CloseNearest(kRow, kSection | kTableElement);
+    if (flags & kSection) CloseNearest(kSection, kTableElement);
+    if (flags & kRuby) CloseNearest(kRuby, kRubyEnd);
+    if (flags & kNoSelfNesting) CloseNearestNamed(name, kScopeEnd);
+  }
+
+  std::size_t maxDepth_;
+  std::vector<Open> stack_;
+  std::unordered_map<std::string, int> dropped_;
+  int foreignDepth_ = 0;
+};
+
+class Scanner {
+ public:
+  Scanner(std::string_view html, const ParserLimits& limits)
+      : html_(html), limits_(limits), open_(limits.maxDepth) {}
+
+  // Collects the byte ranges to cut.
+  void Run() {
+    std::size_t pos = 0;
+    while (pos < html_.size()) {
+      const void* lt = std::memchr(html_.data() + pos, '<', html_.size() - pos);
+      if (!lt) return;
+      pos = static_cast<std::size_t>(static_cast<const char*>(lt) - html_.data());
+      if (!Markup(pos)) return;
+    }
+  }
+
+  const std::vector<std::pair<std::size_t, std::size_t>>& cuts() const { return cuts_; }
+
+ private:
+  static constexpr std::size_t kEnd = std::string_view::npos;
+
+  char At(std::size_t i) const { return i < html_.size() ? html_[i] : '\0'; }
+
+  bool StartsWith(std::size_t pos, std::string_view text) const {
+    return html_.substr(pos, text.size()) == text;
+  }
+
+  std::size_t After(std::size_t pos, std::string_view text) const {
+    const std::size_t found = html_.find(text, pos);
+    return found == kEnd ? kEnd : found + text.size();
+  }
+
+  // Handles the markup at html_[pos] == '<' and moves pos past it; false at the end of the page.
+  bool Markup(std::size_t& pos) {
+    const char next = At(pos + 1);
+    if (next == '!') {
+      if (StartsWith(pos, "<!--")) {
+        pos = After(pos + 2, "-->");
+      } else if (open_.InForeign() && StartsWith(pos, "<![CDATA[")) {
+        pos = After(pos + 9, "]]>");
+      } else {
+        pos = After(pos + 2, ">");
+      }
+    } else if (next == '?') {
+      pos = After(pos + 2, ">");
+    } else if (next == '/') {
+      if (IsAlpha(At(pos + 2))) return EndTag(pos);
+      pos = After(pos + 2, ">");
+    } else if (IsAlpha(next)) {
+      return StartTag(pos);
+    } else {
+      ++pos;
+    }
+    return pos != kEnd;
+  }
+
+  std::size_t TagName(std::size_t i, std::string& name) const {
+    name.clear();
+    while (i < html_.size() && !IsSpace(html_[i]) && html_[i] != '/' && html_[i] != '>') {
+      name += Lower(html_[i]);
+      ++i;
+    }
+    return i;
+  }
+
+  // Reads the attributes from i to the tag's '>'; returns the position after it, or kEnd when
+  // the page ends inside the tag. `countAttributes` cuts attributes beyond the limit.
+  std::size_t Attributes(std::size_t i, bool countAttributes, bool& selfClosing) {
+    int count = 0;
+    selfClosing = false;
+    while (true) {
+      while (i < html_.size() && (IsSpace(html_[i]) || html_[i] == '/')) {
+        selfClosing = html_[i] == '/';
+        ++i;
+      }
+      if (i >= html_.size()) return kEnd;
+      if (html_[i] == '>') return i + 1;
+      selfClosing = false;
+      const std::size_t start = i;
+      ++i;  // the first character belongs to the name, even '='
+      while (i < html_.size() && !IsSpace(html_[i]) && html_[i] != '/' && html_[i] != '>' &&
+             html_[i] != '=') {
+        ++i;
+      }
+      std::size_t j = i;
+      while (j < html_.size() && IsSpace(html_[j])) ++j;
+      if (At(j) == '=') {
+        ++j;
+        while (j < html_.size() && IsSpace(html_[j])) ++j;
+        const char quote = At(j);
+        if (quote == '"' || quote == '\'') {
+          const std::size_t close = html_.find(quote, j + 1);
+          if (close == kEnd) return kEnd;
+          i = close + 1;
+        } else {
+          while (j < html_.size() && !IsSpace(html_[j]) && html_[j] != '>') ++j;
+          i = j;
+        }
+      }
+      if (countAttributes && ++count > limits_.maxAttributes) cuts_.emplace_back(start, i);
+    }
+  }
+
+  bool EndTag(std::size_t& pos) {
+    const std::size_t start = pos;
+    bool selfClosing;
+    std::size_t i = TagName(pos + 2, name_);
+    pos = Attributes(i, false, selfClosing);
+    if (pos == kEnd) return false;
+    if (open_.End(name_)) cuts_.emplace_back(start, pos);
+    return true;
+  }
+
+  bool StartTag(std::size_t& pos) {
+    const std::size_t start = pos;
+    const std::size_t cutsBefore = cuts_.size();
+    bool selfClosing;
+    std::size_t i = TagName(pos + 1, name_);
+    pos = Attributes(i, true, selfClosing);
+    if (pos == kEnd) return false;
+    if (open_.Start(name_, selfClosing)) {
+      cuts_.resize(cutsBefore);
+      cuts_.emplace_back(start, pos);
+      return true;
+    }
+    const std::uint32_t flags = Classify(name_);
+    if (flags & kPlainText) return false;
+    if ((flags & kRawText) && !open_.InForeign()) pos = RawTextEnd(pos);
+    return pos != kEnd;
+  }
+
+  // The position of the end tag that closes a raw text element named name_.
+  std::size_t RawTextEnd(std::size_t pos) const {
+    while ((pos = html_.find("</", pos)) != kEnd) {
+      std::size_t i = pos + 2;
+      std::size_t k = 0;
+      while (k < name_.size() && Lower(At(i + k)) == name_[k]) ++k;
+      const char after = At(i + k);
+      if (k == name_.size() && (IsSpace(after) || after == '/' || after == '>')) return pos;
+      pos += 2;
+    }
+    return kEnd;
+  }
+
+  std::string_view html_;
+  const ParserLimits& limits_;
+  OpenElements open_;
+  std::string name_;
+  std::vector<std::pair<std::size_t, std::size_t>> cuts_;
+};
+
+}  // namespace
+
+bool TrimToParserLimits(std::string_view html, std::string& trimmed, const ParserLimits& limits) {
+  Scanner scanner(html, limits);
+  scanner.Run();
+  if (scanner.cuts().empty()) return false;
+  trimmed.clear();
+  trimmed.reserve(html.size());
+  std::size_t pos = 0;
+  for (auto [from, to] : scanner.cuts()) {
+    trimmed.append(html.substr(pos, from - pos));
+    pos = to;
+  }
+  trimmed.append(html.substr(pos));
+  return true;
+}
+
+}  // namespace tvsched

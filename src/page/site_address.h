@@ -1,0 +1,15 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tvsched {
+
+// The address of a page that a site's page links to: the site's base address followed by the
+// link without its first six characters (the "about:" that a site-relative link comes with).
+// None when the link is shorter than that, or when the rest would take the address off the base
+// site: it must be empty or start with "/" or "?" ("@other.host/x" would change the host).
+std::optional<std::string> SiteAddress(std::string_view baseAddress, std::string_view link);
+
+}  // namespace tvsched
