@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <cstdlib>
 
 namespace tvsched {
@@ -13,8 +14,29 @@ struct CurlEasyDeleter {
 };
 using CurlEasy = std::unique_ptr<CURL, CurlEasyDeleter>;
 
+using Clock = std::chrono::steady_clock;
+
+// What one transfer writes to and how long it has gone without a byte.
+struct Transfer {
+  std::string* body;
+  Clock::time_point lastByte;
+  Clock::duration stallLimit;
+};
+
+std::size_t CountHeader(char*, std::size_t size, std::size_t count, void* transfer) {
+  static_cast<Transfer*>(transfer)->lastByte = Clock::now();
+  return size * count;
+}
+
+int CheckStall(void* transfer, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  const auto& t = *static_cast<Transfer*>(transfer);
+  return Clock::now() - t.lastByte > t.stallLimit ? 1 : 0;  // non-zero abandons the transfer
+}
+
 std::size_t AppendBody(char* data, std::size_t size, std::size_t count, void* target) {
-  auto& body = *static_cast<std::string*>(target);
+  auto& transfer = *static_cast<Transfer*>(target);
+  transfer.lastByte = Clock::now();
+  auto& body = *transfer.body;
   const std::size_t bytes = size * count;
   const std::size_t room = CurlHttpClient::kMaxPageBytes - body.size();
   const std::size_t taken = bytes < room ? bytes : room;
@@ -80,22 +102,27 @@ void CurlHttpClient::Fetch(const std::string& url, std::string& body) {
     curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_NOPROXY, noProxy_.c_str());
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, timeouts_.connectSeconds);
-    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, timeouts_.stallSeconds);
     curl_easy_setopt(e, CURLOPT_TIMEOUT, timeouts_.transferSeconds);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, AppendBody);
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, CountHeader);
+    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, CheckStall);
+    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
     handle_ = std::make_unique<Handle>(Handle{std::move(easy)});
   }
   CURL* e = handle_->easy.get();
   const std::string encoded = EncodeUrl(url);
   curl_easy_setopt(e, CURLOPT_URL, encoded.c_str());
-  curl_easy_setopt(e, CURLOPT_WRITEDATA, &body);
+  Transfer transfer{&body, Clock::now(), std::chrono::seconds(timeouts_.stallSeconds)};
+  curl_easy_setopt(e, CURLOPT_WRITEDATA, &transfer);
+  curl_easy_setopt(e, CURLOPT_HEADERDATA, &transfer);
+  curl_easy_setopt(e, CURLOPT_XFERINFODATA, &transfer);
   const CURLcode result = curl_easy_perform(e);
   long status = 0;
   curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
-  // A timed-out transfer and a server error bring no page; they are tried again like an empty
-  // answer. Any other failure keeps what arrived before it.
-  if (result == CURLE_OPERATION_TIMEDOUT || (status >= 500 && status <= 599)) body.clear();
+  // A timed-out or stalled transfer and a server error bring no page; they are tried again like
+  // an empty answer. Any other failure keeps what arrived before it.
+  const bool timedOut = result == CURLE_OPERATION_TIMEDOUT || result == CURLE_ABORTED_BY_CALLBACK;
+  if (timedOut || (status >= 500 && status <= 599)) body.clear();
   if (body.empty()) handle_.reset();
 }
 

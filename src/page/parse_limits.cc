@@ -91,6 +91,7 @@ class OpenElements {
     if (flags & (kUntracked | kVoid)) return false;
     if (selfClosing && foreignDepth_ > 0) return false;
     CloseImplied(name, flags);
+    OpenImpliedParents(flags);
     if (stack_.size() >= maxDepth_) {
       ++dropped_[name];
       return true;
@@ -152,6 +153,13 @@ class OpenElements {
       }
       if (stack_[i].flags & stop) return;
     }
+  }
+
+  // A row straight in a table gets a table body, a cell straight in a table or a body a row.
+  void OpenImpliedParents(std::uint32_t flags) {
+    if (!(flags & (kRow | kCell)) || stack_.empty() || stack_.size() + 2 > maxDepth_) return;
+    if (stack_.back().flags & kTableElement) stack_.push_back({"tbody", kSection});
+    if ((flags & kCell) && (stack_.back().flags & kSection)) stack_.push_back({"tr", kRow});
   }
 
   void PopIfTop(std::uint32_t wanted) {

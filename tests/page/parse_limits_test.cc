@@ -1,0 +1,90 @@
+#include "page/parse_limits.h"
+
+#include <gtest/gtest.h>
+
+#include "page/html_engine.h"
+#include "support/outline.h"
+
+namespace tvsched {
+namespace {
+
+std::string Repeat(std::string_view piece, int times) {
+  std::string text;
+  text.reserve(piece.size() * static_cast<std::size_t>(times));
+  for (int i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
+class DepthRecurser : public BaseNodeRecurser {
+ public:
+  bool Visit(const DomNode& node, std::int32_t depth) override {
+    if (depth > maxDepth) maxDepth = depth;
+    ++nodes;
+    if (NodeName(node) == "#text") lastText = NodeValue(node);
+    return true;
+  }
+  std::int32_t maxDepth = 0;
+  int nodes = 0;
+  std::string lastText;
+};
+
+TEST(ParserLimitsTest, PagesWithinTheLimitsAreLeftAlone) {
+  const std::string kPages[] = {
+      Repeat("<li>item", 10000),
+      "<ul>" + Repeat("<li><p>para", 5000) + "</ul>",
+      "<table>" + Repeat("<tr><td>a<td>b", 5000) + "</table>",
+      "<select>" + Repeat("<option>o", 10000) + "</select>",
+      Repeat("<p>para", 10000) + Repeat("<br><img src=x><hr>", 1000),
+      "<script>" + Repeat("<div>", 10000) + "</script>" + Repeat("<a href=x>l", 5000),
+      "<!--" + Repeat("<div>", 10000) + "-->" + Repeat("<h1>a<h2>b", 3000),
+      "<svg>" + Repeat("<rect/>", 10000) + "</svg>",
+      Repeat("<div>", 400) + "deep" + Repeat("</div>", 400),
+  };
+  for (const std::string& page : kPages) {
+    std::string trimmed;
+    EXPECT_FALSE(TrimToParserLimits(page, trimmed)) << page.substr(0, 40);
+  }
+}
+
+TEST(ParserLimitsTest, StartTagsBeyondTheDepthGoWithTheirEndTags) {
+  std::string trimmed;
+  const std::string page = "<b>" + Repeat("<div>", 3) + "x" + Repeat("</div>", 3) + "y</b>";
+  ASSERT_TRUE(TrimToParserLimits(page, trimmed, ParserLimits{2, 256}));
+  EXPECT_EQ(trimmed, "<b><div>x</div>y</b>");
+}
+
+TEST(ParserLimitsTest, AttributesBeyondTheLimitAreCut) {
+  std::string trimmed;
+  ASSERT_TRUE(TrimToParserLimits("<p a=1 b='2' c=\"3\" d>t</p>", trimmed, ParserLimits{400, 2}));
+  EXPECT_EQ(trimmed, "<p a=1 b='2'  >t</p>");
+}
+
+// Pages built to make the parser slow or its tree deep end with a tree of bounded depth.
+TEST(ParserLimitsTest, HostilePagesGiveABoundedTree) {
+  const std::string kPages[] = {
+      Repeat("<div>", 1000000) + "bottom",
+      Repeat("<div>x", 200000),
+      Repeat("<span><b><i>", 100000) + "bottom",
+      Repeat("<table><tr><td>", 100000) + "bottom",
+  };
+  for (const std::string& page : kPages) {
+    DepthRecurser depth;
+    depth.Walk(ParseHtml(page), 0);
+    EXPECT_LE(depth.maxDepth, 512) << page.substr(0, 40);
+    EXPECT_GT(depth.nodes, 400) << page.substr(0, 40);
+  }
+}
+
+TEST(ParserLimitsTest, ManyAttributesAndHugeTextsParse) {
+  std::string attributes = "<p";
+  for (int i = 0; i < 100000; ++i) attributes += " a" + std::to_string(i) + "=v";
+  const DomNode many = ParseHtml(attributes + ">t</p>");
+  EXPECT_EQ(AttributeCount(NodeAttributes(many.FirstChild())), 256);
+
+  DepthRecurser text;
+  text.Walk(ParseHtml("<p>" + std::string(5 << 20, 'x') + "</p>"), 0);
+  EXPECT_EQ(text.lastText.size(), 5u << 20);
+}
+
+}  // namespace
+}  // namespace tvsched
