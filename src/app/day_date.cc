@@ -5,9 +5,9 @@
 namespace tvsched {
 
 namespace {
-constexpr const char* kMonthNames[] = {"January", "February", "March",     "April",
-                                       "May",     "June",     "July",      "August",
-                                       "September", "October", "November", "December"};
+constexpr const char* kMonthNames[] = {"January",   "February", "March",    "April",
+                                       "May",       "June",     "July",     "August",
+                                       "September", "October",  "November", "December"};
 }  // namespace
 
 std::int64_t BaseTime(std::int64_t now) {
@@ -20,7 +20,8 @@ std::int64_t BaseTime(std::int64_t now) {
 }
 
 DayDate MakeDayDate(std::int64_t baseTime, std::int32_t index) {
-  const std::time_t t = static_cast<std::time_t>(baseTime + static_cast<std::int64_t>(index) * 86400);
+  const std::time_t t =
+      static_cast<std::time_t>(baseTime + static_cast<std::int64_t>(index) * 86400);
   std::tm local{};
   localtime_r(&t, &local);
   DayDate date;

@@ -14,7 +14,8 @@ std::unique_ptr<ScheduleFile> ScheduleFile::Create(const std::string& path, std:
   return std::unique_ptr<ScheduleFile>(new ScheduleFile(path, file));
 }
 
-ScheduleFile::ScheduleFile(std::string path, std::FILE* file) : path_(std::move(path)), file_(file) {
+ScheduleFile::ScheduleFile(std::string path, std::FILE* file)
+    : path_(std::move(path)), file_(file) {
   static constexpr std::size_t kBufferSize = 64 * 1024;
   std::setvbuf(file_, nullptr, _IOFBF, kBufferSize);
 }

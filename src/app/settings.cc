@@ -53,8 +53,8 @@ std::optional<long> ReadSeconds(const char* variable, long fallback, std::string
   for (char c : text) digits = digits && std::isdigit(static_cast<unsigned char>(c));
   const long seconds = digits ? std::strtol(value, nullptr, 10) : 0;
   if (seconds >= 1) return seconds;
-  error = std::string(variable) + " must be a whole number of seconds, 1 or more, not \"" +
-          value + "\"";
+  error = std::string(variable) + " must be a whole number of seconds, 1 or more, not \"" + value +
+          "\"";
   return std::nullopt;
 }
 
@@ -70,8 +70,11 @@ std::optional<std::string> BaseAddress(const std::string& value) {
   } else {
     return std::nullopt;
   }
-  if (!text.empty() && text.back() == '/') text.remove_suffix(1);
   std::string_view authority = text.substr(schemeLength);
+  if (!authority.empty() && authority.back() == '/') {
+    authority.remove_suffix(1);
+    text.remove_suffix(1);
+  }
   std::string_view host = authority;
   const std::size_t colon = authority.rfind(':');
   if (colon != std::string_view::npos && authority.find(']', colon) == std::string_view::npos) {

@@ -34,6 +34,16 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
+// Makes the rename itself durable; a failure here loses nothing that is not already safe.
+void SyncDirectoryOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string directory = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
 }  // namespace
 
 std::string WriteFileAtomically(const std::string& path, std::string_view bytes) {
@@ -51,6 +61,7 @@ std::string WriteFileAtomically(const std::string& path, std::string_view bytes)
     unlink(temporary.c_str());
     return std::strerror(error);
   }
+  SyncDirectoryOf(path);
   return {};
 }
 

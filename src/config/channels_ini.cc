@@ -1,9 +1,12 @@
 #include "config/channels_ini.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string_view>
 #include <vector>
 
@@ -12,6 +15,26 @@
 namespace tvsched {
 
 namespace {
+
+// The whole file, when it is a regular file that can be read.
+bool ReadRegularFile(const std::string& path, std::string& text) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info;
+  bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  char chunk[65536];
+  while (ok) {
+    const ssize_t got = read(fd, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      ok = got == 0;
+      break;
+    }
+    text.append(chunk, static_cast<std::size_t>(got));
+  }
+  close(fd);
+  return ok;
+}
 
 // Splits at CR LF, LF and lone CR alike; a last line without its end counts.
 std::vector<std::string_view> SplitLines(std::string_view text) {
@@ -115,10 +138,8 @@ char StatusColumn(const ChannelEntry& entry, std::uint32_t flag, char mark) {
 ChannelsIni::ChannelsIni(std::string path) : path_(std::move(path)) {}
 
 void ChannelsIni::LoadChannelConfig(ChannelConfig& config) {
-  std::ifstream file(path_, std::ios::binary);
-  if (!file) return;
-  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (file.bad()) return;
+  std::string text;
+  if (!ReadRegularFile(path_, text)) return;
   const std::vector<std::string_view> lines = SplitLines(text);
   if (lines.empty()) return;
 

@@ -12,26 +12,26 @@ namespace {
 
 enum TagFlags : std::uint32_t {
   kVoid = 1u << 0,
-  kRawText = 1u << 1,     // content is text up to the matching end tag
-  kPlainText = 1u << 2,   // everything after the start tag is text
-  kUntracked = 1u << 3,   // html, head, body: never nested
-  kForeign = 1u << 4,     // svg, math: "/>" closes elements inside
-  kClosesP = 1u << 5,     // a block start closes an open paragraph
-  kScopeEnd = 1u << 6,    // searches for an open element stop here
-  kListItem = 1u << 7,    // li
-  kListEnd = 1u << 8,     // ul, ol
-  kDefItem = 1u << 9,     // dd, dt
-  kDefList = 1u << 10,    // dl
-  kHeading = 1u << 11,    // h1 .. h6
+  kRawText = 1u << 1,    // content is text up to the matching end tag
+  kPlainText = 1u << 2,  // everything after the start tag is text
+  kUntracked = 1u << 3,  // html, head, body: never nested
+  kForeign = 1u << 4,    // svg, math: "/>" closes elements inside
+  kClosesP = 1u << 5,    // a block start closes an open paragraph
+  kScopeEnd = 1u << 6,   // searches for an open element stop here
+  kListItem = 1u << 7,   // li
+  kListEnd = 1u << 8,    // ul, ol
+  kDefItem = 1u << 9,    // dd, dt
+  kDefList = 1u << 10,   // dl
+  kHeading = 1u << 11,   // h1 .. h6
   kOption = 1u << 12,
   kOptgroup = 1u << 13,
-  kRow = 1u << 14,        // tr
-  kCell = 1u << 15,       // td, th
-  kSection = 1u << 16,    // thead, tbody, tfoot
+  kRow = 1u << 14,      // tr
+  kCell = 1u << 15,     // td, th
+  kSection = 1u << 16,  // thead, tbody, tfoot
   kTableElement = 1u << 17,
   kNoSelfNesting = 1u << 18,  // a, button, nobr, form, select: a new one closes the open one
-  kRuby = 1u << 19,       // rb, rt, rp, rtc
-  kRubyEnd = 1u << 20,    // ruby
+  kRuby = 1u << 19,           // rb, rt, rp, rtc
+  kRubyEnd = 1u << 20,        // ruby
 };
 
 std::uint32_t Classify(std::string_view name) {
@@ -40,18 +40,18 @@ std::uint32_t Classify(std::string_view name) {
     auto add = [&](std::initializer_list<std::string_view> names, std::uint32_t flags) {
       for (auto n : names) table[n] |= flags;
     };
-    add({"area", "base", "basefont", "bgsound", "br", "col", "embed", "frame", "hr", "img",
-         "input", "keygen", "link", "meta", "param", "source", "track", "wbr", "image"},
+    add({"area", "base", "basefont", "bgsound", "br", "col", "embed", "frame", "hr", "img", "input",
+         "keygen", "link", "meta", "param", "source", "track", "wbr", "image"},
         kVoid);
-    add({"script", "style", "xmp", "iframe", "noembed", "noframes", "textarea", "title"},
-        kRawText);
+    add({"script", "style", "xmp", "iframe", "noembed", "noframes", "textarea", "title"}, kRawText);
     add({"plaintext"}, kPlainText | kClosesP);
     add({"html", "head", "body", "frameset"}, kUntracked);
     add({"svg", "math"}, kForeign);
-    add({"address", "article", "aside", "blockquote", "center", "details", "dialog", "dir", "div",
-         "dl", "fieldset", "figcaption", "figure", "footer", "form", "h1", "h2", "h3", "h4", "h5",
-         "h6", "header", "hgroup", "main", "menu", "nav", "ol", "p", "section", "summary", "ul",
-         "pre", "listing", "li", "dd", "dt"},
+    add({"address", "article", "aside",    "blockquote", "center",  "details", "dialog", "dir",
+         "div",     "dl",      "fieldset", "figcaption", "figure",  "footer",  "form",   "h1",
+         "h2",      "h3",      "h4",       "h5",         "h6",      "header",  "hgroup", "main",
+         "menu",    "nav",     "ol",       "p",          "section", "summary", "ul",     "pre",
+         "listing", "li",      "dd",       "dt"},
         kClosesP);
     add({"applet", "button", "caption", "html", "marquee", "object", "table", "td", "th",
          "template"},

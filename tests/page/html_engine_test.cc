@@ -52,8 +52,11 @@ TEST(HtmlEngineTest, CodePagesOfThePage) {
   EXPECT_EQ(NodeValue(ParseHtml("<p>\x8F\xE0\xA8</p>", kCodePageOem).FirstChild().FirstChild()),
             "\xD0\x9F\xD1\x80\xD0\xB8");
   // Invalid UTF-8 becomes U+FFFD; a zero byte does not end the page.
-  EXPECT_EQ(Outline(ParseHtml(std::string("<p>a\xFF" "b</p>\0<p>c</p>", 20))),
-            "BODY\n  P\n    #text \"a\xEF\xBF\xBD" "b\"\n  P\n    #text \"c\"\n");
+  EXPECT_EQ(Outline(ParseHtml(std::string("<p>a\xFF"
+                                          "b</p>\0<p>c</p>",
+                                          20))),
+            "BODY\n  P\n    #text \"a\xEF\xBF\xBD"
+            "b\"\n  P\n    #text \"c\"\n");
 }
 
 TEST(HtmlEngineTest, PageHeldAcrossTheNextParseStaysIntact) {
@@ -69,10 +72,10 @@ TEST(HtmlEngineTest, PageHeldAcrossTheNextParseStaysIntact) {
 TEST(HtmlEngineTest, EmptyHandleRaisesPointerError) {
   const DomNode empty;
   EXPECT_EQ(NodeName(empty), "");
-  for (auto operation : {+[](const DomNode& n) { NodeValue(n); },
-                         +[](const DomNode& n) { NodeText(n); },
-                         +[](const DomNode& n) { NodeAttributes(n); },
-                         +[](const DomNode& n) { AttributeText(n, "id"); }}) {
+  for (auto operation :
+       {+[](const DomNode& n) { NodeValue(n); }, +[](const DomNode& n) { NodeText(n); },
+        +[](const DomNode& n) { NodeAttributes(n); },
+        +[](const DomNode& n) { AttributeText(n, "id"); }}) {
     try {
       operation(empty);
       ADD_FAILURE() << "no error raised";

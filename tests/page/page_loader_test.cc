@@ -28,14 +28,16 @@ class PageLoaderTest : public ::testing::Test {
 };
 
 TEST_F(PageLoaderTest, EmptyAnswersAreTriedThirtyTimes) {
-  server_.server().Get("/empty", [](const Request&, Response& res) { res.set_content("", "text/html"); });
+  server_.server().Get("/empty",
+                       [](const Request&, Response& res) { res.set_content("", "text/html"); });
   server_.Start();
   EXPECT_TRUE(Load("/empty").empty());
   EXPECT_EQ(server_.targets().size(), 30u);
 }
 
 TEST_F(PageLoaderTest, ACancelBeforeTheFirstTryLoadsNothing) {
-  server_.server().Get("/page", [](const Request&, Response& res) { res.set_content("<p>x</p>", "text/html"); });
+  server_.server().Get(
+      "/page", [](const Request&, Response& res) { res.set_content("<p>x</p>", "text/html"); });
   server_.Start();
   cancel_ = true;
   EXPECT_TRUE(Load("/page").empty());
@@ -82,12 +84,10 @@ TEST_F(PageLoaderTest, RedirectsAreFollowedToHttpOnly) {
   server_.server().Get("/page", [](const Request&, Response& res) {
     res.set_content("<p>arrived</p>", "text/html");
   });
-  server_.server().Get("/file", [](const Request&, Response& res) {
-    res.set_redirect("file:///etc/passwd");
-  });
-  server_.server().Get("/gopher", [](const Request&, Response& res) {
-    res.set_redirect("gopher://127.0.0.1/");
-  });
+  server_.server().Get(
+      "/file", [](const Request&, Response& res) { res.set_redirect("file:///etc/passwd"); });
+  server_.server().Get(
+      "/gopher", [](const Request&, Response& res) { res.set_redirect("gopher://127.0.0.1/"); });
   server_.Start();
   EXPECT_EQ(Outline(Load("/hop")), "BODY\n  P\n    #text \"arrived\"\n");
   EXPECT_TRUE(Load("/file").empty());

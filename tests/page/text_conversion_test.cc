@@ -16,11 +16,12 @@ TEST(ToNarrowTest, ConvertsToCp1251) {
   } kCases[] = {
       {"plain ASCII", "plain ASCII"},
       {"", ""},
-      {"\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 \xD1\x91", "\xCF\xF0\xE8\xE2\xE5\xF2 \xB8"},
+      {"\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 \xD1\x91",
+       "\xCF\xF0\xE8\xE2\xE5\xF2 \xB8"},
       {"\xC2\xAB\xE2\x80\x94\xC2\xBB \xE2\x84\x96", "\xAB\x97\xBB \xB9"},  // «—» №
-      {"Caf\xC3\xA9 \xC5\xA0koda \xC3\x86", "Cafe Skoda ?"},            // close letters
-      {"smile \xF0\x9F\x98\x80 \xE4\xB8\xAD!", "smile ? ?!"},            // none close
-      {std::string("cut\0here", 8), "cut"},                              // a zero ends it
+      {"Caf\xC3\xA9 \xC5\xA0koda \xC3\x86", "Cafe Skoda ?"},               // close letters
+      {"smile \xF0\x9F\x98\x80 \xE4\xB8\xAD!", "smile ? ?!"},              // none close
+      {std::string("cut\0here", 8), "cut"},                                // a zero ends it
       {"bad \xFF byte", "bad ? byte"},
   };
   for (const auto& c : kCases) EXPECT_EQ(ToNarrow(c.utf8), c.narrow) << c.utf8;
@@ -33,8 +34,13 @@ TEST(DecodePageTest, ReplacesWhatTheCodePageLacks) {
     std::string utf8;
   } kCases[] = {
       {"ok \xD0\xAF", kCodePageUtf8, "ok \xD0\xAF"},
-      {"a\x80" "b\xE2\x82" "c\xED\xA0\x80", kCodePageUtf8,
-       "a\xEF\xBF\xBD" "b\xEF\xBF\xBD" "c\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"a\x80"
+       "b\xE2\x82"
+       "c\xED\xA0\x80",
+       kCodePageUtf8,
+       "a\xEF\xBF\xBD"
+       "b\xEF\xBF\xBD"
+       "c\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
       {"\xDF\x98!", kCodePageAnsi, "\xD0\xAF\xEF\xBF\xBD!"},  // 0x98 is not in CP1251
       {"\x9F", kCodePageOem, "\xD0\xAF"},
   };

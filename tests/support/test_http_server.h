@@ -16,10 +16,11 @@ namespace tvsched {
 class TestHttpServer {
  public:
   TestHttpServer() {
-    server_.set_logger([this](const httplib::Request& request, const httplib::Response&) {
+    server_.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response&) {
       std::lock_guard<std::mutex> lock(mutex_);
       targets_.push_back(request.target);
       clientPorts_.insert(request.remote_port);
+      return httplib::Server::HandlerResponse::Unhandled;
     });
   }
   ~TestHttpServer() {

@@ -1,0 +1,80 @@
+#include "app/schedule_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "support/temp_dir.h"
+
+namespace tvsched {
+namespace {
+
+std::string Written(const std::function<void(ScheduleFile&)>& write) {
+  TempDir dir;
+  std::string error;
+  auto out = ScheduleFile::Create(dir.File("schedule.new"), error);
+  write(*out);
+  out->Close();
+  return dir.Read("schedule.new");
+}
+
+TEST(ScheduleWriterTest, ProgrammeBlockDropsRepeatedTimes) {
+  ProgramLists lists;
+  lists[0] = {{"06:00", "", "News", ""},
+              {"", "about:/x", "No time", ""},
+              {"06:00", "about:/dup", "Repeat", "gone"},
+              {"07:00", "", "", "Described"},
+              {"06:00", "", "Again later", ""}};
+  lists[1] = {{"06:00", "about:/last", "Same time, other list", ""}};
+  ChannelEntry entry;
+  const std::string bytes = Written(
+      [&](ScheduleFile& out) { WriteProgrammeBlock(out, lists, "Title", "21 May 2010", entry); });
+  EXPECT_EQ(bytes,
+            "\n21 May 2010. Title\n"
+            "06:00 News\n"
+            "07:00 \nDescribed\n"
+            "06:00 Again later\n"
+            "06:00 Same time, other list\n");
+  EXPECT_EQ(lists[0].size(), 4u);  // the repeat is gone, the entry without a time stays
+  EXPECT_EQ(lists[0][1].title, "No time");
+  EXPECT_EQ(entry.flags, AnnounceLinks);  // from list 1: the link without a time is not written
+}
+
+TEST(ScheduleWriterTest, NothingToWriteNoBlock) {
+  ProgramLists lists;
+  lists[0] = {{"", "about:/x", "No time", ""}};
+  ChannelEntry entry;
+  EXPECT_EQ(Written([&](ScheduleFile& out) {
+              WriteProgrammeBlock(out, lists, "", "1 June 2010", entry);
+            }),
+            "");
+  EXPECT_EQ(entry.flags, 0u);
+}
+
+TEST(ScheduleWriterTest, CreditAndAnnounces) {
+  EXPECT_EQ(Written([](ScheduleFile& out) {
+              WriteCredit(out);
+              WriteAnnounceHeading(out, "21 May 2010", "");
+              WriteOperatorAnnounce(out, "06:00", "\nBrief\ntwo lines", "");
+            }),
+            std::string(kCreditLine) + "\n\n" + "\n21 May 2010. (\xC0\xED\xEE\xED\xF1 gmt+3) \n" +
+                "06:00 \nBrief\ntwo lines\n*** \n");
+}
+
+TEST(ScheduleFileTest, AWriteErrorIsReported) {
+  std::string error;
+  auto out = ScheduleFile::Create("/dev/full", error);
+  ASSERT_TRUE(out);
+  try {
+    out->Write(std::string(200000, 'x'));
+    out->Close();
+    ADD_FAILURE() << "no error";
+  } catch (const ScheduleWriteError& e) {
+    EXPECT_STREQ(e.what(), "cannot write /dev/full: No space left on device");
+  }
+  EXPECT_FALSE(ScheduleFile::Create("/nonexistent/dir/schedule.new", error));
+  EXPECT_EQ(error, "No such file or directory");
+}
+
+}  // namespace
+}  // namespace tvsched

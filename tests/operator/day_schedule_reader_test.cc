@@ -1,0 +1,75 @@
+#include "operator/day_schedule_reader.h"
+
+#include <gtest/gtest.h>
+
+#include "page/html_engine.h"
+
+namespace tvsched {
+namespace {
+
+struct Read {
+  std::string title;
+  ProgramLists lists;
+};
+
+Read ReadPage(const std::string& html) {
+  Read read;
+  ProgramNodeRecurser recurser(read.title, read.lists);
+  recurser.Walk(ParseHtml(html), 0);
+  return read;
+}
+
+std::string Describe(const ProgramList& list) {
+  std::string text;
+  for (const ProgramEntry& e : list) {
+    text += "[" + e.time + "|" + e.link + "|" + e.title + "|" + e.description + "]";
+  }
+  return text;
+}
+
+TEST(ProgramNodeRecurserTest, ReadsTheGuideBlock) {
+  const struct {
+    const char* name;
+    const char* html;
+    const char* title;
+    const char* list0;
+    const char* list1;
+  } kCases[] = {
+      {"title before the data block, then programmes",
+       "<p>before</p><div id=tvguide><h1></h1><h1>Title</h1><h2>later</h2><div class=data>"
+       "<div class=row2><div class=program><div class=time>06:00</div>"
+       "<div class=content><a href=/a/1.xl>News</a> more<i>last</i></div></div>"
+       "<div class=program><div class=content>No time</div></div></div></div></div>",
+       "Title", "[06:00|about:/a/1.xl|News|last][||No time|]", ""},
+      {"a lastrow block before the row2 blocks lands in list 1",
+       "<div id=tvguide><div class=data><div class='row2 lastrow'><div class=program>"
+       "<div class=time>23:00</div><div class=content>Late</div></div></div>"
+       "<div class=row2><div class=program><div class=time>07:00</div>"
+       "<div class=content>Early</div></div></div></div></div>",
+       "", "[07:00||Early|]", "[23:00||Late|]"},
+      {"blocks outside an open programme change only where texts go",
+       "<div id=tvguide><div class=data><div class=time>lost</div><div class=program>x</div>"
+       "<div class=row2><div class=time>lost too</div><div class='row2 x'>"
+       "<div class=program><div class=time>1</div><div class=time>2</div>"
+       "<div class=content>T</div></div></div></div></div></div>",
+       "", "[2||T|]", ""},
+      {"the walk ends at the first node after the guide block",
+       "<div><div id=tvguide><div class=data><div class=row2><div class=program>"
+       "<div class=time>08:00</div></div></div></div></div>"
+       "<div class=program><div class=time>09:00</div></div></div>",
+       "", "[08:00|||]", ""},
+      {"a guide inside the guide is one more DIV",
+       "<div id=tvguide>T<div id=tvguide class=data><div class=row2><div class=program>"
+       "<div class=time>10:00</div></div></div></div></div>",
+       "T", "[10:00|||]", ""},
+  };
+  for (const auto& c : kCases) {
+    const Read read = ReadPage(c.html);
+    EXPECT_EQ(read.title, c.title) << c.name;
+    EXPECT_EQ(Describe(read.lists[0]), c.list0) << c.name;
+    EXPECT_EQ(Describe(read.lists[1]), c.list1) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace tvsched
