@@ -1,0 +1,112 @@
+"""The generation run against the sample sites: schedule.new, channels.ini and the console,
+byte for byte."""
+
+import os
+import socket
+import unittest
+
+import harness
+
+
+def closed_port_url():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return "http://127.0.0.1:%d" % s.getsockname()[1]
+
+
+class GenerationTest(harness.Case):
+    def generate(self, channels_ini, expected=None, **settings):
+        """Runs with the sample sites; compares the three outputs with expected/<expected>/."""
+        if channels_ini is not None:
+            self.write("channels.ini", channels_ini)
+        with harness.SampleSites() as sites:
+            result = harness.run(self.workdir, harness.environment(sites.urls, **settings))
+            self.log = sites.log()
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stderr, b"")
+        if expected:
+            self.assertExpected(expected + "/stdout", result.stdout)
+            self.assertExpected(expected + "/schedule.new", self.read("schedule.new"))
+            self.assertExpected(expected + "/channels.ini", self.read("channels.ini"))
+        return result
+
+    def test_two_days_with_announces(self):
+        self.generate("days 2 announces +\r\n", "two_days")
+
+    def test_two_days_without_announces(self):
+        self.generate("days 2 announces -\n", "two_days_no_announces")
+        self.assertFalse([line for line in self.log if "/announce/" in line])
+
+    def test_switches_and_channels_the_site_no_longer_offers(self):
+        self.generate("days 1 announces +\n"
+                      "3415 - +  +  Наше кино\n"
+                      "3460 + -  +  AXN SciFi\n"
+                      "9998 + +  +  no longer offered, nothing switched off\n"
+                      "9999 - +  +  no longer offered, switched off\n", "switches")
+        self.assertFalse([line for line in self.log if "channel=3415" in line])
+        self.assertTrue([line for line in self.log if "channel=3460" in line])
+
+    def test_no_days(self):
+        result = self.generate("days 0 announces +\n", "no_days")
+        self.assertEqual(self.log, ["operator /tv/lite.xl"])
+
+    def test_an_operator_site_that_does_not_answer(self):
+        self.write("channels.ini", "days 7 announces +\r\n3460 - +  +  AXN SciFi\r\n"
+                                   "3385 + +  +  First\r\n")
+        with harness.SampleSites() as sites:
+            urls = dict(sites.urls, TVSCHED_OPERATOR_URL=closed_port_url())
+            result = harness.run(self.workdir, harness.environment(urls))
+            self.assertEqual(sites.log(), [])
+        self.assertEqual(result.returncode, 0)
+        self.assertExpected("operator_down/stdout", result.stdout)
+        self.assertExpected("operator_down/schedule.new", self.read("schedule.new"))
+        self.assertEqual(self.read("channels.ini"),
+                         b"days 7 announces +\r\n3460 - +  - --  \r\n")
+
+    def test_interrupted_run_keeps_what_it_wrote(self):
+        self.write("channels.ini", "days 2 announces +\r\n")
+        with harness.SampleSites(delay_ms=20) as sites:
+            running = harness.Running(self.workdir, harness.environment(sites.urls))
+            running.wait_for(lambda out: b"(12 pages)" in out)
+            running.interrupt()
+            status, stdout, stderr = running.finish()
+        self.assertEqual(status, 0, stderr)
+        self.assertIn(b"\nCanceled\n", stdout)
+        self.assertTrue(stdout.endswith(b"\n"))
+        self.assertExpected("two_days/channels.first.ini", self.read("channels.ini"))
+        schedule = self.read("schedule.new")
+        with open(os.path.join(harness.EXPECTED, "two_days", "schedule.new"), "rb") as f:
+            complete = f.read()
+        self.assertTrue(complete.startswith(schedule))
+        self.assertLess(len(schedule), len(complete))
+
+    def test_schedule_file_that_cannot_be_created(self):
+        os.mkdir(self.path("schedule.new"))
+        self.write("channels.ini", "days 2 announces +\n")
+        with harness.SampleSites() as sites:
+            result = harness.run(self.workdir, harness.environment(sites.urls))
+            self.assertEqual(sites.log(), ["operator /tv/lite.xl"])
+        self.assertEqual(result.returncode, 2)
+        self.assertEqual(result.stderr, b"tvsched: cannot write schedule.new: Is a directory\n")
+        self.assertExpected("two_days/channels.first.ini", self.read("channels.ini"))
+
+    def test_schedule_file_write_error(self):
+        os.symlink("/dev/full", self.path("schedule.new"))
+        with harness.SampleSites() as sites:
+            result = harness.run(self.workdir, harness.environment(sites.urls))
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stderr,
+                         b"\ntvsched: cannot write schedule.new: No space left on device\n")
+
+    def test_an_invalid_setting_stops_the_run_before_any_file(self):
+        result = harness.run(self.workdir,
+                             harness.environment(TVSCHED_HALLMARK_URL="hallmark.example"))
+        self.assertEqual(result.returncode, 2)
+        self.assertEqual(result.stderr,
+                         b'tvsched: TVSCHED_HALLMARK_URL must be "http://" or "https://" followed '
+                         b'by a host and an optional port, not "hallmark.example"\n')
+        self.assertEqual(os.listdir(self.workdir), [])
+
+
+if __name__ == "__main__":
+    unittest.main()

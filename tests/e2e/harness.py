@@ -1,0 +1,185 @@
+"""Shared pieces of the end-to-end tests: the sample sites on 127.0.0.1, the real tvsched binary
+run in a fresh directory with a fixed "today", and expected files compared byte for byte.
+
+Set TVSCHED_UPDATE_EXPECTED=1 to write the expected files from the current output (then read
+every changed file before committing it)."""
+
+import glob
+import http.server
+import os
+import signal
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+
+REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.join(REPO, "samples"))
+import server as sample_server  # noqa: E402
+
+TVSCHED = os.environ.get("TVSCHED_BIN", os.path.join(REPO, "build", "tvsched"))
+EXPECTED = os.path.join(REPO, "tests", "e2e", "expected")
+UPDATE = os.environ.get("TVSCHED_UPDATE_EXPECTED") == "1"
+
+SITE_VARIABLES = dict(sample_server.SITES)
+
+# 21 May 2010, a Friday, half past nine in the morning in Moscow.
+TODAY = "2010-05-21 09:30:00"
+ZONE = "Europe/Moscow"
+
+
+def faketime_library():
+    found = glob.glob("/usr/lib/*/faketime/libfaketime.so.1")
+    if not found:
+        raise RuntimeError("libfaketime is not installed (Debian package faketime)")
+    return found[0]
+
+
+class SampleSites:
+    """The sample sites, served in this process; `log` lists "site target" per request."""
+
+    def __init__(self, delay_ms=0, channels=None):
+        self._log_file = tempfile.NamedTemporaryFile(prefix="tvsched-log-", delete=False)
+        self._log_file.close()
+        self._servers = sample_server.SampleServers(
+            delay_ms=delay_ms, log_path=self._log_file.name, channels=channels)
+        self.urls = {}
+
+    def __enter__(self):
+        urls = self._servers.start()
+        self.urls = {SITE_VARIABLES[site]: url for site, url in urls.items()}
+        return self
+
+    def __exit__(self, *exc):
+        self._servers.stop()
+        os.unlink(self._log_file.name)
+
+    def log(self):
+        with open(self._log_file.name, encoding="utf-8") as f:
+            return [line.rstrip("\n") for line in f]
+
+
+class StaticSite:
+    """Serves the files of one directory on 127.0.0.1."""
+
+    def __init__(self, directory):
+        handler = lambda *args: QuietFileHandler(*args, directory=directory)  # noqa: E731
+        self._server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        self.url = "http://127.0.0.1:%d" % self._server.server_address[1]
+
+    def __enter__(self):
+        threading.Thread(target=self._server.serve_forever, daemon=True).start()
+        return self
+
+    def __exit__(self, *exc):
+        self._server.shutdown()
+        self._server.server_close()
+
+
+class QuietFileHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, format, *args):
+        pass
+
+
+def environment(urls=None, today=TODAY, zone=ZONE, **settings):
+    """The environment of a tvsched run: the given site addresses and settings, a fixed clock."""
+    env = {
+        "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+        "LC_ALL": "C.UTF-8",
+        "TZ": zone,
+        "LD_PRELOAD": faketime_library(),
+        "FAKETIME": "@" + today,
+        "FAKETIME_DONT_FAKE_MONOTONIC": "1",
+        "TVSCHED_CONNECT_TIMEOUT": "2",
+        "TVSCHED_STALL_TIMEOUT": "2",
+        "TVSCHED_TRANSFER_TIMEOUT": "10",
+    }
+    for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS"):
+        if name in os.environ:
+            env[name] = os.environ[name]
+    env.update(urls or {})
+    env.update({k: str(v) for k, v in settings.items()})
+    return env
+
+
+def run(workdir, env, args=(), timeout=120):
+    """Runs tvsched to its end; gives the finished process with stdout and stderr as bytes."""
+    return subprocess.run([TVSCHED, *args], cwd=workdir, env=env, stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE, timeout=timeout)
+
+
+class Running:
+    """tvsched started in the background, its stdout read as it comes."""
+
+    def __init__(self, workdir, env, args=()):
+        self.process = subprocess.Popen([TVSCHED, *args], cwd=workdir, env=env,
+                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.output = b""
+        self._reader = threading.Thread(target=self._read, daemon=True)
+        self._reader.start()
+
+    def _read(self):
+        while True:
+            chunk = self.process.stdout.read1(65536)
+            if not chunk:
+                return
+            self.output += chunk
+
+    def wait_for(self, predicate, timeout=60):
+        deadline = time.monotonic() + timeout
+        while not predicate(self.output):
+            if time.monotonic() > deadline or self.process.poll() is not None:
+                raise AssertionError("tvsched did not get there; output so far: %r" % self.output)
+            time.sleep(0.01)
+
+    def interrupt(self):
+        self.process.send_signal(signal.SIGINT)
+
+    def finish(self, timeout=120):
+        self.process.wait(timeout=timeout)
+        self._reader.join()
+        stderr = self.process.stderr.read()
+        self.process.stdout.close()
+        self.process.stderr.close()
+        return self.process.returncode, self.output, stderr
+
+
+class Case(unittest.TestCase):
+    """A test with a fresh working directory and expected files under expected/<name>/."""
+
+    maxDiff = None
+
+    def setUp(self):
+        self._dir = tempfile.TemporaryDirectory(prefix="tvsched-e2e-")
+        self.workdir = self._dir.name
+
+    def tearDown(self):
+        self._dir.cleanup()
+
+    def path(self, name):
+        return os.path.join(self.workdir, name)
+
+    def write(self, name, data):
+        with open(self.path(name), "wb") as f:
+            f.write(data if isinstance(data, bytes) else data.encode("cp1251"))
+
+    def read(self, name):
+        with open(self.path(name), "rb") as f:
+            return f.read()
+
+    def assertExpected(self, expected_name, actual):
+        """Compares bytes with the file expected/<expected_name>, byte for byte."""
+        path = os.path.join(EXPECTED, expected_name)
+        if UPDATE:
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "wb") as f:
+                f.write(actual)
+            return
+        with open(path, "rb") as f:
+            expected = f.read()
+        if actual != expected:
+            self.assertEqual(actual.decode("cp1251", "replace"),
+                             expected.decode("cp1251", "replace"), expected_name)
+            self.assertEqual(actual, expected, expected_name)
