@@ -28,7 +28,7 @@ int RunMode(int argc, char** argv) {
     const auto settings = LoadSettings(error);
     if (!settings) {
       std::fprintf(stderr, "tvsched: %s\n", error.c_str());
-      return kExitBadSetting;
+      return kExitBadSetup;
     }
     CurlHttpClient client(settings->timeouts);
     PageLoader loader(client, CancelRequested);
@@ -37,7 +37,7 @@ int RunMode(int argc, char** argv) {
   const auto timeouts = LoadTimeouts(error);
   if (!timeouts) {
     std::fprintf(stderr, "tvsched: %s\n", error.c_str());
-    return kExitBadSetting;
+    return kExitBadSetup;
   }
   CurlHttpClient client(*timeouts);
   PageLoader loader(client, CancelRequested);

@@ -93,7 +93,7 @@ int GenerateSchedule(const Settings& settings, PageLoader& loader) {
   const auto out = ScheduleFile::Create(kScheduleFile, error);
   if (!out) {
     std::fprintf(stderr, "tvsched: cannot write %s: %s\n", kScheduleFile, error.c_str());
-    return kExitBadSetting;
+    return kExitBadSetup;
   }
   WriteCredit(*out);
 
