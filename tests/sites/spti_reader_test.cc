@@ -1,0 +1,140 @@
+#include "sites/spti_reader.h"
+
+#include <gtest/gtest.h>
+
+#include "page/html_engine.h"
+#include "sites/site_test_support.h"
+
+namespace tvsched {
+namespace {
+
+// "time|title|meta|description|link", one record a line.
+std::string Records(const std::vector<SptiTelecast>& telecasts) {
+  std::string text;
+  for (const SptiTelecast& t : telecasts) {
+    text += t.time + "|" + t.title + "|" + t.meta + "|" + t.description + "|" + t.link + "\n";
+  }
+  return text;
+}
+
+std::string ReadListing(const std::string& html) {
+  std::vector<SptiTelecast> telecasts;
+  SptiDayRecurser recurser(telecasts);
+  recurser.Walk(ParseHtml(html), 0);
+  return Records(telecasts);
+}
+
+TEST(SptiDayRecurserTest, EachMarkerTakesTheVeryNextText) {
+  const struct {
+    const char* what;
+    const char* html;
+    const char* records;
+  } kCases[] = {
+      {"a full listing entry",
+       "<table><tr><td class=\"time\">06:00</td><td class=\"schedule-info\">"
+       "<div class=\"schedule-title\"><a href=\"/shows/sg1/\">SG-1</a></div>"
+       "<div class=\"program-meta\">Season 5</div>"
+       "<div class=\"schedule-description\">A planet.</div></td></tr></table>",
+       "06:00|SG-1|Season 5|A planet.|about:/shows/sg1/\n"},
+      {"a SPAN in the time cell opens no record: its entry's texts go to the one before",
+       "<table><tr><td class=\"time\">06:00</td><td><div "
+       "class=\"schedule-title\">One</div></td></tr>"
+       "<tr><td class=\"time\"><span>07:00</span></td><td><div class=\"schedule-title\">Two</div>"
+       "<div class=\"program-meta\">Meta two</div></td></tr></table>",
+       "06:00|Two|Meta two||\n"},
+      {"a title text before any A gives a title and no link",
+       "<table><tr><td class=\"time\">06:00</td><td><div class=\"schedule-title\">Plain"
+       "<a href=\"/shows/x/\">more</a></div></td></tr></table>",
+       "06:00|Plain|||\n"},
+      {"of several A in the title block the last gives the link, its text the title",
+       "<table><tr><td class=\"time\">06:00</td><td><div class=\"schedule-title\">"
+       "<a href=\"/a/\"></a><a href=\"/b/\">B</a></div></td></tr></table>",
+       "06:00|B|||about:/b/\n"},
+      {"only the first text after a marker; an A after another marker drops its text",
+       "<table><tr><td class=\"time\">06:00</td><td>"
+       "<div class=\"program-meta\">Meta<b>bold</b>tail</div>"
+       "<div class=\"schedule-description\"><a href=\"/d/\">Desc</a></div></td></tr></table>",
+       "06:00||Meta||\n"},
+      {"texts before the first time cell are dropped; a class of two words marks nothing",
+       "<div class=\"schedule-title\"><a href=\"/early/\">Early</a></div>"
+       "<table><tr><td class=\"time\">06:00</td><td><div class=\"schedule-title wide\">Wide</div>"
+       "<div class=\"schedule-description\">Desc</div></td></tr></table>",
+       "06:00|||Desc|\n"},
+      {"an empty time cell or one of another class opens nothing",
+       "<table><tr><td class=\"time\"></td><td class=\"time-slot\">07:00</td>"
+       "<td><div class=\"schedule-title\">T</div></td></tr></table>",
+       ""},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(ReadListing(c.html), c.records) << c.what;
+}
+
+TEST(SptiTelecastRecurserTest, TakesTheFirstTextOfTheRecapThroughParagraphsOnly) {
+  const struct {
+    const char* what;
+    const char* html;
+    const char* pageText;
+  } kCases[] = {
+      {"the first paragraph of the recap",
+       "<p>Before</p><div class=\"side-recap\"><p>First.</p><p>Second.</p></div>", "First."},
+      {"a text right at the recap's start", "<div class=\"side-recap\">Direct</div>", "Direct"},
+      {"a SPAN at the recap's start ends the walk",
+       "<div class=\"side-recap\"><span>In a span</span></div>", ""},
+      {"a DIV after an empty recap ends the walk",
+       "<div class=\"side-recap\"></div><div><p>After</p></div>", ""},
+      {"no recap block", "<div class=\"side-recap wide\"><p>Wide</p></div><p>Text</p>", ""},
+  };
+  for (const auto& c : kCases) {
+    std::string pageText;
+    SptiTelecastRecurser recurser(pageText);
+    recurser.Walk(ParseHtml(c.html), 0);
+    EXPECT_EQ(pageText, c.pageText) << c.what;
+  }
+}
+
+TEST(SptiDateTextTest, MonthWithZeroDayWithBlank) {
+  EXPECT_EQ(SptiDateText({5, 3, "March", 2010}), "03/ 5/2010");
+  EXPECT_EQ(SptiDateText({21, 12, "December", 2010}), "12/21/2010");
+}
+
+class SptiReaderTest : public SiteDayTest {};
+
+TEST_F(SptiReaderTest, WritesEachTelecastWithSomethingToSay) {
+  const std::string base = "http://axn.test";
+  client_.pages[base + "/shows/schedule/ajax/03/ 5/2010/1"] =
+      "<table>"
+      "<tr><td class=\"time\">06:00</td><td><div class=\"schedule-title\">"
+      "<a href=\"/shows/sg1/\">SG-1</a></div><div class=\"program-meta\">Season 5</div>"
+      "<div class=\"schedule-description\">A planet.</div></td></tr>"
+      "<tr><td class=\"time\">07:00</td><td></td></tr>"
+      "<tr><td class=\"time\">08:00</td><td><div class=\"schedule-title\">"
+      "<a href=\"\">News</a></div></td></tr>"
+      "<tr><td class=\"time\">09:00</td><td><div class=\"schedule-title\">"
+      "<a href=\"@evil.test/x\">Film</a></div><div class=\"program-meta\">USA</div></td></tr>"
+      "<tr><td class=\"time\">10:00</td><td><div class=\"schedule-title\">"
+      "<a href=\"/shows/dw/\"></a></div></td></tr>"
+      "</table>";
+  client_.pages[base + "/shows/sg1/"] = "<div class=\"side-recap\"><p>Recap one.</p></div>";
+  client_.pages[base] = "<div class=\"side-recap\"><p>Start page.</p></div>";
+  client_.pages[base + "/shows/dw/"] =
+      "<div class=\"side-recap\"><p>\xD0\x94\xD0\xBE\xD0\xBA\xD1\x82\xD0\xBE\xD1\x80</p></div>";
+  ChannelEntry entry{"AXN SciFi", OnSite};
+
+  ReadSptiDay(base, context_, entry, "AXN SciFi");
+
+  EXPECT_EQ(Written(), Heading("AXN SciFi") +
+                           "06:00 SG-1\n*** A planet.\n*** Season 5\n*** Recap one.\n"
+                           "08:00 News\n*** Start page.\n"
+                           "09:00 Film\n*** USA\n"
+                           "10:00 \n*** \xC4\xEE\xEA\xF2\xEE\xF0\n");
+  // A link of six characters leads to the base address itself; one that would leave the site
+  // is not followed.
+  EXPECT_EQ(client_.requested,
+            (std::vector<std::string>{base + "/shows/schedule/ajax/03/ 5/2010/1",
+                                      base + "/shows/sg1/", base, base + "/shows/dw/"}));
+  EXPECT_EQ(pages_, 4);
+  EXPECT_EQ(entry.flags, OnSite | SiteAnnounces);
+  EXPECT_STREQ(context_.label, "AXN SciFi");
+}
+
+}  // namespace
+}  // namespace tvsched
