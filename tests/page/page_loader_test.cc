@@ -94,6 +94,23 @@ TEST_F(PageLoaderTest, RedirectsAreFollowedToHttpOnly) {
   EXPECT_TRUE(Load("/gopher").empty());
 }
 
+TEST_F(PageLoaderTest, OnlyWebAddressesAreFetched) {
+  struct CountingClient : HttpClient {
+    void Fetch(const std::string&, std::string& body) override {
+      ++calls;
+      body = "<p>x</p>";
+    }
+    int calls = 0;
+  } client;
+  PageLoader loader(client, cancel_);
+  for (const char* url : {"about:/tv/x", "file:///etc/passwd", "javascript:x", "ftp://h/", ""}) {
+    EXPECT_TRUE(loader.LoadPage(url, kCodePageUtf8).empty()) << url;
+  }
+  EXPECT_EQ(client.calls, 0);
+  EXPECT_FALSE(loader.LoadPage("HTTP://h/", kCodePageUtf8).empty());
+  EXPECT_EQ(client.calls, 1);
+}
+
 TEST_F(PageLoaderTest, LoadsShareOneConnection) {
   server_.server().Get(R"(/page\d)", [](const Request&, Response& res) {
     res.set_content("<p>x</p>", "text/html");
