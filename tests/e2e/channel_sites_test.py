@@ -2,6 +2,7 @@
 day, the pages they ask for, their switches, and a cancel while they read."""
 
 import re
+import socket
 import unittest
 
 import harness
@@ -199,6 +200,21 @@ class ChannelSitesTest(harness.Case):
         self.generate("days 1 announces -\n")
         self.assertEqual(self.site_requests, [])
         self.assertNotIn("(Анонс gmt+3)".encode("cp1251"), self.read("schedule.new"))
+
+    def test_a_site_that_does_not_answer(self):
+        self.write("channels.ini", "days 1 announces +\n")
+        with harness.SampleSites() as sites, socket.socket() as closed:
+            closed.bind(("127.0.0.1", 0))
+            urls = dict(sites.urls, TVSCHED_SET_URL="http://127.0.0.1:%d" % closed.getsockname()[1])
+            result = harness.run(self.workdir, harness.environment(urls, today=TODAY))
+            site_requests = [line for line in sites.log() if not line.startswith("operator ")]
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(site_requests, [line for line in SITE_REQUESTS if not line.startswith("set ")])
+        schedule = self.read("schedule.new")
+        self.assertNotIn(heading("SET"), schedule)
+        for name in ("AXN SciFi", "SyFy Universal", "Universal", "Hallmark"):
+            self.assertIn(heading(name), schedule)
+        self.assertRegex(self.read("channels.ini").decode("cp1251"), r"(?m)^33999 \+ \+  \+ \+-  SET")
 
     def test_a_cancel_while_the_sites_are_read(self):
         self.write("channels.ini", "days 1 announces +\n")
