@@ -128,6 +128,12 @@ bool ScanChannel(std::string_view line, std::string& id, char& disabled, char& n
   return scan.Character(noAnnounces);
 }
 
+// An id that the loader reads back as itself: one word. Ids from the file always are; one from
+// the site may be anything, and is then left out of the file (it holds nothing of the user's).
+bool ReadsBackAsId(std::string_view id) {
+  return !id.empty() && id.find_first_of(std::string_view(" \t\n\v\f\r\0", 7)) == id.npos;
+}
+
 char StatusColumn(const ChannelEntry& entry, std::uint32_t flag, char mark) {
   if (entry.Has(OnSite) && entry.Has(Disabled)) return '?';
   return entry.Has(flag) ? mark : '-';
@@ -174,7 +180,7 @@ std::string FormatChannelConfig(const ChannelConfig& config, bool withStatus) {
   std::string text = "days " + std::to_string(config.days) + " announces " +
                      (config.announcesOff ? '-' : '+') + "\r\n";
   for (const auto& [id, entry] : config.channels) {
-    if (entry.flags == 0) continue;
+    if (entry.flags == 0 || !ReadsBackAsId(id)) continue;
     text += id;
     text += ' ';
     text += entry.Has(Disabled) ? '-' : '+';
@@ -188,7 +194,9 @@ std::string FormatChannelConfig(const ChannelConfig& config, bool withStatus) {
       text += StatusColumn(entry, SiteAnnounces, 'E');
     }
     text += "  ";
-    text += entry.name;
+    // A name is the site's text and may hold line breaks; written as they are, they would make
+    // the rest of the name a line of its own, which the next run would not understand.
+    for (char c : entry.name) text += c == '\r' || c == '\n' ? ' ' : c;
     text += "\r\n";
   }
   return text;

@@ -147,5 +147,33 @@ TEST(ChannelsIniTest, ASaveThatCannotBeWrittenSaysSoAndCountsNothing) {
   EXPECT_EQ(leftovers, 0);  // no temporary file stays behind
 }
 
+TEST(ChannelsIniTest, WhatTheSiteGivesIsWrittenSoThatItReadsBack) {
+  TempDir dir;
+  dir.Write("channels.ini", "days 2 announces +\n9000 - -\n9001 + -\n");
+  ChannelsIni ini(dir.File("channels.ini"));
+  ChannelConfig config;
+  ini.LoadChannelConfig(config);
+  config.channels.EntryFor("1") = {"two\r\nlines\rand\nmore", OnSite};
+  for (const char* id : {"", "2 - -", "3\n9001 + +", "4\t-", "5\r"}) {
+    config.channels.EntryFor(id) = {"odd id", OnSite};
+  }
+  std::int32_t counted = 0;
+  ini.SaveChannelConfig(config, &counted);
+  EXPECT_EQ(counted, 6);  // the channels with odd ids are still read
+  EXPECT_EQ(dir.Read("channels.ini"),
+            "days 2 announces +\r\n"
+            "1 + +  +  two  lines and more\r\n"
+            "9000 - -  -  \r\n"
+            "9001 + -  -  \r\n");
+  ChannelsIni again(dir.File("channels.ini"));
+  ChannelConfig reloaded;
+  ::testing::internal::CaptureStderr();
+  again.LoadChannelConfig(reloaded);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(reloaded.channels.size(), 3u);
+  EXPECT_EQ(reloaded.channels["9000"].flags, Disabled | NoAnnounces);
+  EXPECT_EQ(reloaded.channels["9001"].flags, NoAnnounces);
+}
+
 }  // namespace
 }  // namespace tvsched
