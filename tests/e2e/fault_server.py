@@ -1,0 +1,383 @@
+"""The sample sites, served so that chosen requests go wrong.
+
+FaultSites serves the seven sample sites on 127.0.0.1 as samples/server.py does, but a test can
+tell it to answer a request target of a site in a chosen way, for a number of requests (then
+normally again) or for good:
+
+    with FaultSites() as sites:
+        sites.fault("operator", "/tv/announce/1001.xl", Empty(), times=2)
+        sites.fault("axnscifi", sites.spti_day_target(date), Status(503))
+        ... run tvsched with sites.urls ...
+        sites.requests()      # [Request(site, target, host), ...] in the order they came
+
+Faults of one target are used in the order they were given; each request takes the first one
+that has requests left. Every request is recorded with its site, its target as it arrived and
+its Host header. Trap (a TCP port that records connections) and RecordingProxy (an HTTP proxy
+that records what reaches it and answers 502) show that nothing left for where it must not.
+Python 3 standard library only."""
+
+import collections
+import datetime
+import http.server
+import os
+import socket
+import sys
+import threading
+import urllib.parse
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(
+    os.path.abspath(__file__)))), "samples"))
+import server as sample_server  # noqa: E402
+
+Request = collections.namedtuple("Request", "site target host")
+
+
+class Fault:
+    """How one request is answered. `answer` gets the handler and the page the site would
+    have given (bytes, and its status)."""
+
+    def answer(self, handler, page, status):
+        raise NotImplementedError
+
+
+class Empty(Fault):
+    """200 with an empty body."""
+
+    def answer(self, handler, page, status):
+        handler.send_page(200, b"")
+
+
+class Status(Fault):
+    """The given status with a body: the page itself unless another body is given."""
+
+    def __init__(self, code, body=None):
+        self.code = code
+        self.body = body
+
+    def answer(self, handler, page, status):
+        handler.send_page(self.code, page if self.body is None else self.body)
+
+
+class Transform(Fault):
+    """The page changed by a function of its bytes, served normally."""
+
+    def __init__(self, change):
+        self.change = change
+
+    def answer(self, handler, page, status):
+        handler.send_page(status, self.change(page))
+
+
+class Cut(Fault):
+    """Headers for the whole page, its body up to `at` (a count of bytes, or the bytes before
+    which it stops), then the connection is closed."""
+
+    def __init__(self, at):
+        self.at = at
+
+    def answer(self, handler, page, status):
+        at = page.index(self.at) if isinstance(self.at, bytes) else self.at
+        handler.send_head(status, len(page))
+        handler.wfile.write(page[:at])
+        handler.wfile.flush()
+        handler.close_connection = True
+        handler.connection.shutdown(socket.SHUT_RDWR)
+
+
+class Stall(Fault):
+    """Nothing at all (after=None), or the headers and the first `after` bytes of the body, then
+    no byte for `seconds` (or until the server stops), then the connection is closed."""
+
+    def __init__(self, after=None, seconds=30):
+        self.after = after
+        self.seconds = seconds
+
+    def answer(self, handler, page, status):
+        if self.after is not None:
+            handler.send_head(status, len(page))
+            handler.wfile.write(page[:self.after])
+            handler.wfile.flush()
+        handler.app.stopping.wait(self.seconds)
+        handler.close_connection = True
+
+
+class Trickle(Fault):
+    """Headers for the whole page, then one byte of it every `interval` seconds, for as long as
+    the client listens."""
+
+    def __init__(self, interval=0.5):
+        self.interval = interval
+
+    def answer(self, handler, page, status):
+        handler.send_head(status, len(page) + 1)  # one byte more than ever comes
+        handler.close_connection = True
+        for i in range(len(page)):
+            if handler.app.stopping.wait(self.interval):
+                return
+            try:
+                handler.wfile.write(page[i:i + 1])
+                handler.wfile.flush()
+            except OSError:
+                return
+
+
+class Redirect(Fault):
+    """302 to `location` (None: to the request's own target), with a body that must never be
+    read."""
+
+    BODY = b"<p>the body of a redirect</p>"
+
+    def __init__(self, location=None):
+        self.location = location
+
+    def answer(self, handler, page, status):
+        location = self.location if self.location is not None else handler.path
+        handler.send_page(302, self.BODY, [("Location", location)])
+
+
+class Hold(Fault):
+    """Waits until the test releases it (or the server stops), then gives the page."""
+
+    def __init__(self):
+        self.arrived = threading.Event()
+        self.released = threading.Event()
+
+    def answer(self, handler, page, status):
+        self.arrived.set()
+        while not self.released.wait(0.05):
+            if handler.app.stopping.is_set():
+                return
+        handler.send_page(status, page)
+
+
+class NotFound(Fault):
+    """The sample sites' own 404 page, which no reader takes anything from: what a page that
+    never came gives."""
+
+    def answer(self, handler, page, status):
+        handler.send_page(404, sample_server.NOT_FOUND.encode("utf-8"))
+
+
+# Page changes for Transform.
+
+def insert_before(marker, data):
+    """Puts `data` (bytes) before the first `marker` (bytes) of the page."""
+    def change(page):
+        at = page.index(marker)
+        return page[:at] + data + page[at:]
+    return change
+
+
+def replace(old, new, count=-1):
+    def change(page):
+        if old not in page:
+            raise ValueError("%r is not in the page" % old)
+        return page.replace(old, new, count)
+    return change
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    server_version = "SampleSite/1.0"
+    disable_nagle_algorithm = True  # headers and body go out at once, not an ACK apart
+    site = None
+    app = None
+
+    def log_message(self, format, *args):
+        pass
+
+    def do_GET(self):
+        self.app.record(Request(self.site, self.path, self.headers.get("Host")))
+        host = self.headers.get("Host") or "%s:%d" % self.server.server_address[:2]
+        try:
+            text = self.app.sample.page(self.site, self.path, "http://" + host)
+        except Exception:
+            text = None
+        status, page = (200, text) if text is not None else (404, sample_server.NOT_FOUND)
+        page = page.encode("utf-8")
+        fault = self.app.take_fault(self.site, self.path)
+        try:
+            if fault is None:
+                self.send_page(status, page)
+            else:
+                fault.answer(self, page, status)
+        except OSError:
+            self.close_connection = True
+
+    def send_head(self, status, length, headers=()):
+        self.send_response(status)
+        self.send_header("Content-Type", "text/html; charset=utf-8")
+        self.send_header("Content-Length", str(length))
+        for name, value in headers:
+            self.send_header(name, value)
+        self.end_headers()
+
+    def send_page(self, status, body, headers=()):
+        self.send_head(status, len(body), headers)
+        self.wfile.write(body)
+
+
+class QuietServer(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+
+    def handle_error(self, request, client_address):
+        pass
+
+
+class FaultSites:
+    """The seven sample sites on 127.0.0.1, with faults on chosen targets."""
+
+    def __init__(self):
+        self.sample = sample_server.SampleServers()
+        self.stopping = threading.Event()
+        self._lock = threading.Lock()
+        self._faults = {}  # (site, target) -> [[fault, requests left or None], ...]
+        self._requests = []
+        self._servers = []
+        self.urls = {}    # variable name -> base address, for the environment of a run
+        self.hosts = {}   # site -> "127.0.0.1:PORT"
+
+    def __enter__(self):
+        for site, variable in sample_server.SITES:
+            handler = type("FaultHandler_" + site, (Handler,), {"site": site, "app": self})
+            server = QuietServer(("127.0.0.1", 0), handler)
+            threading.Thread(target=server.serve_forever, args=(0.05,), daemon=True).start()
+            self._servers.append(server)
+            self.hosts[site] = "127.0.0.1:%d" % server.server_address[1]
+            self.urls[variable] = "http://" + self.hosts[site]
+        return self
+
+    def __exit__(self, *exc):
+        self.stopping.set()
+        for server in self._servers:
+            server.shutdown()
+            server.server_close()
+
+    def fault(self, site, target, fault, times=None):
+        """Answers `target` of `site` with `fault`, for `times` requests or for good (None)."""
+        with self._lock:
+            self._faults.setdefault((site, target), []).append([fault, times])
+        return fault
+
+    def take_fault(self, site, target):
+        with self._lock:
+            for entry in self._faults.get((site, target), []):
+                fault, left = entry
+                if left is None:
+                    return fault
+                if left > 0:
+                    entry[1] = left - 1
+                    return fault
+        return None
+
+    def record(self, request):
+        with self._lock:
+            self._requests.append(request)
+
+    def requests(self):
+        with self._lock:
+            return list(self._requests)
+
+    def count(self, site, target):
+        return sum(1 for r in self.requests() if (r.site, r.target) == (site, target))
+
+    def base(self, site):
+        return "http://" + self.hosts[site]
+
+
+# Request targets of the sample sites, as tvsched writes them for a date.
+
+def schedule_target(channel, date):
+    return "/tv/lite.xl?channel=%s&day=%s" % (channel, urllib.parse.quote(
+        "%02u.%2u.%u" % (date.day, date.month, date.year)))
+
+
+def spti_day_target(date):
+    return "/shows/schedule/ajax/%s/1" % urllib.parse.quote(
+        "%02u/%2u/%u" % (date.month, date.day, date.year))
+
+
+def universal_day_target(date):
+    return "/schedule/%s" % urllib.parse.quote(
+        "year/%u/month/%2u/day/%u" % (date.year, date.month, date.day))
+
+
+def hallmark_day_target(date):
+    return "/listings_by_day.aspx?Day=%s" % urllib.parse.quote(
+        "%2u-%s-%u" % (date.day, sample_server.MONTHS_EN[date.month - 1], date.year))
+
+
+def firstch_day_target(date):
+    return "/owa/win/one_wap.shed?inzone=0&p_date=%s" % urllib.parse.quote(
+        "%u.%2u.%u" % (date.day, date.month, date.year))
+
+
+class Trap:
+    """A TCP port on 127.0.0.1 that accepts connections, records them and closes them."""
+
+    def __init__(self):
+        self._socket = socket.socket()
+        self._socket.bind(("127.0.0.1", 0))
+        self._socket.listen(16)
+        self._socket.settimeout(0.05)
+        self.port = self._socket.getsockname()[1]
+        self.connections = 0
+        self._stop = threading.Event()
+        self._thread = threading.Thread(target=self._accept, daemon=True)
+
+    def _accept(self):
+        while not self._stop.is_set():
+            try:
+                connection, _ = self._socket.accept()
+            except socket.timeout:
+                continue
+            except OSError:
+                return
+            self.connections += 1
+            connection.close()
+
+    def __enter__(self):
+        self._thread.start()
+        return self
+
+    def __exit__(self, *exc):
+        self._stop.set()
+        self._thread.join()
+        self._socket.close()
+
+
+class RecordingProxy:
+    """An HTTP proxy on 127.0.0.1 that forwards nothing: it records the request line of every
+    request that reaches it and answers 502."""
+
+    def __init__(self):
+        proxy = self
+        self.requests = []
+
+        class ProxyHandler(http.server.BaseHTTPRequestHandler):
+            def log_message(self, format, *args):
+                pass
+
+            def answer(self):
+                proxy.requests.append(self.requestline)
+                self.send_response(502)
+                self.send_header("Content-Length", "0")
+                self.end_headers()
+
+            do_GET = do_HEAD = do_POST = do_CONNECT = answer
+
+        self._server = QuietServer(("127.0.0.1", 0), ProxyHandler)
+        self.url = "http://127.0.0.1:%d" % self._server.server_address[1]
+
+    def __enter__(self):
+        threading.Thread(target=self._server.serve_forever, args=(0.05,), daemon=True).start()
+        return self
+
+    def __exit__(self, *exc):
+        self._server.shutdown()
+        self._server.server_close()
+
+
+def day(today, index):
+    """The date of day `index` of a run whose today is `today` ("YYYY-MM-DD ...")."""
+    return datetime.date.fromisoformat(today[:10]) + datetime.timedelta(days=index)

@@ -1,0 +1,358 @@
+"""Runs against sites that misbehave: every fault of fault_server.py on chosen pages of a
+one-day run. For each case the run must end normally, every other page must still be read,
+schedule.new, channels.ini and the console must be what the sound behaviour gives (the same as
+a run with the page answered well, or with the page missing, or with the page as it arrived),
+and no request may go anywhere it must not."""
+
+import collections
+import os
+import re
+import tempfile
+import unittest
+
+import harness
+from fault_server import (Cut, Empty, FaultSites, NotFound, RecordingProxy, Redirect, Stall,
+                          Status, Transform, Trap, Trickle, day, firstch_day_target,
+                          hallmark_day_target, insert_before, replace, schedule_target,
+                          spti_day_target, universal_day_target)
+
+DAY = day(harness.TODAY, 0)
+CHANNELS = ("3375", "3385", "33999", "3415", "3451", "3452", "3460")
+SCHEDULE = schedule_target("3460", DAY)
+SELECTOR = "/tv/lite.xl"
+PASSWD = b"root:x:0:0"
+
+Outcome = collections.namedtuple(
+    "Outcome", "status stdout stderr schedule ini requests hosts proxied trapped")
+
+
+def channels_ini(on):
+    """A one-day run of the channels in `on` only."""
+    return ("days 1 announces +\r\n"
+            + "".join("%s - +\r\n" % c for c in CHANNELS if c not in on)).encode()
+
+
+def announce(number):
+    return "/tv/announce/%d.xl" % number
+
+
+def relink(pattern, hrefs):
+    """Replaces the hrefs that match `pattern` (bytes, a regular expression), in page order,
+    by `hrefs` (the rest stay)."""
+    def change(page):
+        links = iter(hrefs)
+
+        def one(match):
+            href = next(links, None)
+            return match.group(0) if href is None else b'href="' + href + b'"'
+        changed, count = re.subn(b'href="' + pattern + b'"', one, page)
+        if count < len(hrefs):
+            raise ValueError("only %d links match %r" % (count, pattern))
+        return changed
+    return change
+
+
+def as_browser_reads(change):
+    """The page that `change` makes, as a browser reads it: each invalid UTF-8 sequence one
+    U+FFFD, and NUL bytes in text dropped."""
+    return lambda page: change(page).decode("utf-8", "replace").replace("\0", "").encode()
+
+
+JUNK = b"A\xff\xfeB\x00C\xc3(D\xed\xa0\x80E\xf4\x90\x80\x80F\xc0\xafG\x00"
+BIG_TEXT = "Ж" * (5 << 19)  # 5 MB of UTF-8
+SG1_DESCRIPTION = "Команда SG-1 находит планету, где время течёт иначе."
+HOSTILE = [b"@evil.host/x", b".evil.host/x", b"//evil.host/x", b"javascript:x",
+           b"?@evil.host/x", b"http://evil.host/x"]
+SHORT = [b"x", b"/", b"?", b"a:b", b"#", b"ab:/x"]
+# What the hostile links give on the site itself: they never leave it.
+ON_THE_SITE = {"//evil.host/x", "/?@evil.host/x", "/evil.host/x"}
+
+
+def attributes(count):
+    return b" ".join(b'a%d="%d"' % (i, i) for i in range(count))
+
+
+# A case: which channels are on; the faults, as (site, target, fault, times) with times None
+# for good, or a function of the trap's port giving them; the reference run's faults (None: the
+# run without faults); the number of requests each named target must get; the targets a run
+# may ask for beyond the reference's, and those of the reference it need not ask for; settings;
+# whether the console must match; and a change of the reference's schedule.new.
+Case = collections.namedtuple(
+    "Case", "name on faults reference counts extra skipped settings stdout expected",
+    defaults=(None, {}, (), (), {}, True, None))
+
+RETRIED = [
+    Case("an empty body, then the page", {"3460"},
+         [("operator", SELECTOR, Empty(), 1), ("operator", SCHEDULE, Empty(), 2),
+          ("axnscifi", "/shows/supernatural/", Empty(), 1)],
+         counts={("operator", SELECTOR): 2, ("operator", SCHEDULE): 3,
+                 ("axnscifi", "/shows/supernatural/"): 2}),
+    Case("server errors, then the page", {"3460"},
+         [("operator", announce(1001), Status(500), 2),
+          ("axnscifi", spti_day_target(DAY), Status(503), 3)],
+         counts={("operator", announce(1001)): 3, ("axnscifi", spti_day_target(DAY)): 4}),
+    Case("a connection closed before the body", {"3460"},
+         [("operator", announce(1003), Cut(0), 1)],
+         counts={("operator", announce(1003)): 2}),
+    Case("a stall before the answer and one in the body", {"3460"},
+         [("operator", announce(1002), Stall(), 1),
+          ("axnscifi", "/shows/doctor-who/", Stall(after=300), 1)],
+         counts={("operator", announce(1002)): 2, ("axnscifi", "/shows/doctor-who/"): 2}),
+    Case("a byte at a time for longer than a transfer may take", {"3460"},
+         [("operator", announce(1004), Trickle(), 2)],
+         counts={("operator", announce(1004)): 3}, settings={"TVSCHED_TRANSFER_TIMEOUT": 3}),
+    Case("a redirect loop, then the page", {"3460"},
+         [("operator", announce(1005), Redirect(), 11)],
+         counts={("operator", announce(1005)): 12}),
+    Case("a redirect within the site", {"3460"},
+         [("operator", announce(1001), Redirect(announce(1001) + "?moved"), 1)],
+         counts={("operator", announce(1001)): 1, ("operator", announce(1001) + "?moved"): 1},
+         extra={("operator", announce(1001) + "?moved")}),
+    Case("a 404 answer, whose body is the page", {"3460"},
+         [("operator", announce(1001), Status(404), None),
+          ("axnscifi", spti_day_target(DAY), Status(404), None)],
+         counts={("operator", announce(1001)): 1}),
+]
+
+NO_PAGE = [
+    Case("an empty body for ever", {"3460"},
+         [("operator", announce(1001), Empty(), None)],
+         [("operator", announce(1001), NotFound(), None)],
+         counts={("operator", announce(1001)): 30}),
+    Case("a server error for ever", {"3460"},
+         [("axnscifi", "/shows/babylon-5/", Status(503), None),
+          ("operator", SCHEDULE, Status(500), None)],
+         [("axnscifi", "/shows/babylon-5/", NotFound(), None),
+          ("operator", SCHEDULE, NotFound(), None)],
+         counts={("axnscifi", "/shows/babylon-5/"): 30, ("operator", SCHEDULE): 30}),
+    Case("a redirect loop for ever", {"3460"},
+         [("operator", announce(1003), Redirect(), None)],
+         [("operator", announce(1003), NotFound(), None)],
+         counts={("operator", announce(1003)): 330}),
+    Case("redirects to a file and to schemes other than http", {"3460"},
+         lambda trap: [
+             ("operator", announce(1001), Redirect("file:///etc/passwd"), None),
+             ("operator", announce(1002), Redirect("ftp://127.0.0.1:%d/x" % trap), None),
+             ("operator", announce(1003), Redirect("gopher://127.0.0.1:%d/x" % trap), None),
+             ("operator", announce(1004), Redirect("dict://127.0.0.1:%d/x" % trap), None),
+             ("operator", announce(1005), Redirect("telnet://127.0.0.1:%d" % trap), None),
+             ("axnscifi", "/shows/stargate-sg1/", Redirect("FILE:/etc/passwd"), None),
+             ("axnscifi", "/shows/supernatural/", Redirect("tftp://127.0.0.1:%d/x" % trap),
+              None),
+             ("axnscifi", "/shows/doctor-who/", Redirect("ldap://127.0.0.1:%d/" % trap), None)],
+         [(site, target, NotFound(), None) for site, target in [
+             ("operator", announce(1001)), ("operator", announce(1002)),
+             ("operator", announce(1003)), ("operator", announce(1004)),
+             ("operator", announce(1005)), ("axnscifi", "/shows/stargate-sg1/"),
+             ("axnscifi", "/shows/supernatural/"), ("axnscifi", "/shows/doctor-who/")]],
+         counts={("operator", announce(1001)): 30, ("axnscifi", "/shows/doctor-who/"): 30}),
+]
+
+AS_IT_ARRIVED = [
+    Case("a connection closed in the middle of the body", {"3460"},
+         [("operator", SCHEDULE, Cut(b'<div class="row2 lastrow">'), 1),
+          ("operator", announce(1004), Cut(b"</ul>"), None)],
+         [("operator", SCHEDULE, Transform(lambda p: p[:p.index(b'<div class="row2 lastrow">')]),
+           None),
+          ("operator", announce(1004), Transform(lambda p: p[:p.index(b"</ul>")]), None)],
+         counts={("operator", SCHEDULE): 1, ("operator", announce(1004)): 1}),
+    Case("invalid UTF-8 and NUL bytes", {"3460", "3385"},
+         [("operator", SCHEDULE, Transform(replace("Сверхъестественное".encode(), JUNK)), None),
+          ("axnscifi", "/shows/doctor-who/", Transform(insert_before("Доктор".encode(), JUNK)),
+           None),
+          ("firstch", "/owa/win/one_wap.prog?id=1",
+           Transform(insert_before(b"<br>", JUNK * 3)), None)],
+         [("operator", SCHEDULE, Transform(as_browser_reads(
+             replace("Сверхъестественное".encode(), JUNK))), None),
+          ("axnscifi", "/shows/doctor-who/", Transform(as_browser_reads(
+              insert_before("Доктор".encode(), JUNK))), None),
+          ("firstch", "/owa/win/one_wap.prog?id=1", Transform(as_browser_reads(
+              insert_before(b"<br>", JUNK * 3))), None)]),
+]
+
+HOSTILE_PAGES = [
+    Case("10 MB pages", {"3460"},
+         [("operator", SCHEDULE,
+           Transform(insert_before(b"</body>", b"<div>" + b"x" * (10 << 20) + b"</div>")), None),
+          ("axnscifi", spti_day_target(DAY),
+           Transform(insert_before(b"</body>", b"<p>" + b"<b>y</b>" * (10 << 17))), None)]),
+    Case("pages nested 1,000,000 levels deep", {"3460"},
+         [("operator", SCHEDULE, Transform(insert_before(
+             b'<div id="tvguide">', b"<div>" * 1000000 + b"</div>" * 1000000)), None),
+          ("operator", announce(1001), Transform(insert_before(b"</body>", b"<b>" * 1000000)),
+           None),
+          ("axnscifi", spti_day_target(DAY), Transform(insert_before(
+              b"</body>", b"<table><tr><td>" * 1000000)), None),
+          ("axnscifi", "/shows/doctor-who/", Transform(insert_before(
+              b"</body>", b"<svg>" + b"<g>" * 1000000)), None)]),
+    Case("an element with 100,000 attributes", {"3460"},
+         [("operator", SCHEDULE, Transform(replace(
+             b'<div id="tvguide">', b'<div id="tvguide" ' + attributes(100000) + b">")), None),
+          ("axnscifi", spti_day_target(DAY), Transform(insert_before(
+              b'<td class="time">', b"<span " + attributes(100000) + b"></span>", )), None)]),
+    Case("a text of 5 MB", {"3460"},
+         [("axnscifi", spti_day_target(DAY), Transform(replace(
+             SG1_DESCRIPTION.encode(), BIG_TEXT.encode() + SG1_DESCRIPTION.encode())), None)],
+         expected=lambda schedule: schedule.replace(
+             SG1_DESCRIPTION.encode("cp1251"), (BIG_TEXT + SG1_DESCRIPTION).encode("cp1251"))),
+]
+
+# A link that would leave the site is not followed: the run is the one in which the link
+# leads to a page that is not there, but for the count of pages on the console.
+SPTI_LINK = rb"/shows/[a-z0-9-]+/"
+UNIVERSAL_LINK = rb"/programmes/[a-z0-9-]+"
+HALLMARK_LINK = rb"/program\.aspx\?id=[0-9]+"
+FIRSTCH_LINK = rb"http://[0-9.:]+/owa/win/one_wap\.prog\?id=[0-9]+"
+LEAVING = [
+    Case("operator programme links built to leave the site", {"3460"},
+         [("operator", SCHEDULE, Transform(relink(rb"/tv/announce/[0-9]+\.xl", HOSTILE)),
+           None)],
+         [("operator", SCHEDULE, Transform(relink(
+             rb"/tv/announce/[0-9]+\.xl", [b"/none.xl"] * len(HOSTILE))), None)],
+         extra={("operator", target) for target in ON_THE_SITE},
+         skipped={("operator", "/none.xl")}, stdout=False),
+    Case("operator programme links of one to five characters", {"3460"},
+         [("operator", SCHEDULE, Transform(relink(rb"/tv/announce/[0-9]+\.xl", SHORT)), None)],
+         [("operator", SCHEDULE, Transform(relink(
+             rb"/tv/announce/[0-9]+\.xl", [b"/none.xl"] * len(SHORT))), None)],
+         extra={("operator", "/"), ("operator", "/?"), ("operator", "/x")},
+         skipped={("operator", "/none.xl")}, stdout=False),
+    Case("channel site listing links built to leave the site", {"3460", "3452", "3375", "3385"},
+         [("axnscifi", spti_day_target(DAY), Transform(relink(SPTI_LINK, HOSTILE)), None),
+          ("syfy", universal_day_target(DAY), Transform(relink(UNIVERSAL_LINK, HOSTILE[:4])),
+           None),
+          ("hallmark", hallmark_day_target(DAY), Transform(relink(HALLMARK_LINK, HOSTILE[2:])),
+           None),
+          ("firstch", firstch_day_target(DAY), Transform(relink(FIRSTCH_LINK, HOSTILE[:5])),
+           None)],
+         [("axnscifi", spti_day_target(DAY),
+           Transform(relink(SPTI_LINK, [b"/none/"] * len(HOSTILE))), None),
+          ("syfy", universal_day_target(DAY), Transform(relink(UNIVERSAL_LINK, [b"/none"] * 4)),
+           None),
+          ("hallmark", hallmark_day_target(DAY),
+           Transform(relink(HALLMARK_LINK, [b"/none"] * 4)), None),
+          ("firstch", firstch_day_target(DAY), Transform(relink(FIRSTCH_LINK, [b"/none"] * 5)),
+           None)],
+         extra={(site, target) for site in ("axnscifi", "syfy", "hallmark")
+                for target in ON_THE_SITE},
+         skipped={("axnscifi", "/none/"), ("syfy", "/none"), ("hallmark", "/none")},
+         stdout=False),
+    Case("channel site listing links of one to five characters", {"3460", "3452", "3375"},
+         [("axnscifi", spti_day_target(DAY), Transform(relink(SPTI_LINK, SHORT)), None),
+          ("syfy", universal_day_target(DAY), Transform(relink(UNIVERSAL_LINK, SHORT[:4])),
+           None),
+          ("hallmark", hallmark_day_target(DAY), Transform(relink(HALLMARK_LINK, SHORT[2:])),
+           None)],
+         [("axnscifi", spti_day_target(DAY),
+           Transform(relink(SPTI_LINK, [b"/none/"] * len(SHORT))), None),
+          ("syfy", universal_day_target(DAY), Transform(relink(UNIVERSAL_LINK, [b"/none"] * 4)),
+           None),
+          ("hallmark", hallmark_day_target(DAY),
+           Transform(relink(HALLMARK_LINK, [b"/none"] * 4)), None)],
+         extra={(site, target) for site in ("axnscifi", "syfy", "hallmark")
+                for target in ("/", "/?", "/x")},
+         skipped={("axnscifi", "/none/"), ("syfy", "/none"), ("hallmark", "/none")},
+         stdout=False),
+]
+
+
+class FaultsTest(harness.Case):
+    baselines = {}
+
+    def outcome(self, on, faults, **settings):
+        workdir = tempfile.mkdtemp(dir=self.workdir)
+        with open(os.path.join(workdir, "channels.ini"), "wb") as f:
+            f.write(channels_ini(on))
+        with FaultSites() as sites, RecordingProxy() as proxy, Trap() as trap:
+            for site, target, fault, times in (faults(trap.port) if callable(faults) else faults):
+                sites.fault(site, target, fault, times)
+            env = harness.environment(sites.urls, **dict(
+                {"TVSCHED_STALL_TIMEOUT": 1, "TVSCHED_TRANSFER_TIMEOUT": 30,
+                 "http_proxy": proxy.url, "https_proxy": proxy.url, "all_proxy": proxy.url},
+                **settings))
+            result = harness.run(workdir, env, timeout=600)
+            requests, hosts = sites.requests(), dict(sites.hosts)
+        files = []
+        for name in ("schedule.new", "channels.ini"):
+            with open(os.path.join(workdir, name), "rb") as f:
+                files.append(f.read())
+        self.assertEqual(sorted(os.listdir(workdir)), ["channels.ini", "schedule.new"])
+        return Outcome(result.returncode, result.stdout, result.stderr, *files, requests, hosts,
+                       proxy.requests, trap.connections)
+
+    def reference(self, case):
+        if case.reference is not None:
+            return self.outcome(case.on, case.reference, **case.settings)
+        key = tuple(sorted(case.on))
+        if key not in self.baselines:
+            self.baselines[key] = self.outcome(case.on, [])
+        return self.baselines[key]
+
+    def check(self, cases):
+        for case in cases:
+            with self.subTest(case.name):
+                expected = self.reference(case)
+                got = self.outcome(case.on, case.faults, **case.settings)
+                self.assertEqual((got.status, got.stderr), (0, b""))
+                schedule = expected.schedule
+                if case.expected:
+                    schedule = case.expected(schedule)
+                self.assertEqual(got.schedule, schedule)
+                self.assertEqual(got.ini, expected.ini)
+                if case.stdout:
+                    self.assertEqual(got.stdout, expected.stdout)
+                # Nothing went anywhere else.
+                for request in got.requests:
+                    self.assertEqual(request.host, got.hosts[request.site], request)
+                self.assertEqual(got.proxied, [])
+                self.assertEqual(got.trapped, 0)
+                for output in got[1:5]:
+                    self.assertNotIn(PASSWD, output)
+                # Every other page was read, and nothing else was asked for.
+                asked = {(r.site, r.target) for r in got.requests}
+                wanted = {(r.site, r.target) for r in expected.requests}
+                self.assertEqual(wanted - asked - set(case.skipped), set())
+                self.assertEqual(asked - wanted - set(case.extra), set())
+                counted = collections.Counter((r.site, r.target) for r in got.requests)
+                for target, count in case.counts.items():
+                    self.assertEqual(counted[target], count, target)
+
+    def test_pages_that_come_after_tries(self):
+        self.check(RETRIED)
+
+    def test_pages_that_never_come(self):
+        self.check(NO_PAGE)
+
+    def test_pages_read_as_they_arrived(self):
+        self.check(AS_IT_ARRIVED)
+
+    def test_hostile_pages(self):
+        self.check(HOSTILE_PAGES)
+
+    def test_links_that_would_leave_the_site(self):
+        self.check(LEAVING)
+
+    def test_page_dump_of_hostile_pages(self):
+        pages = [
+            ("nested 1,000,000 levels", Transform(insert_before(b"</body>", b"<div>" * 1000000))),
+            ("100,000 attributes", Transform(replace(
+                b'<div id="tvguide">', b'<div id="tvguide" ' + attributes(100000) + b">"))),
+            ("invalid UTF-8 and NUL bytes", Transform(insert_before(b"</body>", JUNK * 1000))),
+            ("a text of 5 MB", Transform(insert_before(b"</body>", BIG_TEXT.encode()))),
+            ("a 10 MB page", Transform(insert_before(b"</body>", b"<p>z</p>" * (10 << 17)))),
+        ]
+        for name, fault in pages:
+            for word in (None, "ansi", "oem"):
+                with self.subTest(name, word=word), FaultSites() as sites:
+                    sites.fault("operator", SCHEDULE, fault)
+                    args = [sites.base("operator") + SCHEDULE] + ([word] if word else [])
+                    result = harness.run(self.workdir, harness.environment(), args, timeout=600)
+                    self.assertEqual((result.returncode, result.stderr), (0, b""))
+                    lines = result.stdout.split(b"\n")
+                    self.assertEqual(lines[4], b"BODY")
+                    self.assertIn(b", 2010. ", result.stdout)  # the footer's text, at the end
+                    self.assertTrue(all(len(line) < 100000 for line in lines))
+
+
+if __name__ == "__main__":
+    unittest.main()
