@@ -135,10 +135,19 @@ class Redirect(Fault):
         handler.send_page(302, self.BODY, [("Location", location)])
 
 
-class Hold(Fault):
-    """Waits until the test releases it (or the server stops), then gives the page."""
+class Normal(Fault):
+    """The page, as the site gives it."""
 
-    def __init__(self):
+    def answer(self, handler, page, status):
+        handler.send_page(status, page)
+
+
+class Hold(Fault):
+    """Waits until the test releases it (or the server stops), then answers as `then` does
+    (with the page, unless told otherwise)."""
+
+    def __init__(self, then=None):
+        self.then = then or Normal()
         self.arrived = threading.Event()
         self.released = threading.Event()
 
@@ -147,7 +156,7 @@ class Hold(Fault):
         while not self.released.wait(0.05):
             if handler.app.stopping.is_set():
                 return
-        handler.send_page(status, page)
+        self.then.answer(handler, page, status)
 
 
 class NotFound(Fault):

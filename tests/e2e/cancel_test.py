@@ -1,0 +1,158 @@
+"""Cancellation at many moments of a two-day run: a chosen request is held by the server until
+the run has been told to stop, so the test knows where the run is. After each, the run must end
+with status 0, channels.ini must be its first save byte for byte, nothing else may be left in
+the directory, schedule.new must be a prefix of what the whole run writes, and no page may be
+asked for after the one that was under way.
+
+One exception to the prefix: a channel site reader (but First Channel's) that is stopped while it
+reads its pages still writes its block, with the telecasts whose pages it did not read taken from
+its day listing alone. That block must list the same telecasts as in the whole run."""
+
+import collections
+import os
+import signal
+import tempfile
+import unittest
+
+import harness
+from fault_server import (Empty, FaultSites, Hold, Normal, Stall, day, firstch_day_target,
+                          hallmark_day_target, schedule_target, spti_day_target,
+                          universal_day_target)
+
+TODAY, TOMORROW = day(harness.TODAY, 0), day(harness.TODAY, 1)
+CHANNELS_INI = b"days 2 announces +\r\n"
+SETTINGS = {"TVSCHED_STALL_TIMEOUT": 3}
+
+# A moment: the request held (the nth of its site and target, the ones before it answered as
+# `before` says), what answers it once the run has been told to stop, the signals sent, bytes
+# that schedule.new must then hold (the page under way is still read), and the day heading and
+# channel of a channel site block written from the listing.
+Moment = collections.namedtuple(
+    "Moment", "name site target nth before then signals holds block",
+    defaults=(1, None, None, (signal.SIGINT,), (), None))
+
+MOMENTS = [
+    Moment("the channel list", "operator", "/tv/lite.xl"),
+    Moment("the first schedule page", "operator", schedule_target("3375", TODAY),
+           holds=["21 May 2010. Hallmark".encode("cp1251")]),
+    Moment("a schedule page within the day", "operator", schedule_target("3460", TODAY),
+           holds=["21 May 2010. AXN SciFi".encode("cp1251")]),
+    Moment("the last schedule page of a day", "operator", schedule_target("3460", TOMORROW),
+           holds=["22 May 2010. AXN SciFi".encode("cp1251")]),
+    Moment("a schedule page of the second day", "operator", schedule_target("3385", TOMORROW)),
+    Moment("the first announce page", "operator", "/tv/announce/7001.xl"),
+    Moment("an announce page of the second list", "operator", "/tv/announce/1005.xl"),
+    Moment("an announce page of the second day", "operator", "/tv/announce/2003.xl", nth=2),
+    Moment("an announce page that is missing", "operator", "/tv/announce/1099.xl"),
+    Moment("an announce page being tried again", "operator", "/tv/announce/1002.xl", nth=5,
+           before=Empty(), then=Empty()),
+    Moment("an announce page that stalls", "operator", "/tv/announce/4001.xl",
+           then=Stall(seconds=60)),
+    Moment("the first channel site page", "axnscifi", spti_day_target(TODAY),
+           block=("21 May 2010", "AXN SciFi")),
+    Moment("a telecast page of a channel site", "axnscifi", "/shows/doctor-who/",
+           block=("21 May 2010", "AXN SciFi")),
+    Moment("a channel site day page in the middle", "set", spti_day_target(TODAY),
+           block=("21 May 2010", "SET")),
+    Moment("a channel site day page of the second day", "syfy", universal_day_target(TOMORROW),
+           block=("22 May 2010", "SyFy Universal")),
+    Moment("a telecast page of the second day", "universal", "/programmes/monk", nth=2,
+           block=("22 May 2010", "Universal")),
+    Moment("the Hallmark day page", "hallmark", hallmark_day_target(TODAY),
+           block=("21 May 2010", "Hallmark")),
+    Moment("a Hallmark telecast page", "hallmark", "/program.aspx?id=203", nth=2,
+           block=("22 May 2010", "Hallmark")),
+    Moment("the First Channel day page", "firstch", firstch_day_target(TODAY)),
+    Moment("the last page of the run, told twice", "firstch", "/owa/win/one_wap.prog?id=6",
+           nth=2, signals=(signal.SIGINT, signal.SIGINT)),
+]
+
+OTHER_SIGNALS = [
+    Moment("SIGTERM", "operator", schedule_target("3451", TODAY), signals=(signal.SIGTERM,)),
+    Moment("SIGHUP", "operator", "/tv/announce/3001.xl", signals=(signal.SIGHUP,)),
+    Moment("SIGQUIT", "hallmark", hallmark_day_target(TOMORROW), signals=(signal.SIGQUIT,),
+           block=("22 May 2010", "Hallmark")),
+]
+
+
+class CancelTest(harness.Case):
+    def setUp(self):
+        super().setUp()
+        with open(os.path.join(harness.EXPECTED, "two_days", "channels.first.ini"), "rb") as f:
+            self.first_save = f.read()
+        whole = self.start([])
+        status, stdout, stderr = whole.finish(timeout=300)
+        self.assertEqual((status, stderr), (0, b""))
+        self.complete = self.read_files(whole.workdir)["schedule.new"]
+
+    def start(self, faults):
+        workdir = tempfile.mkdtemp(dir=self.workdir)
+        with open(os.path.join(workdir, "channels.ini"), "wb") as f:
+            f.write(CHANNELS_INI)
+        self.sites = FaultSites().__enter__()
+        self.addCleanup(self.sites.__exit__)
+        for site, target, fault, times in faults:
+            self.sites.fault(site, target, fault, times)
+        running = harness.Running(workdir, harness.environment(self.sites.urls, **SETTINGS))
+        running.workdir = workdir
+        return running
+
+    @staticmethod
+    def read_files(workdir):
+        files = {}
+        for name in os.listdir(workdir):
+            with open(os.path.join(workdir, name), "rb") as f:
+                files[name] = f.read()
+        return files
+
+    def check(self, moments):
+        for moment in moments:
+            with self.subTest(moment.name):
+                hold = Hold(then=moment.then)
+                faults = [(moment.site, moment.target, moment.before or Normal(), moment.nth - 1),
+                          (moment.site, moment.target, hold, 1)]
+                running = self.start(faults)
+                self.assertTrue(hold.arrived.wait(120), "the run never asked for the page")
+                held_at = len(self.sites.requests())
+                for number, sent in enumerate(moment.signals, 1):
+                    running.process.send_signal(sent)
+                    running.wait_for(lambda out: out.count(b"\nCanceled\n") == number)
+                hold.released.set()
+                status, stdout, stderr = running.finish(timeout=300)
+
+                self.assertEqual((status, stderr), (0, b""))
+                self.assertTrue(stdout.endswith(b"\n"))
+                files = self.read_files(running.workdir)
+                self.assertEqual(sorted(files), ["channels.ini", "schedule.new"])
+                self.assertEqual(files["channels.ini"], self.first_save)
+                schedule = files["schedule.new"]
+                if moment.block:
+                    schedule = self.check_listing_block(schedule, *moment.block)
+                self.assertTrue(self.complete.startswith(schedule), schedule[-300:])
+                for text in moment.holds:
+                    self.assertIn(text, schedule)
+                self.assertEqual(self.sites.requests()[held_at:], [])
+
+    def check_listing_block(self, schedule, heading, name):
+        """Checks the channel site block that ends the file against the whole run's, and gives
+        the file without it."""
+        start = schedule.find(b"\n" + heading.encode() + ". (Анонс gmt+3) ".encode("cp1251")
+                              + name.encode() + b"\n")
+        self.assertGreaterEqual(start, 0, "no block of %s" % name)
+        end = self.complete.find(b"\n\n", start + 1)
+        whole_block = self.complete[start:end + 1 if end >= 0 else None]
+        telecasts = [[line for line in block.split(b"\n") if not line.startswith(b"*** ")]
+                     for block in (schedule[start:], whole_block)]
+        self.assertEqual(telecasts[0], telecasts[1])
+        return schedule[:start]
+
+    def test_sigint_at_twenty_moments(self):
+        self.assertEqual(len(MOMENTS), 20)
+        self.check(MOMENTS)
+
+    def test_the_other_signals_that_cancel(self):
+        self.check(OTHER_SIGNALS)
+
+
+if __name__ == "__main__":
+    unittest.main()
