@@ -1,0 +1,246 @@
+"""The run's files under hostile or unlucky conditions: a channels.ini that a person wrote
+badly, and places that cannot be written. Whatever happens, the run must not crash, must say
+what went wrong, and must lose nothing that the user wrote or that the run already wrote.
+
+Failures are made as root meets them too: a directory where a file must go, a full file
+system and a read-only mount (both in a mount namespace of the test's own, when the machine
+allows one)."""
+
+import collections
+import os
+import random
+import re
+import shlex
+import subprocess
+import tempfile
+import unittest
+
+import harness
+from fault_server import FaultSites, Transform, day, schedule_target
+
+ONLY_3415 = Transform(lambda page: re.sub(
+    rb'<option value="(?!3415")[0-9]+">[^<]*</option>\n', b"", page))
+BLANKS = b" \t\n\v\f\r"
+
+
+def user_lines(text):
+    """The lines of channels.ini as tvsched splits them: at CR LF, LF and a lone CR."""
+    lines = re.split(rb"\r\n|\r|\n", text)
+    if lines and lines[-1] == b"":
+        lines.pop()
+    return lines
+
+
+def understood(text):
+    """What a person reads in the file, line by line as tvsched understands it (a line ends at
+    a NUL byte; words and blanks are taken greedily): the number of the first line it does not
+    understand (0: none), and the switches of the channel lines before it, as
+    {id: (channel off, announces off)}."""
+    lines = user_lines(text)
+    if not lines:
+        return 0, {}
+    header = re.match(rb"days[%s]*+[+-]?[0-9]++[%s]*+announces[%s]*+[^\0]" % ((BLANKS,) * 3),
+                      lines[0].split(b"\0")[0])
+    if not header:
+        return 1, {}
+    switches = {}
+    for number, line in enumerate(lines[1:], 2):
+        match = re.match(rb"[%s]*+([^%s]++)[%s]*+([^\0])[%s]*+([^\0])" % ((BLANKS,) * 4),
+                         line.split(b"\0")[0])
+        if not match:
+            return number, switches
+        off, announces_off = switches.get(match.group(1), (False, False))
+        switches[match.group(1)] = (off or match.group(2) == b"-",
+                                    announces_off or match.group(3) == b"-")
+    return 0, switches
+
+
+def saved_switches(text):
+    """The switches of a channels.ini that tvsched wrote."""
+    switches = {}
+    for line in user_lines(text)[1:]:
+        channel, off, announces_off = line.split(b" ")[:3]
+        switches[channel] = (off == b"-", announces_off == b"-")
+    return switches
+
+
+def warning(number):
+    return (b"tvsched: channels.ini:%d: line not understood; it and the lines after it are "
+            b"ignored, and the file is kept as channels.ini.bak\n" % number)
+
+
+def noise(seed, size, alphabet=None):
+    generator = random.Random(seed)
+    if alphabet:
+        return bytes(generator.choice(alphabet) for _ in range(size))
+    return bytes(generator.randrange(256) for _ in range(size))
+
+
+def switch_lines(seed, count):
+    """Channel lines with random ids, blanks, switches and rests, in random line ends."""
+    generator = random.Random(seed)
+
+    def pick(choices, low, high):
+        return bytes(generator.choice(choices) for _ in range(generator.randint(low, high)))
+    lines = []
+    for _ in range(count):
+        lines.append(pick(b" \t\v\f", 0, 2) + pick(b"0123456789abc\xd0\xff", 1, 8)
+                     + pick(b" \t", 1, 3) + pick(b"+-x", 1, 1) + pick(b" \t\v", 0, 2)
+                     + pick(b"+-", 1, 1) + pick(b" +-xyz\t", 0, 12)
+                     + generator.choice([b"\r\n", b"\n", b"\r"]))
+    return b"".join(lines)
+
+
+Written = collections.namedtuple("Written", "name text")
+
+# channels.ini as a person may leave it.
+FILES = [
+    Written("random bytes", noise(1, 3000)),
+    Written("random bytes after a header", b"days 1 announces +\r\n" + noise(2, 3000)),
+    Written("random words and switches", b"days 1 announces +\n" + switch_lines(3, 300)),
+    Written("random words and switches, then random bytes", b"days 1 announces +\n"
+            + switch_lines(4, 100) + noise(4, 100) + switch_lines(5, 10)),
+    Written("a blank line", b"days 1 announces +\r\n3460 - -\r\n\r\n3385 - -\r\n"),
+    Written("a 1 MB line that reads", b"days 1 announces +\r\n3460 - - " + b"x" * (1 << 20)
+            + b"\r\n3385 + -\r\n"),
+    Written("a 1 MB line that does not", b"days 1 announces +\r\n3460 - -\r\n"
+            + b" " * (1 << 20) + b"z\r\n3385 - -\r\n"),
+    Written("a NUL byte", b"days 1 announces +\r\n3460 - -\0 rest\r\n34\x0085 - -\r\n"
+            b"3415 - -\r\n"),
+    Written("a NUL byte in the header", b"days 1 annou\0nces +\r\n3460 - -\r\n"),
+    Written("a header only", b"days 1 announces -"),
+    Written("an empty file", b""),
+    Written("duplicate ids", b"days 1 announces +\r\n3460 - +\r\n3385 + +\r\n3460 + -\r\n"
+            b"3385 + -\r\n"),
+    Written("CR-only line ends", b"days 1 announces +\r3460 - -\r3385 + -\r3415 - +\r"),
+    Written("an id of 200 characters", b"days 1 announces +\r\n" + b"7" * 200 + b" - -\r\n"
+            + b"9" * 200 + b" + -  -  a name\r\n"),
+    Written("a header with a negative number", b"days -99999999999999 announces +\r\n"
+            b"3460 - -\r\ndays -1 announces -\r\n"),
+]
+
+
+def namespaces_allowed():
+    try:
+        return subprocess.run(["unshare", "-m", "--propagation", "private", "true"],
+                              stderr=subprocess.DEVNULL, timeout=30).returncode == 0
+    except (OSError, subprocess.TimeoutExpired):
+        return False
+
+
+class FilesTest(harness.Case):
+    def run_with(self, faults=(), setup=None, after="true", **settings):
+        """Runs tvsched in the working directory against the fault sites; with `setup`, in a
+        mount namespace of its own, between the shell commands `setup` and `after`."""
+        with FaultSites() as sites:
+            sites.fault("operator", "/tv/lite.xl", ONLY_3415)
+            for site, target, fault, times in faults:
+                sites.fault(site, target, fault, times)
+            env = harness.environment(sites.urls, **settings)
+            if setup is None:
+                return harness.run(self.workdir, env, timeout=300)
+            script = "%s && { %s; status=$?; %s; exit $status; }" % (
+                setup, shlex.quote(harness.TVSCHED), after)
+            return subprocess.run(["unshare", "-m", "--propagation", "private", "sh", "-c",
+                                   script], cwd=self.workdir, env=env, stdout=subprocess.PIPE,
+                                  stderr=subprocess.PIPE, timeout=300)
+
+    def files(self):
+        return sorted(os.listdir(self.workdir))
+
+    def need_namespaces(self):
+        if not namespaces_allowed():
+            self.skipTest("this machine allows no mount namespace (unshare -m), so no "
+                          "file system can be filled or made read-only for the test alone")
+
+    def test_channels_ini_as_a_person_may_leave_it(self):
+        for written in FILES:
+            with self.subTest(written.name):
+                for name in os.listdir(self.workdir):
+                    os.unlink(self.path(name))
+                self.write("channels.ini", written.text)
+                stopped, switches = understood(written.text)
+                result = self.run_with()
+                self.assertEqual(result.returncode, 0)
+                self.assertEqual(result.stderr, warning(stopped) if stopped else b"")
+                if stopped:
+                    self.assertEqual(self.read("channels.ini.bak"), written.text)
+                else:
+                    self.assertNotIn("channels.ini.bak", self.files())
+                first = self.read("channels.ini")
+                # A line with no switch off is dropped but for the one channel the site offers.
+                expected = {channel: both for channel, both in switches.items() if any(both)}
+                expected.setdefault(b"3415", (False, False))
+                self.assertEqual(saved_switches(first), expected)
+                # A later run understands the whole file and keeps every switch.
+                result = self.run_with()
+                self.assertEqual((result.returncode, result.stderr), (0, b""))
+                self.assertEqual(saved_switches(self.read("channels.ini")), saved_switches(first))
+                if stopped:
+                    self.assertEqual(self.read("channels.ini.bak"), written.text)
+                self.assertEqual(set(self.files()) - {"channels.ini.bak"},
+                                 {"channels.ini", "schedule.new"})
+
+    def test_a_backup_that_cannot_be_made_leaves_channels_ini_alone(self):
+        text = b"days 1 announces +\r\n3460 - -\r\nnot-a-channel-line\r\n3385 - -\r\n"
+        self.write("channels.ini", text)
+        os.mkdir(self.path("channels.ini.bak"))
+        result = self.run_with()
+        self.assertEqual(result.returncode, 0)
+        message = (b"tvsched: cannot write channels.ini: cannot keep the old file as "
+                   b"channels.ini.bak: Is a directory\n")
+        self.assertEqual(result.stderr, warning(3) + message * 2)
+        self.assertEqual(self.read("channels.ini"), text)
+        self.assertIn(b"\n21 May 2010. ", self.read("schedule.new"))
+        self.assertEqual(self.files(), ["channels.ini", "channels.ini.bak", "schedule.new"])
+
+    def test_a_channels_ini_that_cannot_be_saved(self):
+        self.need_namespaces()
+        text = b"days 1 announces +\r\n3460 - -\r\n"
+        self.write("channels.ini", text)
+        self.run_with()
+        complete = self.read("schedule.new")
+        self.write("channels.ini", text)
+        result = self.run_with(setup="mount --bind -o ro channels.ini channels.ini")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stderr,
+                         b"tvsched: cannot write channels.ini: Device or resource busy\n" * 2)
+        self.assertEqual(self.read("schedule.new"), complete)
+        self.assertEqual(self.read("channels.ini"), text)
+        self.assertEqual(self.files(), ["channels.ini", "schedule.new"])
+
+    def test_a_full_disk_in_the_middle_of_the_run(self):
+        self.need_namespaces()
+        # Programme descriptions of 100 KB make schedule.new outgrow a small file system early.
+        big = "Ж".encode() * 50000
+        faults = [("operator", schedule_target("3415", day(harness.TODAY, i)),
+                   Transform(lambda page: page.replace(b"</h1>", big + b"</h1>", 1)), None)
+                  for i in range(3)]
+        self.write("channels.ini", b"days 3 announces +\r\n")
+        result = self.run_with(faults)
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        complete = self.read("schedule.new")
+        self.assertGreater(len(complete), 200000)
+
+        # The same run in a file system of 128 KB; what it leaves is copied out at the end.
+        os.mkdir(self.path("full"))
+        os.mkdir(self.path("left"))
+        self.write("start.ini", b"days 3 announces +\r\n")
+        result = self.run_with(faults, setup=(
+            "mount -t tmpfs -o size=128k tmpfs full && cp start.ini full/channels.ini && "
+            "cd full"), after="cp -p * ../left/")
+        self.assertEqual(result.returncode, 1, result.stderr)
+        self.assertEqual(result.stderr,
+                         b"\ntvsched: cannot write schedule.new: No space left on device\n")
+        self.assertEqual(os.listdir(self.path("full")), [])  # the mount was the test's own
+        self.assertEqual(sorted(os.listdir(self.path("left"))), ["channels.ini", "schedule.new"])
+        left = self.read("left/schedule.new")
+        self.assertGreater(len(left), 0)
+        self.assertLess(len(left), len(complete))
+        self.assertTrue(complete.startswith(left))
+        self.assertEqual(self.read("left/channels.ini"), b"days 3 announces +\r\n3415 + +  +  "
+                         + "Наше кино".encode("cp1251") + b"\r\n")
+
+
+if __name__ == "__main__":
+    unittest.main()
