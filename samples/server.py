@@ -244,6 +244,9 @@ class SiteHandler(http.server.BaseHTTPRequestHandler):
 
     protocol_version = "HTTP/1.1"
     server_version = "SampleSite/1.0"
+    # Headers and body go out in two writes; without TCP_NODELAY the body of every answer on a
+    # kept-alive connection waits for the client's delayed acknowledgement (about 40 ms).
+    disable_nagle_algorithm = True
     site = None
     app = None
 
