@@ -6,13 +6,7 @@
 
 namespace tvsched {
 
-namespace {
-constexpr std::size_t kAlignment = alignof(std::max_align_t);
-std::size_t Aligned(std::size_t size) { return (size + kAlignment - 1) & ~(kAlignment - 1); }
-}  // namespace
-
-void* Arena::Allocate(std::size_t size) {
-  size = Aligned(size == 0 ? 1 : size);
+void* Arena::AllocateSlow(std::size_t size) {
   while (current_ < blocks_.size()) {
     Block& block = blocks_[current_];
     if (block.size - used_ >= size) {

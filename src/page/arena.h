@@ -12,15 +12,27 @@ class Arena {
  public:
   static constexpr std::size_t kBlockSize = 256 * 1024;
   static constexpr std::size_t kKeptBytes = 8 * 1024 * 1024;
+  static constexpr std::size_t kAlignment = 8;  // the parser's nodes hold pointers and sizes
 
   Arena() = default;
   Arena(const Arena&) = delete;
   Arena& operator=(const Arena&) = delete;
 
-  void* Allocate(std::size_t size);
+  void* Allocate(std::size_t size) {
+    size = ((size == 0 ? 1 : size) + kAlignment - 1) & ~(kAlignment - 1);
+    if (current_ < blocks_.size() && blocks_[current_].size - used_ >= size) {
+      void* result = blocks_[current_].data.get() + used_;
+      used_ += size;
+      return result;
+    }
+    return AllocateSlow(size);
+  }
+
   void Reset();
 
  private:
+  void* AllocateSlow(std::size_t size);
+
   struct Block {
     std::unique_ptr<std::byte[]> data;
     std::size_t size;

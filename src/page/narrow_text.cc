@@ -39,7 +39,6 @@ std::string ToNarrow(std::string_view utf8) {
 
   thread_local IconvHandle converter("CP1251", "UTF-8");
   std::string narrow;
-  narrow.reserve(utf8.size());
   std::size_t pos = 0;
   while (pos < utf8.size()) {
     pos += converter.ConvertAppend(utf8.substr(pos), narrow);

@@ -86,8 +86,7 @@ class OpenElements {
   explicit OpenElements(int maxDepth) : maxDepth_(static_cast<std::size_t>(maxDepth)) {}
 
   // Returns true when the start tag must be cut out.
-  bool Start(const std::string& name, bool selfClosing) {
-    const std::uint32_t flags = Classify(name);
+  bool Start(const std::string& name, std::uint32_t flags, bool selfClosing) {
     if (flags & (kUntracked | kVoid)) return false;
     if (selfClosing && foreignDepth_ > 0) return false;
     CloseImplied(name, flags);
@@ -104,10 +103,12 @@ class OpenElements {
   // Returns true when the end tag belongs to a start tag that was cut out.
   bool End(const std::string& name) {
     if (Classify(name) & kUntracked) return false;
-    auto it = dropped_.find(name);
-    if (it != dropped_.end() && it->second > 0) {
-      --it->second;
-      return true;
+    if (!dropped_.empty()) {
+      auto it = dropped_.find(name);
+      if (it != dropped_.end() && it->second > 0) {
+        --it->second;
+        return true;
+      }
     }
     for (std::size_t i = stack_.size(); i-- > 0;) {
       if (stack_[i].name == name) {
@@ -306,12 +307,12 @@ class Scanner {
     std::size_t i = TagName(pos + 1, name_);
     pos = Attributes(i, true, selfClosing);
     if (pos == kEnd) return false;
-    if (open_.Start(name_, selfClosing)) {
+    const std::uint32_t flags = Classify(name_);
+    if (open_.Start(name_, flags, selfClosing)) {
       cuts_.resize(cutsBefore);
       cuts_.emplace_back(start, pos);
       return true;
     }
-    const std::uint32_t flags = Classify(name_);
     if (flags & kPlainText) return false;
     if ((flags & kRawText) && !open_.InForeign()) pos = RawTextEnd(pos);
     return pos != kEnd;
