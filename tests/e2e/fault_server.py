@@ -121,6 +121,24 @@ class Trickle(Fault):
                 return
 
 
+class Endless(Fault):
+    """The page up to `before`, then `filler` over and over, as fast as the client takes it,
+    for as long as it listens (no length given: the body would end with the connection)."""
+
+    def __init__(self, before=b"</body>", filler=b"x" * 65536):
+        self.before = before
+        self.filler = filler
+
+    def answer(self, handler, page, status):
+        handler.send_response(status)
+        handler.send_header("Content-Type", "text/html; charset=utf-8")
+        handler.end_headers()
+        handler.close_connection = True
+        handler.wfile.write(page[:page.index(self.before)])
+        while not handler.app.stopping.is_set():
+            handler.wfile.write(self.filler)
+
+
 class Redirect(Fault):
     """302 to `location` (None: to the request's own target), with a body that must never be
     read."""

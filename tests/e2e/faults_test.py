@@ -11,8 +11,8 @@ import tempfile
 import unittest
 
 import harness
-from fault_server import (Cut, Empty, FaultSites, NotFound, RecordingProxy, Redirect, Stall,
-                          Status, Transform, Trap, Trickle, day, firstch_day_target,
+from fault_server import (Cut, Empty, Endless, FaultSites, NotFound, RecordingProxy, Redirect,
+                          Stall, Status, Transform, Trap, Trickle, day, firstch_day_target,
                           hallmark_day_target, insert_before, replace, schedule_target,
                           spti_day_target, universal_day_target)
 
@@ -178,6 +178,9 @@ HOSTILE_PAGES = [
            Transform(insert_before(b"</body>", b"<div>" + b"x" * (10 << 20) + b"</div>")), None),
           ("axnscifi", spti_day_target(DAY),
            Transform(insert_before(b"</body>", b"<p>" + b"<b>y</b>" * (10 << 17))), None)]),
+    Case("a page without end", {"3460"},
+         [("operator", SCHEDULE, Endless(b"</body>", b"<div>" + b"x" * 65536), None)],
+         counts={("operator", SCHEDULE): 1}),
     Case("pages nested 1,000,000 levels deep", {"3460"},
          [("operator", SCHEDULE, Transform(insert_before(
              b'<div id="tvguide">', b"<div>" * 1000000 + b"</div>" * 1000000)), None),
@@ -354,6 +357,21 @@ class FaultsTest(harness.Case):
                     self.assertEqual(lines[4], b"BODY")
                     self.assertIn(b", 2010. ", result.stdout)  # the footer's text, at the end
                     self.assertTrue(all(len(line) < 100000 for line in lines))
+
+    def test_page_dump_of_addresses_that_are_not_web_pages(self):
+        with open(os.path.join(harness.EXPECTED, "dump", "banner.out"), "rb") as f:
+            banner = f.read()
+        with Trap() as trap, RecordingProxy() as proxy:
+            env = harness.environment(http_proxy=proxy.url, all_proxy=proxy.url)
+            for url in ["file:///etc/passwd", "FILE:///etc/passwd", "/etc/passwd",
+                        "ftp://127.0.0.1:%d/x" % trap.port, "dict://127.0.0.1:%d/" % trap.port,
+                        "about:blank", "", "http://", "http://[::1", "javascript:x",
+                        "127.0.0.1:%d" % trap.port]:
+                with self.subTest(url):
+                    result = harness.run(self.workdir, env, [url])
+                    self.assertEqual((result.returncode, result.stderr), (0, b""))
+                    self.assertEqual(result.stdout, banner)
+            self.assertEqual((trap.connections, proxy.requests), (0, []))
 
 
 if __name__ == "__main__":
