@@ -1,6 +1,7 @@
 #include "app/entry.h"
 
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -49,6 +50,9 @@ int RunMode(int argc, char** argv) {
 
 int RunProgram(int argc, char** argv) {
   InstallCancelHandler();
+  // Console output that nobody reads any more (a pipe whose reader has gone) must not end the
+  // run: those writes fail quietly, and the files are still written.
+  std::signal(SIGPIPE, SIG_IGN);
   std::setlocale(LC_CTYPE, "");
   try {
     std::puts(kBanner);

@@ -209,6 +209,25 @@ class FilesTest(harness.Case):
         self.assertEqual(self.read("channels.ini"), text)
         self.assertEqual(self.files(), ["channels.ini", "schedule.new"])
 
+    def test_console_output_that_nobody_reads(self):
+        self.write("channels.ini", b"days 2 announces +\r\n")
+        self.assertEqual((self.run_with().returncode), 0)
+        complete = {name: self.read(name) for name in ("schedule.new", "channels.ini")}
+        self.write("channels.ini", b"days 2 announces +\r\n")
+        os.unlink(self.path("schedule.new"))
+        with FaultSites() as sites:
+            sites.fault("operator", "/tv/lite.xl", ONLY_3415)
+            reader, writer = os.pipe()
+            os.close(reader)
+            try:
+                result = subprocess.run([harness.TVSCHED], cwd=self.workdir, stdout=writer,
+                                        stderr=subprocess.PIPE,
+                                        env=harness.environment(sites.urls), timeout=300)
+            finally:
+                os.close(writer)
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        self.assertEqual({name: self.read(name) for name in complete}, complete)
+
     def test_a_full_disk_in_the_middle_of_the_run(self):
         self.need_namespaces()
         # Programme descriptions of 100 KB make schedule.new outgrow a small file system early.
