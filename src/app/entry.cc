@@ -1,5 +1,9 @@
 #include "app/entry.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -46,9 +50,24 @@ int RunMode(int argc, char** argv) {
   return kExitOk;
 }
 
+// A program started with standard input, output or error closed would give that number to the
+// next file or connection it opens, and its console output would go there (into a site's
+// connection, say). Each one that is closed is held open on /dev/null.
+void HoldConsoleDescriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int opened = open("/dev/null", O_RDWR);
+    if (opened >= 0 && opened != fd) {
+      dup2(opened, fd);
+      close(opened);
+    }
+  }
+}
+
 }  // namespace
 
 int RunProgram(int argc, char** argv) {
+  HoldConsoleDescriptors();
   InstallCancelHandler();
   // Console output that nobody reads any more (a pipe whose reader has gone) must not end the
   // run: those writes fail quietly, and the files are still written.

@@ -12,7 +12,7 @@ normally again) or for good:
 
 Faults of one target are used in the order they were given; each request takes the first one
 that has requests left. Every request is recorded with its site, its target as it arrived and
-its Host header. Trap (a TCP port that records connections) and RecordingProxy (an HTTP proxy
+its Host header, and whatever came that was no request at all. Trap (a TCP port that records connections) and RecordingProxy (an HTTP proxy
 that records what reaches it and answers 502) show that nothing left for where it must not.
 Python 3 standard library only."""
 
@@ -231,6 +231,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
         except OSError:
             self.close_connection = True
 
+    def send_error(self, code, message=None, explain=None):
+        # Only what is not a request at all gets here: every path has a page, or a 404 page.
+        self.app.record_garbage(self.site, self.raw_requestline)
+        super().send_error(code, message, explain)
+
     def send_head(self, status, length, headers=()):
         self.send_response(status)
         self.send_header("Content-Type", "text/html; charset=utf-8")
@@ -260,6 +265,7 @@ class FaultSites:
         self._lock = threading.Lock()
         self._faults = {}  # (site, target) -> [[fault, requests left or None], ...]
         self._requests = []
+        self._garbage = []
         self._servers = []
         self.urls = {}    # variable name -> base address, for the environment of a run
         self.hosts = {}   # site -> "127.0.0.1:PORT"
@@ -304,6 +310,15 @@ class FaultSites:
     def requests(self):
         with self._lock:
             return list(self._requests)
+
+    def record_garbage(self, site, line):
+        with self._lock:
+            self._garbage.append((site, line))
+
+    def garbage(self):
+        """What came to the sites that was no request: [(site, first line)]."""
+        with self._lock:
+            return list(self._garbage)
 
     def count(self, site, target):
         return sum(1 for r in self.requests() if (r.site, r.target) == (site, target))

@@ -228,6 +228,30 @@ class FilesTest(harness.Case):
         self.assertEqual((result.returncode, result.stderr), (0, b""))
         self.assertEqual({name: self.read(name) for name in complete}, complete)
 
+    def test_a_run_started_without_a_console(self):
+        # Standard input, output and error closed: the program's own connections and files
+        # take those numbers, and nothing meant for the console may reach them. The save
+        # messages of a channels.ini that is a directory go to the error output. The clock is
+        # not fixed here, as the library that fixes it would take those numbers first.
+        os.mkdir(self.path("channels.ini"))
+
+        def close_console():
+            for fd in (0, 1, 2):
+                os.close(fd)
+        with FaultSites() as sites:
+            sites.fault("operator", "/tv/lite.xl", ONLY_3415)
+            env = {name: value for name, value in harness.environment(sites.urls).items()
+                   if name not in ("LD_PRELOAD", "FAKETIME")}
+            result = subprocess.run([harness.TVSCHED], cwd=self.workdir, env=env,
+                                    preexec_fn=close_console, timeout=300)
+            self.assertEqual(result.returncode, 0)
+            self.assertEqual(sites.garbage(), [])
+            self.assertEqual(len(sites.requests()), 1 + 7 * 4)  # 7 days of one channel
+        schedule = self.read("schedule.new")
+        self.assertEqual(schedule.count(". ".encode() + "Наше кино".encode("cp1251")), 7)
+        self.assertNotIn(b"pages)", schedule)
+        self.assertEqual(self.files(), ["channels.ini", "schedule.new"])
+
     def test_a_full_disk_in_the_middle_of_the_run(self):
         self.need_namespaces()
         # Programme descriptions of 100 KB make schedule.new outgrow a small file system early.
