@@ -194,6 +194,27 @@ class FilesTest(harness.Case):
         self.assertIn(b"\n21 May 2010. ", self.read("schedule.new"))
         self.assertEqual(self.files(), ["channels.ini", "channels.ini.bak", "schedule.new"])
 
+    def test_links_in_place_of_the_files_it_saves(self):
+        # The saves replace the links; the files they point to are never written.
+        elsewhere = tempfile.mkdtemp(dir=self.workdir)
+        targets = {"own.ini": b"days 1 announces +\r\n3460 - -\r\nx\r\n",
+                   "other": b"not to be touched\n"}
+        for name, text in targets.items():
+            with open(os.path.join(elsewhere, name), "wb") as f:
+                f.write(text)
+        os.symlink(os.path.join(elsewhere, "own.ini"), self.path("channels.ini"))
+        os.symlink(os.path.join(elsewhere, "other"), self.path("channels.ini.bak"))
+        result = self.run_with()
+        self.assertEqual((result.returncode, result.stderr), (0, warning(3)))
+        for name, text in targets.items():
+            with open(os.path.join(elsewhere, name), "rb") as f:
+                self.assertEqual(f.read(), text)
+        for name in ("channels.ini", "channels.ini.bak"):
+            self.assertFalse(os.path.islink(self.path(name)), name)
+        self.assertEqual(self.read("channels.ini.bak"), targets["own.ini"])
+        self.assertEqual(saved_switches(self.read("channels.ini")),
+                         {b"3460": (True, True), b"3415": (False, False)})
+
     def test_a_channels_ini_that_cannot_be_saved(self):
         self.need_namespaces()
         text = b"days 1 announces +\r\n3460 - -\r\n"
