@@ -62,10 +62,11 @@ JUNK = b"A\xff\xfeB\x00C\xc3(D\xed\xa0\x80E\xf4\x90\x80\x80F\xc0\xafG\x00"
 BIG_TEXT = "Ж" * (5 << 19)  # 5 MB of UTF-8
 SG1_DESCRIPTION = "Команда SG-1 находит планету, где время течёт иначе."
 HOSTILE = [b"@evil.host/x", b".evil.host/x", b"//evil.host/x", b"javascript:x",
-           b"?@evil.host/x", b"http://evil.host/x"]
+           b"?@evil.host/x", b"http://evil.host/x", b"/x&#13;&#10;Host: evil.host"]
+HOSTILE_6 = HOSTILE[:6]  # for a page of six links, with the last one among the short ones
 SHORT = [b"x", b"/", b"?", b"a:b", b"#", b"ab:/x"]
 # What the hostile links give on the site itself: they never leave it.
-ON_THE_SITE = {"//evil.host/x", "/?@evil.host/x", "/evil.host/x"}
+ON_THE_SITE = {"//evil.host/x", "/?@evil.host/x", "/evil.host/x", "/x%0D%0AHost:%20evil.host"}
 
 
 def attributes(count):
@@ -210,17 +211,20 @@ HALLMARK_LINK = rb"/program\.aspx\?id=[0-9]+"
 FIRSTCH_LINK = rb"http://[0-9.:]+/owa/win/one_wap\.prog\?id=[0-9]+"
 LEAVING = [
     Case("operator programme links built to leave the site", {"3460"},
-         [("operator", SCHEDULE, Transform(relink(rb"/tv/announce/[0-9]+\.xl", HOSTILE)),
+         [("operator", SCHEDULE, Transform(relink(rb"/tv/announce/[0-9]+\.xl", HOSTILE_6)),
            None)],
          [("operator", SCHEDULE, Transform(relink(
-             rb"/tv/announce/[0-9]+\.xl", [b"/none.xl"] * len(HOSTILE))), None)],
+             rb"/tv/announce/[0-9]+\.xl", [b"/none.xl"] * 6)), None)],
          extra={("operator", target) for target in ON_THE_SITE},
          skipped={("operator", "/none.xl")}, stdout=False),
-    Case("operator programme links of one to five characters", {"3460"},
-         [("operator", SCHEDULE, Transform(relink(rb"/tv/announce/[0-9]+\.xl", SHORT)), None)],
+    Case("operator programme links of one to five characters, and one with a line break",
+         {"3460"},
+         [("operator", SCHEDULE, Transform(relink(rb"/tv/announce/[0-9]+\.xl",
+                                                  SHORT[:5] + HOSTILE[6:])), None)],
          [("operator", SCHEDULE, Transform(relink(
-             rb"/tv/announce/[0-9]+\.xl", [b"/none.xl"] * len(SHORT))), None)],
-         extra={("operator", "/"), ("operator", "/?"), ("operator", "/x")},
+             rb"/tv/announce/[0-9]+\.xl", [b"/none.xl"] * 6)), None)],
+         extra={("operator", "/"), ("operator", "/?"), ("operator", "/x"),
+                ("operator", "/x%0D%0AHost:%20evil.host")},
          skipped={("operator", "/none.xl")}, stdout=False),
     Case("channel site listing links built to leave the site", {"3460", "3452", "3375", "3385"},
          [("axnscifi", spti_day_target(DAY), Transform(relink(SPTI_LINK, HOSTILE)), None),
@@ -235,7 +239,7 @@ LEAVING = [
           ("syfy", universal_day_target(DAY), Transform(relink(UNIVERSAL_LINK, [b"/none"] * 4)),
            None),
           ("hallmark", hallmark_day_target(DAY),
-           Transform(relink(HALLMARK_LINK, [b"/none"] * 4)), None),
+           Transform(relink(HALLMARK_LINK, [b"/none"] * len(HOSTILE[2:]))), None),
           ("firstch", firstch_day_target(DAY), Transform(relink(FIRSTCH_LINK, [b"/none"] * 5)),
            None)],
          extra={(site, target) for site in ("axnscifi", "syfy", "hallmark")
