@@ -86,6 +86,22 @@ class NodeOperations : public BaseNodeRecurser {
   }
 };
 
+// The tree as text: names, values and attributes of every node, in walk order.
+class Outline : public BaseNodeRecurser {
+ public:
+  bool Visit(const DomNode& node, std::int32_t depth) override {
+    text += std::to_string(depth) + NodeName(node) + NodeValue(node) + AttributeText(node, "id");
+    return true;
+  }
+  std::string text;
+};
+
+std::string OutlineOf(const DomNode& root) {
+  Outline outline;
+  outline.Walk(root, 0);
+  return outline.text;
+}
+
 std::FILE* DevNull() {
   static std::FILE* file = std::fopen("/dev/null", "w");
   return file;
@@ -243,6 +259,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       printer.Walk(root, 0);
     }
   }
+  // A page held while the next ones are loaded keeps its own tree.
+  client.pagesLeft = 1;
+  const DomNode held = loader.LoadPage("http://site.test/", kCodePageUtf8);
+  const std::string before = OutlineOf(held);
+  for (int codePage : {kCodePageAnsi, kCodePageUtf8}) {
+    client.pagesLeft = 1;
+    OutlineOf(loader.LoadPage("http://site.test/", codePage));
+  }
+  if (OutlineOf(held) != before) std::abort();
+
   try {
     NodeValue(DomNode());
     std::abort();
