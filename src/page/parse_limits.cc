@@ -32,6 +32,8 @@ enum TagFlags : std::uint32_t {
   kNoSelfNesting = 1u << 18,  // a, button, nobr, form, select: a new one closes the open one
   kRuby = 1u << 19,           // rb, rt, rp, rtc
   kRubyEnd = 1u << 20,        // ruby
+  kFormatting = 1u << 21,     // b, i, font, ...: opened again after an implied close
+  kMarker = 1u << 22,         // td, th, caption, ...: formatting inside stays inside
 };
 
 std::uint32_t Classify(std::string_view name) {
@@ -70,6 +72,10 @@ std::uint32_t Classify(std::string_view name) {
     add({"a", "button", "nobr", "form", "select"}, kNoSelfNesting);
     add({"rb", "rt", "rp", "rtc"}, kRuby);
     add({"ruby"}, kRubyEnd);
+    add({"a", "b", "big", "code", "em", "font", "i", "nobr", "s", "small", "strike", "strong",
+         "tt", "u"},
+        kFormatting);
+    add({"applet", "caption", "marquee", "object", "td", "th", "template"}, kMarker);
     return table;
   }();
   auto it = kTable.find(name);
@@ -83,20 +89,25 @@ char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' +
 // The open elements, as far as the depth count needs them.
 class OpenElements {
  public:
-  explicit OpenElements(int maxDepth) : maxDepth_(static_cast<std::size_t>(maxDepth)) {}
+  OpenElements(int maxDepth, int maxFormatting)
+      : maxDepth_(static_cast<std::size_t>(maxDepth)),
+        maxFormatting_(static_cast<std::size_t>(maxFormatting)) {}
 
-  // Returns true when the start tag must be cut out.
-  bool Start(const std::string& name, std::uint32_t flags, bool selfClosing) {
+  // Returns true when the start tag must be cut out. `attributes` is the tag's text after its
+  // name.
+  bool Start(const std::string& name, std::uint32_t flags, bool selfClosing,
+             std::string_view attributes) {
     if (flags & (kUntracked | kVoid)) return false;
     if (selfClosing && foreignDepth_ > 0) return false;
     CloseImplied(name, flags);
     OpenImpliedParents(flags);
-    if (stack_.size() >= maxDepth_) {
+    if (stack_.size() >= maxDepth_ || !AddFormatting(name, flags, attributes)) {
       ++dropped_[name];
       return true;
     }
     stack_.push_back({name, flags});
     if (flags & kForeign) ++foreignDepth_;
+    if ((flags & kMarker) && foreignDepth_ == 0) formatting_.push_back({});
     return false;
   }
 
@@ -110,6 +121,7 @@ class OpenElements {
         return true;
       }
     }
+    if ((Classify(name) & kFormatting) && foreignDepth_ == 0) RemoveFormatting(name);
     for (std::size_t i = stack_.size(); i-- > 0;) {
       if (stack_[i].name == name) {
         PopTo(i);
@@ -127,10 +139,57 @@ class OpenElements {
     std::uint32_t flags;
   };
 
+  // An entry of the list of active formatting elements; a marker has no name.
+  struct Formatting {
+    std::string name;
+    std::string attributes;
+  };
+
+  // Formatting elements stay on the parser's list after an implied close (a new paragraph
+  // closes the one they are in) and are opened again wherever text follows, once for each. The
+  // list, after its last marker, is held to the limit; the same element with the same attributes
+  // counts three times at most, as the parser keeps no more, and a link ends the one before it.
+  // Returns false when the element must be cut out.
+  bool AddFormatting(const std::string& name, std::uint32_t flags, std::string_view attributes) {
+    if (!(flags & kFormatting) || foreignDepth_ > 0) return true;
+    if (name == "a") RemoveFormatting(name);
+    std::size_t start = formatting_.size();
+    while (start > 0 && !formatting_[start - 1].name.empty()) --start;
+    std::size_t same = 0, earliest = 0;
+    for (std::size_t i = formatting_.size(); i-- > start;) {
+      if (formatting_[i].name == name && formatting_[i].attributes == attributes) {
+        ++same;
+        earliest = i;
+      }
+    }
+    if (same >= 3) {
+      formatting_.erase(formatting_.begin() + static_cast<std::ptrdiff_t>(earliest));
+    } else if (name != "a" && formatting_.size() - start >= maxFormatting_) {
+      return false;
+    }
+    formatting_.push_back({name, std::string(attributes)});
+    return true;
+  }
+
+  // The end of a formatting element takes the last one of its name after the last marker.
+  void RemoveFormatting(const std::string& name) {
+    for (std::size_t i = formatting_.size(); i-- > 0 && !formatting_[i].name.empty();) {
+      if (formatting_[i].name == name) {
+        formatting_.erase(formatting_.begin() + static_cast<std::ptrdiff_t>(i));
+        return;
+      }
+    }
+  }
+
   void PopTo(std::size_t index) {
     while (stack_.size() > index) {
-      if (stack_.back().flags & kForeign) --foreignDepth_;
+      const std::uint32_t flags = stack_.back().flags;
+      if (flags & kForeign) --foreignDepth_;
       stack_.pop_back();
+      if ((flags & kMarker) && foreignDepth_ == 0) {
+        while (!formatting_.empty() && !formatting_.back().name.empty()) formatting_.pop_back();
+        if (!formatting_.empty()) formatting_.pop_back();
+      }
     }
   }
 
@@ -182,7 +241,9 @@ class OpenElements {
   }
 
   std::size_t maxDepth_;
+  std::size_t maxFormatting_;
   std::vector<Open> stack_;
+  std::vector<Formatting> formatting_;
   std::unordered_map<std::string, int> dropped_;
   int foreignDepth_ = 0;
 };
@@ -190,7 +251,7 @@ class OpenElements {
 class Scanner {
  public:
   Scanner(std::string_view html, const ParserLimits& limits)
-      : html_(html), limits_(limits), open_(limits.maxDepth) {}
+      : html_(html), limits_(limits), open_(limits.maxDepth, limits.maxFormatting) {}
 
   // Collects the byte ranges to cut.
   void Run() {
@@ -308,7 +369,7 @@ class Scanner {
     pos = Attributes(i, true, selfClosing);
     if (pos == kEnd) return false;
     const std::uint32_t flags = Classify(name_);
-    if (open_.Start(name_, flags, selfClosing)) {
+    if (open_.Start(name_, flags, selfClosing, html_.substr(i, pos - i))) {
       cuts_.resize(cutsBefore);
       cuts_.emplace_back(start, pos);
       return true;

@@ -191,6 +191,9 @@ HOSTILE_PAGES = [
               b"</body>", b"<table><tr><td>" * 1000000)), None),
           ("axnscifi", "/shows/doctor-who/", Transform(insert_before(
               b"</body>", b"<svg>" + b"<g>" * 1000000)), None)]),
+    Case("formatting elements left open, 50,000 of them", {"3460"},
+         [("operator", SCHEDULE, Transform(insert_before(b"</body>", b"".join(
+             b"<p><b id=%d><i id=%d>x" % (i, i) for i in range(50000)))), None)]),
     Case("an element with 100,000 attributes", {"3460"},
          [("operator", SCHEDULE, Transform(replace(
              b'<div id="tvguide">', b'<div id="tvguide" ' + attributes(100000) + b">")), None),

@@ -75,6 +75,39 @@ TEST(ParserLimitsTest, HostilePagesGiveABoundedTree) {
   }
 }
 
+// A parser opens every formatting element left unclosed once more in each paragraph after it;
+// with distinct attributes there is no end to how many it keeps, and the tree would grow with
+// the square of the page.
+TEST(ParserLimitsTest, FormattingElementsLeftOpenAreBounded) {
+  std::string page;
+  for (int i = 0; i < 3000; ++i) page += "<p><b id=" + std::to_string(i) + ">x";
+  DepthRecurser tree;
+  tree.Walk(ParseHtml(page), 0);
+  EXPECT_LT(tree.nodes, 3000 * 12);
+  EXPECT_EQ(tree.lastText, "x");
+}
+
+TEST(ParserLimitsTest, FormattingElementsThatCloseOrRepeatAreLeftAlone) {
+  const std::string kPages[] = {
+      Repeat("<p><b>bold</b> <i>it</i> <a href=x>l</a> <font size=2>f</font>", 5000),
+      Repeat("<p><b>x", 5000),                  // the same element, kept three times at most
+      Repeat("<p><a href=1>a<a href=2>b", 5000),  // a link closes the one before it
+      Repeat("<table><tr><td><b class=1><i class=2><u class=3>c</table>", 3000),
+      "<p>" + Repeat("<b class=b><i class=i>", 5) + "deep" + Repeat("</i></b>", 5),
+  };
+  for (const std::string& page : kPages) {
+    std::string trimmed;
+    EXPECT_FALSE(TrimToParserLimits(page, trimmed)) << page.substr(0, 60);
+  }
+}
+
+TEST(ParserLimitsTest, FormattingStartTagsBeyondTheLimitGoWithTheirEndTags) {
+  std::string trimmed;
+  ASSERT_TRUE(TrimToParserLimits("<p><b id=1><i id=2><u id=3>x</u></i></b><b id=4>y",
+                                 trimmed, ParserLimits{400, 256, 2}));
+  EXPECT_EQ(trimmed, "<p><b id=1><i id=2>x</i></b><b id=4>y");
+}
+
 TEST(ParserLimitsTest, ManyAttributesAndHugeTextsParse) {
   std::string attributes = "<p";
   for (int i = 0; i < 100000; ++i) attributes += " a" + std::to_string(i) + "=v";
