@@ -34,6 +34,8 @@ enum TagFlags : std::uint32_t {
   kRubyEnd = 1u << 20,        // ruby
   kFormatting = 1u << 21,     // b, i, font, ...: opened again after an implied close
   kMarker = 1u << 22,         // td, th, caption, ...: formatting inside stays inside
+  kSpecial = 1u << 23,        // blocks and the like, which formatting end tags leave open
+  kReopens = 1u << 24,        // special elements that still open formatting elements again
 };
 
 std::uint32_t Classify(std::string_view name) {
@@ -69,13 +71,32 @@ std::uint32_t Classify(std::string_view name) {
     add({"td", "th"}, kCell);
     add({"thead", "tbody", "tfoot"}, kSection);
     add({"table"}, kTableElement);
-    add({"a", "button", "nobr", "form", "select"}, kNoSelfNesting);
+    add({"button", "form", "select"}, kNoSelfNesting);
     add({"rb", "rt", "rp", "rtc"}, kRuby);
     add({"ruby"}, kRubyEnd);
     add({"a", "b", "big", "code", "em", "font", "i", "nobr", "s", "small", "strike", "strong",
          "tt", "u"},
         kFormatting);
     add({"applet", "caption", "marquee", "object", "td", "th", "template"}, kMarker);
+    add({"address",  "applet",   "area",       "article",  "aside",    "base",
+         "basefont", "bgsound",  "blockquote", "body",     "br",       "button",
+         "caption",  "center",   "col",        "colgroup", "dd",       "details",
+         "dir",      "div",      "dl",         "dt",       "embed",    "fieldset",
+         "figcaption", "figure", "footer",     "form",     "frame",    "frameset",
+         "h1",       "h2",       "h3",         "h4",       "h5",       "h6",
+         "head",     "header",   "hgroup",     "hr",       "html",     "iframe",
+         "img",      "input",    "keygen",     "li",       "link",     "listing",
+         "main",     "marquee",  "menu",       "meta",     "nav",      "noembed",
+         "noframes", "noscript", "object",     "ol",       "p",        "param",
+         "plaintext", "pre",     "script",     "section",  "select",   "source",
+         "style",    "summary",  "table",      "tbody",    "td",       "template",
+         "textarea", "tfoot",    "th",         "thead",    "title",    "tr",
+         "track",    "ul",       "wbr",        "xmp",      "mi",       "mo",
+         "mn",       "ms",       "mtext",      "annotation-xml", "foreignobject", "desc"},
+        kSpecial);
+    add({"applet", "area", "br", "button", "embed", "img", "image", "input", "keygen", "marquee",
+         "object", "select", "wbr", "xmp"},
+        kReopens);
     return table;
   }();
   auto it = kTable.find(name);
@@ -97,15 +118,25 @@ class OpenElements {
   // name.
   bool Start(const std::string& name, std::uint32_t flags, bool selfClosing,
              std::string_view attributes) {
-    if (flags & (kUntracked | kVoid)) return false;
+    if (flags & kUntracked) return false;
     if (selfClosing && foreignDepth_ > 0) return false;
+    if (foreignDepth_ == 0) {
+      // A new link ends the one before it, and a new nobr an open one, as their end tags would.
+      if ((name == "a" && HasFormatting(name)) || (name == "nobr" && InScope(name))) {
+        RemoveFormatting(name);
+        Adopt(name);
+      }
+      if (!(flags & kSpecial) || (flags & kReopens)) Reopen();
+    }
+    if (flags & kVoid) return false;
     CloseImplied(name, flags);
     OpenImpliedParents(flags);
-    if (stack_.size() >= maxDepth_ || !AddFormatting(name, flags, attributes)) {
+    std::uint32_t id = 0;
+    if (stack_.size() >= maxDepth_ || !AddFormatting(name, flags, attributes, id)) {
       ++dropped_[name];
       return true;
     }
-    stack_.push_back({name, flags});
+    stack_.push_back({name, flags, id});
     if (flags & kForeign) ++foreignDepth_;
     if ((flags & kMarker) && foreignDepth_ == 0) formatting_.push_back({});
     return false;
@@ -121,14 +152,33 @@ class OpenElements {
         return true;
       }
     }
-    if ((Classify(name) & kFormatting) && foreignDepth_ == 0) RemoveFormatting(name);
+    const std::uint32_t flags = Classify(name);
+    if ((flags & kFormatting) && foreignDepth_ == 0) {
+      RemoveFormatting(name);
+      Adopt(name);
+      return false;
+    }
+    // An end tag closes nothing across a block, and a block's end tag nothing across a table or
+    // a cell: the parser ignores it there. The end tags of tables and their parts close cells.
+    std::uint32_t stop = kSpecial;
+    if (flags & (kTableElement | kSection | kRow | kCell)) {
+      stop = 0;
+    } else if (flags & kSpecial) {
+      stop = kScopeEnd;
+    }
     for (std::size_t i = stack_.size(); i-- > 0;) {
       if (stack_[i].name == name) {
         PopTo(i);
         break;
       }
+      if (foreignDepth_ == 0 && (stack_[i].flags & stop)) break;
     }
     return false;
+  }
+
+  // Text: the parser opens the formatting elements that were closed around it again first.
+  void Text() {
+    if (foreignDepth_ == 0) Reopen();
   }
 
   bool InForeign() const { return foreignDepth_ > 0; }
@@ -137,20 +187,38 @@ class OpenElements {
   struct Open {
     std::string name;
     std::uint32_t flags;
+    std::uint32_t formatting = 0;  // the id of its entry in the formatting list, if it has one
   };
 
   // An entry of the list of active formatting elements; a marker has no name.
   struct Formatting {
     std::string name;
     std::string attributes;
+    std::uint32_t id = 0;
+    bool open = false;  // among the open elements
   };
+
+  // The parser's reconstruction of the active formatting elements: the last entries after the
+  // last marker that were closed (by an implied close, or taken out around a block) are opened
+  // again, in order, inside the current element.
+  void Reopen() {
+    std::size_t first = formatting_.size();
+    while (first > 0 && !formatting_[first - 1].name.empty() && !formatting_[first - 1].open) {
+      --first;
+    }
+    for (std::size_t i = first; i < formatting_.size(); ++i) {
+      stack_.push_back({formatting_[i].name, Classify(formatting_[i].name), formatting_[i].id});
+      formatting_[i].open = true;
+    }
+  }
 
   // Formatting elements stay on the parser's list after an implied close (a new paragraph
   // closes the one they are in) and are opened again wherever text follows, once for each. The
   // list, after its last marker, is held to the limit; the same element with the same attributes
   // counts three times at most, as the parser keeps no more, and a link ends the one before it.
   // Returns false when the element must be cut out.
-  bool AddFormatting(const std::string& name, std::uint32_t flags, std::string_view attributes) {
+  bool AddFormatting(const std::string& name, std::uint32_t flags, std::string_view attributes,
+                     std::uint32_t& id) {
     if (!(flags & kFormatting) || foreignDepth_ > 0) return true;
     if (name == "a") RemoveFormatting(name);
     std::size_t start = formatting_.size();
@@ -167,8 +235,42 @@ class OpenElements {
     } else if (name != "a" && formatting_.size() - start >= maxFormatting_) {
       return false;
     }
-    formatting_.push_back({name, std::string(attributes)});
+    id = ++lastId_;
+    formatting_.push_back({name, std::string(attributes), id, true});
     return true;
+  }
+
+  bool HasFormatting(const std::string& name) const {
+    for (std::size_t i = formatting_.size(); i-- > 0 && !formatting_[i].name.empty();) {
+      if (formatting_[i].name == name) return true;
+    }
+    return false;
+  }
+
+  bool InScope(const std::string& name) const {
+    for (std::size_t i = stack_.size(); i-- > 0;) {
+      if (stack_[i].name == name) return true;
+      if (stack_[i].flags & kScopeEnd) return false;
+    }
+    return false;
+  }
+
+  // The end of a formatting element as the parser's adoption agency takes it. With blocks open
+  // inside the element, the element is taken out from among the open elements, but the blocks
+  // stay open, and only what is inside the innermost of them is closed; without, the element
+  // closes with everything inside it.
+  void Adopt(const std::string& name) {
+    std::size_t element = stack_.size();
+    while (element > 0 && stack_[element - 1].name != name) --element;
+    if (element-- == 0) return;
+    std::size_t block = stack_.size();
+    while (block > element + 1 && !(stack_[block - 1].flags & kSpecial)) --block;
+    if (block == element + 1) {
+      PopTo(element);
+      return;
+    }
+    PopTo(block);
+    stack_.erase(stack_.begin() + static_cast<std::ptrdiff_t>(element));
   }
 
   // The end of a formatting element takes the last one of its name after the last marker.
@@ -184,8 +286,15 @@ class OpenElements {
   void PopTo(std::size_t index) {
     while (stack_.size() > index) {
       const std::uint32_t flags = stack_.back().flags;
+      const std::uint32_t id = stack_.back().formatting;
       if (flags & kForeign) --foreignDepth_;
       stack_.pop_back();
+      for (std::size_t i = formatting_.size(); id != 0 && i-- > 0;) {
+        if (formatting_[i].id == id) {
+          formatting_[i].open = false;
+          break;
+        }
+      }
       if ((flags & kMarker) && foreignDepth_ == 0) {
         while (!formatting_.empty() && !formatting_.back().name.empty()) formatting_.pop_back();
         if (!formatting_.empty()) formatting_.pop_back();
@@ -244,6 +353,7 @@ class OpenElements {
   std::size_t maxFormatting_;
   std::vector<Open> stack_;
   std::vector<Formatting> formatting_;
+  std::uint32_t lastId_ = 0;
   std::unordered_map<std::string, int> dropped_;
   int foreignDepth_ = 0;
 };
@@ -259,7 +369,9 @@ class Scanner {
     while (pos < html_.size()) {
       const void* lt = std::memchr(html_.data() + pos, '<', html_.size() - pos);
       if (!lt) return;
-      pos = static_cast<std::size_t>(static_cast<const char*>(lt) - html_.data());
+      const std::size_t next = static_cast<std::size_t>(static_cast<const char*>(lt) - html_.data());
+      if (next > pos) open_.Text();
+      pos = next;
       if (!Markup(pos)) return;
     }
   }
@@ -299,6 +411,7 @@ class Scanner {
     } else if (IsAlpha(next)) {
       return StartTag(pos);
     } else {
+      open_.Text();  // a "<" that starts no markup is text
       ++pos;
     }
     return pos != kEnd;

@@ -194,6 +194,11 @@ HOSTILE_PAGES = [
     Case("formatting elements left open, 50,000 of them", {"3460"},
          [("operator", SCHEDULE, Transform(insert_before(b"</body>", b"".join(
              b"<p><b id=%d><i id=%d>x" % (i, i) for i in range(50000)))), None)]),
+    Case("blocks left open by formatting elements, 50,000 of them", {"3460"},
+         [("operator", SCHEDULE, Transform(insert_before(
+             b"</body>", b"<a><b><div>x</a>" * 50000)), None),
+          ("operator", announce(1001), Transform(insert_before(
+              b"</body>", b"<a href=1><div>x<span><p>y</span>" * 50000)), None)]),
     Case("an element with 100,000 attributes", {"3460"},
          [("operator", SCHEDULE, Transform(replace(
              b'<div id="tvguide">', b'<div id="tvguide" ' + attributes(100000) + b">")), None),

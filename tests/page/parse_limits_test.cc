@@ -20,12 +20,16 @@ class DepthRecurser : public BaseNodeRecurser {
   bool Visit(const DomNode& node, std::int32_t depth) override {
     if (depth > maxDepth) maxDepth = depth;
     ++nodes;
-    if (NodeName(node) == "#text") lastText = NodeValue(node);
+    if (NodeName(node) == "#text") {
+      lastText = NodeValue(node);
+      textBytes += lastText.size();
+    }
     return true;
   }
   std::int32_t maxDepth = 0;
   int nodes = 0;
   std::string lastText;
+  std::size_t textBytes = 0;
 };
 
 TEST(ParserLimitsTest, PagesWithinTheLimitsAreLeftAlone) {
@@ -85,6 +89,28 @@ TEST(ParserLimitsTest, FormattingElementsLeftOpenAreBounded) {
   tree.Walk(ParseHtml(page), 0);
   EXPECT_LT(tree.nodes, 3000 * 12);
   EXPECT_EQ(tree.lastText, "x");
+}
+
+// A formatting element closed around a block (by its end tag, or by a new link) leaves the block
+// open and the rest of the page inside it; one closed with the link it is in is opened again
+// outside it; the end tag of an inline element closes nothing across a block. Such pages nest as
+// deep as they are long.
+TEST(ParserLimitsTest, BlocksLeftOpenByFormattingElementsAreBounded) {
+  const std::string kPages[] = {
+      Repeat("<a><b><div>x</a>", 20000),
+      Repeat("<a href=1><div>x", 20000),
+      Repeat("<b><p>x</b><i><div>y</i>", 20000),
+      Repeat("<a><b>x</a>", 20000),
+      Repeat("<span><div>x</span>", 20000),
+      Repeat("<font><ul><li>x</font>", 20000),
+  };
+  for (const std::string& page : kPages) {
+    DepthRecurser tree;
+    tree.Walk(ParseHtml(page), 0);
+    EXPECT_LE(tree.maxDepth, 512) << page.substr(0, 40);
+    EXPECT_EQ(tree.textBytes, 20000u * (page.find('y') == std::string::npos ? 1 : 2))
+        << page.substr(0, 40);  // every text stays
+  }
 }
 
 TEST(ParserLimitsTest, FormattingElementsThatCloseOrRepeatAreLeftAlone) {
