@@ -60,6 +60,10 @@ class NodeOperations : public BaseNodeRecurser {
  public:
   bool Visit(const DomNode& node, std::int32_t depth) override {
     if (node.empty() || depth < 0) std::abort();
+    // The pre-pass keeps the tree shallow and in proportion to the page; a deeper or larger
+    // tree means a way around it, and pages that make the parser slow.
+    if (depth > 2 * ParserLimits{}.maxDepth) std::abort();
+    if (++nodes > 16 * pageSize + 1000) std::abort();
     const std::string name = NodeName(node);
     if (name.empty()) std::abort();
     const std::string value = NodeValue(node);
@@ -84,6 +88,9 @@ class NodeOperations : public BaseNodeRecurser {
     (void)sibling;
     return true;
   }
+
+  std::size_t pageSize = 0;
+  std::size_t nodes = 0;
 };
 
 // The tree as text: names, values and attributes of every node, in walk order.
@@ -251,6 +258,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string rootName = NodeName(root);
     if (rootName != "BODY" && rootName != "FRAMESET") std::abort();
     NodeOperations operations;
+    operations.pageSize = size;
     operations.Walk(root, 0);
     if (codePage == kCodePageUtf8) {
       WalkEveryVisitor(root);
