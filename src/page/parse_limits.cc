@@ -183,6 +183,9 @@ class OpenElements {
 
   bool InForeign() const { return foreignDepth_ > 0; }
 
+  // The elements opened again so far.
+  std::size_t reopened() const { return reopened_; }
+
  private:
   struct Open {
     std::string name;
@@ -209,6 +212,7 @@ class OpenElements {
     for (std::size_t i = first; i < formatting_.size(); ++i) {
       stack_.push_back({formatting_[i].name, Classify(formatting_[i].name), formatting_[i].id});
       formatting_[i].open = true;
+      ++reopened_;
     }
   }
 
@@ -354,6 +358,7 @@ class OpenElements {
   std::vector<Open> stack_;
   std::vector<Formatting> formatting_;
   std::uint32_t lastId_ = 0;
+  std::size_t reopened_ = 0;
   std::unordered_map<std::string, int> dropped_;
   int foreignDepth_ = 0;
 };
@@ -367,10 +372,17 @@ class Scanner {
   void Run() {
     std::size_t pos = 0;
     while (pos < html_.size()) {
+      if (nodes_ + open_.reopened() > limits_.maxNodes) {
+        cuts_.emplace_back(pos, html_.size());
+        return;
+      }
       const void* lt = std::memchr(html_.data() + pos, '<', html_.size() - pos);
       if (!lt) return;
       const std::size_t next = static_cast<std::size_t>(static_cast<const char*>(lt) - html_.data());
-      if (next > pos) open_.Text();
+      if (next > pos) {
+        open_.Text();
+        ++nodes_;
+      }
       pos = next;
       if (!Markup(pos)) return;
     }
@@ -395,6 +407,8 @@ class Scanner {
   // Handles the markup at html_[pos] == '<' and moves pos past it; false at the end of the page.
   bool Markup(std::size_t& pos) {
     const char next = At(pos + 1);
+    const bool tag = IsAlpha(next) || (next == '/' && IsAlpha(At(pos + 2)));
+    if (!tag) ++nodes_;  // a comment, a doctype or a text
     if (next == '!') {
       if (StartsWith(pos, "<!--")) {
         pos = After(pos + 2, "-->");
@@ -460,7 +474,11 @@ class Scanner {
           i = j;
         }
       }
-      if (countAttributes && ++count > limits_.maxAttributes) cuts_.emplace_back(start, i);
+      if (countAttributes && ++count > limits_.maxAttributes) {
+        cuts_.emplace_back(start, i);
+      } else if (countAttributes) {
+        ++nodes_;
+      }
     }
   }
 
@@ -477,6 +495,7 @@ class Scanner {
   bool StartTag(std::size_t& pos) {
     const std::size_t start = pos;
     const std::size_t cutsBefore = cuts_.size();
+    const std::size_t nodesBefore = nodes_;
     bool selfClosing;
     std::size_t i = TagName(pos + 1, name_);
     pos = Attributes(i, true, selfClosing);
@@ -485,8 +504,10 @@ class Scanner {
     if (open_.Start(name_, flags, selfClosing, html_.substr(i, pos - i))) {
       cuts_.resize(cutsBefore);
       cuts_.emplace_back(start, pos);
+      nodes_ = nodesBefore;
       return true;
     }
+    ++nodes_;
     if (flags & kPlainText) return false;
     if ((flags & kRawText) && !open_.InForeign()) pos = RawTextEnd(pos);
     return pos != kEnd;
@@ -510,6 +531,7 @@ class Scanner {
   OpenElements open_;
   std::string name_;
   std::vector<std::pair<std::size_t, std::size_t>> cuts_;
+  std::size_t nodes_ = 0;  // the parser's nodes and attributes so far, but those opened again
 };
 
 }  // namespace

@@ -134,6 +134,18 @@ TEST(ParserLimitsTest, FormattingStartTagsBeyondTheLimitGoWithTheirEndTags) {
   EXPECT_EQ(trimmed, "<p><b id=1><i id=2>x</i></b><b id=4>y");
 }
 
+TEST(ParserLimitsTest, ThePageBeyondTheNodeLimitIsCut) {
+  std::string trimmed;
+  const std::string page = "<div id=a class=b>" + Repeat("<p>x", 1000);
+  ASSERT_TRUE(TrimToParserLimits(page, trimmed, ParserLimits{400, 256, 8, 101}));
+  EXPECT_EQ(trimmed, "<div id=a class=b>" + Repeat("<p>x", 49) + "<p>");  // 3 + 49 * 2 + 1
+
+  DepthRecurser tree;  // with the default limit, a million
+  tree.Walk(ParseHtml(Repeat("<p a=1>x", 400000)), 0);
+  EXPECT_LT(tree.nodes, 700000);
+  EXPECT_GT(tree.nodes, 600000);
+}
+
 TEST(ParserLimitsTest, ManyAttributesAndHugeTextsParse) {
   std::string attributes = "<p";
   for (int i = 0; i < 100000; ++i) attributes += " a" + std::to_string(i) + "=v";
