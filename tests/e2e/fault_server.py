@@ -6,15 +6,15 @@ normally again) or for good:
 
     with FaultSites() as sites:
         sites.fault("operator", "/tv/announce/1001.xl", Empty(), times=2)
-        sites.fault("axnscifi", sites.spti_day_target(date), Status(503))
+        sites.fault("axnscifi", spti_day_target(date), Status(503))
         ... run tvsched with sites.urls ...
         sites.requests()      # [Request(site, target, host), ...] in the order they came
 
 Faults of one target are used in the order they were given; each request takes the first one
 that has requests left. Every request is recorded with its site, its target as it arrived and
-its Host header, and whatever came that was no request at all. Trap (a TCP port that records connections) and RecordingProxy (an HTTP proxy
-that records what reaches it and answers 502) show that nothing left for where it must not.
-Python 3 standard library only."""
+its Host header, and whatever came that was no request at all. Trap (a TCP port that records
+connections) and RecordingProxy (an HTTP proxy that records what reaches it and answers 502)
+show that nothing left for where it must not. Python 3 standard library only."""
 
 import collections
 import datetime

@@ -203,7 +203,7 @@ HOSTILE_PAGES = [
          [("operator", SCHEDULE, Transform(replace(
              b'<div id="tvguide">', b'<div id="tvguide" ' + attributes(100000) + b">")), None),
           ("axnscifi", spti_day_target(DAY), Transform(insert_before(
-              b'<td class="time">', b"<span " + attributes(100000) + b"></span>", )), None)]),
+              b'<td class="time">', b"<span " + attributes(100000) + b"></span>")), None)]),
     Case("a text of 5 MB", {"3460"},
          [("axnscifi", spti_day_target(DAY), Transform(replace(
              SG1_DESCRIPTION.encode(), BIG_TEXT.encode() + SG1_DESCRIPTION.encode())), None)],
