@@ -94,7 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::int32_t counted = 0;
   ini.SaveChannelConfig(config, &counted);
   std::int32_t toRead = 0;
-  for (const auto& [id, entry] : config.channels) toRead += entry.Has(OnSite) && !entry.Has(Disabled);
+  for (const auto& [id, entry] : config.channels)
+    toRead += entry.Has(OnSite) && !entry.Has(Disabled);
   Check(counted == toRead);
   std::string saved, kept;
   Check(Read(path, saved));

@@ -74,25 +74,25 @@ std::uint32_t Classify(std::string_view name) {
     add({"button", "form", "select"}, kNoSelfNesting);
     add({"rb", "rt", "rp", "rtc"}, kRuby);
     add({"ruby"}, kRubyEnd);
-    add({"a", "b", "big", "code", "em", "font", "i", "nobr", "s", "small", "strike", "strong",
-         "tt", "u"},
+    add({"a", "b", "big", "code", "em", "font", "i", "nobr", "s", "small", "strike", "strong", "tt",
+         "u"},
         kFormatting);
     add({"applet", "caption", "marquee", "object", "td", "th", "template"}, kMarker);
-    add({"address",  "applet",   "area",       "article",  "aside",    "base",
-         "basefont", "bgsound",  "blockquote", "body",     "br",       "button",
-         "caption",  "center",   "col",        "colgroup", "dd",       "details",
-         "dir",      "div",      "dl",         "dt",       "embed",    "fieldset",
-         "figcaption", "figure", "footer",     "form",     "frame",    "frameset",
-         "h1",       "h2",       "h3",         "h4",       "h5",       "h6",
-         "head",     "header",   "hgroup",     "hr",       "html",     "iframe",
-         "img",      "input",    "keygen",     "li",       "link",     "listing",
-         "main",     "marquee",  "menu",       "meta",     "nav",      "noembed",
-         "noframes", "noscript", "object",     "ol",       "p",        "param",
-         "plaintext", "pre",     "script",     "section",  "select",   "source",
-         "style",    "summary",  "table",      "tbody",    "td",       "template",
-         "textarea", "tfoot",    "th",         "thead",    "title",    "tr",
-         "track",    "ul",       "wbr",        "xmp",      "mi",       "mo",
-         "mn",       "ms",       "mtext",      "annotation-xml", "foreignobject", "desc"},
+    add({"address", "applet", "area", "article", "aside", "base", "basefont", "bgsound",
+         "blockquote", "body", "br", "button", "caption", "center", "col", "colgroup", "dd"},
+        kSpecial);
+    add({"details",    "dir",    "div",    "dl",   "dt",    "embed",    "fieldset",
+         "figcaption", "figure", "footer", "form", "frame", "frameset", "h1",
+         "h2",         "h3",     "h4",     "h5",   "h6",    "head"},
+        kSpecial);
+    add({"header", "hgroup", "hr", "html", "iframe", "img", "input", "keygen", "li", "link",
+         "listing", "main", "marquee", "menu", "meta", "nav", "noembed", "noframes"},
+        kSpecial);
+    add({"noscript", "object", "ol", "p", "param", "plaintext", "pre", "script", "section",
+         "select", "source", "style", "summary", "table", "tbody", "td", "template"},
+        kSpecial);
+    add({"textarea", "tfoot", "th", "thead", "title", "tr", "track", "ul", "wbr", "xmp", "mi", "mo",
+         "mn", "ms", "mtext", "annotation-xml", "foreignobject", "desc"},
         kSpecial);
     add({"applet", "area", "br", "button", "embed", "img", "image", "input", "keygen", "marquee",
          "object", "select", "wbr", "xmp"},
@@ -293,7 +293,10 @@ class OpenElements {
       const std::uint32_t id = stack_.back().formatting;
       if (flags & kForeign) --foreignDepth_;
       stack_.pop_back();
+      // An element opened before the last marker is closed only after it, so its entry is
+      // never further back.
       for (std::size_t i = formatting_.size(); id != 0 && i-- > 0;) {
+        if (formatting_[i].name.empty()) break;
         if (formatting_[i].id == id) {
           formatting_[i].open = false;
           break;
@@ -378,7 +381,7 @@ class Scanner {
       }
       const void* lt = std::memchr(html_.data() + pos, '<', html_.size() - pos);
       if (!lt) return;
-      const std::size_t next = static_cast<std::size_t>(static_cast<const char*>(lt) - html_.data());
+      const auto next = static_cast<std::size_t>(static_cast<const char*>(lt) - html_.data());
       if (next > pos) {
         open_.Text();
         ++nodes_;

@@ -97,12 +97,9 @@ TEST(ParserLimitsTest, FormattingElementsLeftOpenAreBounded) {
 // deep as they are long.
 TEST(ParserLimitsTest, BlocksLeftOpenByFormattingElementsAreBounded) {
   const std::string kPages[] = {
-      Repeat("<a><b><div>x</a>", 20000),
-      Repeat("<a href=1><div>x", 20000),
-      Repeat("<b><p>x</b><i><div>y</i>", 20000),
-      Repeat("<a><b>x</a>", 20000),
-      Repeat("<span><div>x</span>", 20000),
-      Repeat("<font><ul><li>x</font>", 20000),
+      Repeat("<a><b><div>x</a>", 20000),         Repeat("<a href=1><div>x", 20000),
+      Repeat("<b><p>x</b><i><div>y</i>", 20000), Repeat("<a><b>x</a>", 20000),
+      Repeat("<span><div>x</span>", 20000),      Repeat("<font><ul><li>x</font>", 20000),
   };
   for (const std::string& page : kPages) {
     DepthRecurser tree;
@@ -116,7 +113,7 @@ TEST(ParserLimitsTest, BlocksLeftOpenByFormattingElementsAreBounded) {
 TEST(ParserLimitsTest, FormattingElementsThatCloseOrRepeatAreLeftAlone) {
   const std::string kPages[] = {
       Repeat("<p><b>bold</b> <i>it</i> <a href=x>l</a> <font size=2>f</font>", 5000),
-      Repeat("<p><b>x", 5000),                  // the same element, kept three times at most
+      Repeat("<p><b>x", 5000),                    // the same element, kept three times at most
       Repeat("<p><a href=1>a<a href=2>b", 5000),  // a link closes the one before it
       Repeat("<table><tr><td><b class=1><i class=2><u class=3>c</table>", 3000),
       "<p>" + Repeat("<b class=b><i class=i>", 5) + "deep" + Repeat("</i></b>", 5),
@@ -129,8 +126,8 @@ TEST(ParserLimitsTest, FormattingElementsThatCloseOrRepeatAreLeftAlone) {
 
 TEST(ParserLimitsTest, FormattingStartTagsBeyondTheLimitGoWithTheirEndTags) {
   std::string trimmed;
-  ASSERT_TRUE(TrimToParserLimits("<p><b id=1><i id=2><u id=3>x</u></i></b><b id=4>y",
-                                 trimmed, ParserLimits{400, 256, 2}));
+  ASSERT_TRUE(TrimToParserLimits("<p><b id=1><i id=2><u id=3>x</u></i></b><b id=4>y", trimmed,
+                                 ParserLimits{400, 256, 2}));
   EXPECT_EQ(trimmed, "<p><b id=1><i id=2>x</i></b><b id=4>y");
 }
 
