@@ -2,6 +2,8 @@
 // parse, every node operation, the page dump, every page reader's visitor on its own, and the
 // readers' drivers with what they write (to /dev/null), their links followed into the same bytes.
 
+#include <gumbo.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -228,6 +230,19 @@ void CheckTexts(std::string_view bytes) {
   }
 }
 
+// The parser once more, as the pre-pass leaves the page, but with an allocation of its own for
+// every node, so that the sanitizer sees the bounds of each.
+void ParseWithOwnAllocations(std::string_view bytes) {
+  std::string text, trimmed;
+  AppendRepairedUtf8(bytes, text);
+  std::string_view page = text;
+  if (TrimToParserLimits(page, trimmed)) page = trimmed;
+  GumboOptions options = kGumboDefaultOptions;
+  options.max_errors = 0;
+  GumboOutput* output = gumbo_parse_with_options(&options, page.data(), page.size());
+  gumbo_destroy_output(&options, output);
+}
+
 void CheckPrePass(std::string_view bytes) {
   for (const ParserLimits limits : {ParserLimits{3, 2}, ParserLimits{}}) {
     std::string trimmed;
@@ -247,6 +262,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   CheckTexts(bytes);
   CheckPrePass(bytes);
+  ParseWithOwnAllocations(bytes);
 
   BytesClient client;
   client.page = bytes;
