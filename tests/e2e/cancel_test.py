@@ -21,7 +21,8 @@ from fault_server import (Empty, FaultSites, Hold, Normal, Stall, day, firstch_d
 
 TODAY, TOMORROW = day(harness.TODAY, 0), day(harness.TODAY, 1)
 CHANNELS_INI = b"days 2 announces +\r\n"
-SETTINGS = {"TVSCHED_STALL_TIMEOUT": 3}
+# Long enough that no held request is abandoned before the test lets it go.
+SETTINGS = {"TVSCHED_STALL_TIMEOUT": 10}
 
 # A moment: the request held (the nth of its site and target, the ones before it answered as
 # `before` says), what answers it once the run has been told to stop, the signals sent, bytes
