@@ -144,7 +144,8 @@ class OpenElements {
 
   // Returns true when the end tag belongs to a start tag that was cut out.
   bool End(const std::string& name) {
-    if (Classify(name) & kUntracked) return false;
+    const std::uint32_t flags = Classify(name);
+    if (flags & kUntracked) return false;
     if (!dropped_.empty()) {
       auto it = dropped_.find(name);
       if (it != dropped_.end() && it->second > 0) {
@@ -152,7 +153,6 @@ class OpenElements {
         return true;
       }
     }
-    const std::uint32_t flags = Classify(name);
     if ((flags & kFormatting) && foreignDepth_ == 0) {
       RemoveFormatting(name);
       Adopt(name);
@@ -196,7 +196,7 @@ class OpenElements {
   // An entry of the list of active formatting elements; a marker has no name.
   struct Formatting {
     std::string name;
-    std::string attributes;
+    std::string_view attributes;  // the tag's text after its name, in the page
     std::uint32_t id = 0;
     bool open = false;  // among the open elements
   };
@@ -240,7 +240,7 @@ class OpenElements {
       return false;
     }
     id = ++lastId_;
-    formatting_.push_back({name, std::string(attributes), id, true});
+    formatting_.push_back({name, attributes, id, true});
     return true;
   }
 
