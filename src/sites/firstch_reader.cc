@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "app/cancel.h"
 #include "sites/site_day.h"
 
 namespace tvsched {
@@ -57,13 +56,9 @@ void ReadFirstChDay(const std::string& baseAddress, RunContext& context, Channel
       baseAddress + "/owa/win/one_wap.shed?inzone=0&p_date=" + FirstChDateText(*context.date);
   if (!ReadSitePage(context, dayAddress, dayRecurser)) return;
 
-  for (FirstChTelecast& telecast : telecasts) {
-    if (CancelRequested) break;
-    if (telecast.link.empty()) continue;
-    // The site links its telecast pages with whole addresses.
-    FirstChTelecastRecurser recurser(telecast.pageText);
-    ReadSitePage(context, telecast.link, recurser);
-  }
+  // The site links its telecast pages with whole addresses.
+  ReadTelecastPages<FirstChTelecastRecurser>(
+      context, telecasts, [](const std::string& link) { return std::optional<std::string>(link); });
 
   SiteAnnounceBlock block(context, entry);
   for (const FirstChTelecast& telecast : telecasts) {

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "app/cancel.h"
 #include "page/site_address.h"
 #include "sites/site_day.h"
 
@@ -81,14 +80,8 @@ void ReadHallmarkDay(const std::string& baseAddress, RunContext& context, Channe
       baseAddress + "/listings_by_day.aspx?Day=" + HallmarkDateText(*context.date);
   if (!ReadSitePage(context, dayAddress, dayRecurser)) return;
 
-  for (HallmarkTelecast& telecast : telecasts) {
-    if (CancelRequested) break;
-    if (telecast.link.empty()) continue;
-    const auto address = SiteAddress(baseAddress, telecast.link);
-    if (!address) continue;
-    HallmarkTelecastRecurser recurser(telecast.pageText);
-    ReadSitePage(context, *address, recurser);
-  }
+  ReadTelecastPages<HallmarkTelecastRecurser>(
+      context, telecasts, [&](const std::string& link) { return SiteAddress(baseAddress, link); });
 
   SiteAnnounceBlock block(context, entry);
   for (const HallmarkTelecast& telecast : telecasts) {

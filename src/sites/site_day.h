@@ -1,7 +1,10 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "app/cancel.h"
 #include "app/run_context.h"
 #include "app/schedule_file.h"
 #include "config/channel_config.h"
@@ -21,6 +24,22 @@ bool SiteReaderOn(const ChannelEntry& entry);
 // while the page is loaded or walked ends this page quietly: it is not counted, no progress line
 // is shown, and the answer is false. What the walk gathered before the error stays.
 bool ReadSitePage(RunContext& context, const std::string& address, BaseNodeRecurser& recurser);
+
+// The telecast pages of a day: for each telecast with a link, until a cancel request, its page
+// read into its pageText by a fresh Recurser. `pageAddress` turns a link into the page's address,
+// or into none to pass the telecast over.
+template <typename Recurser, typename Telecast, typename PageAddress>
+void ReadTelecastPages(RunContext& context, std::vector<Telecast>& telecasts,
+                       PageAddress pageAddress) {
+  for (Telecast& telecast : telecasts) {
+    if (CancelRequested) break;
+    if (telecast.link.empty()) continue;
+    const std::optional<std::string> address = pageAddress(telecast.link);
+    if (!address) continue;
+    Recurser recurser(telecast.pageText);
+    ReadSitePage(context, *address, recurser);
+  }
+}
 
 // The announce block of one reader call. Its heading is written just before its first item, and
 // the channel is then marked as having site announces; a call without items leaves no trace.

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "app/cancel.h"
 #include "page/site_address.h"
 #include "sites/site_day.h"
 
@@ -78,14 +77,8 @@ void ReadSptiDay(const std::string& baseAddress, RunContext& context, ChannelEnt
       baseAddress + "/shows/schedule/ajax/" + SptiDateText(*context.date) + "/1";
   if (!ReadSitePage(context, dayAddress, dayRecurser)) return;
 
-  for (SptiTelecast& telecast : telecasts) {
-    if (CancelRequested) break;
-    if (telecast.link.empty()) continue;
-    const auto address = SiteAddress(baseAddress, telecast.link);
-    if (!address) continue;
-    SptiTelecastRecurser recurser(telecast.pageText);
-    ReadSitePage(context, *address, recurser);
-  }
+  ReadTelecastPages<SptiTelecastRecurser>(
+      context, telecasts, [&](const std::string& link) { return SiteAddress(baseAddress, link); });
 
   SiteAnnounceBlock block(context, entry);
   for (const SptiTelecast& telecast : telecasts) {

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "app/cancel.h"
 #include "page/site_address.h"
 #include "sites/site_day.h"
 
@@ -78,14 +77,8 @@ void ReadUniversalDay(const std::string& baseAddress, RunContext& context, Chann
   const std::string dayAddress = baseAddress + "/schedule/" + UniversalDateText(*context.date);
   if (!ReadSitePage(context, dayAddress, dayRecurser)) return;
 
-  for (UniversalTelecast& telecast : telecasts) {
-    if (CancelRequested) break;
-    if (telecast.link.empty()) continue;
-    const auto address = SiteAddress(baseAddress, telecast.link);
-    if (!address) continue;
-    UniversalTelecastRecurser recurser(telecast.pageText);
-    ReadSitePage(context, *address, recurser);
-  }
+  ReadTelecastPages<UniversalTelecastRecurser>(
+      context, telecasts, [&](const std::string& link) { return SiteAddress(baseAddress, link); });
 
   SiteAnnounceBlock block(context, entry);
   for (const UniversalTelecast& telecast : telecasts) {
