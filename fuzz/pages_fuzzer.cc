@@ -116,6 +116,18 @@ std::FILE* DevNull() {
   return file;
 }
 
+// A channel site family's two visitors over the same tree: the day listing's and the telecast
+// page's.
+template <typename Telecast, typename DayRecurser, typename TelecastRecurser>
+void WalkSiteFamily(const DomNode& root) {
+  std::vector<Telecast> telecasts;
+  DayRecurser day(telecasts);
+  day.Walk(root, 0);
+  std::string pageText;
+  TelecastRecurser telecast(pageText);
+  telecast.Walk(root, 0);
+}
+
 // Each visitor walked over the tree alone, with the data its driver would own.
 void WalkEveryVisitor(const DomNode& root) {
   PrintNodeRecurser printer(DevNull());
@@ -134,33 +146,10 @@ void WalkEveryVisitor(const DomNode& root) {
   AnnounceNodeRecurser announce(brief, list);
   announce.Walk(root, 0);
 
-  std::vector<SptiTelecast> spti;
-  SptiDayRecurser sptiDay(spti);
-  sptiDay.Walk(root, 0);
-  std::string sptiText;
-  SptiTelecastRecurser sptiTelecast(sptiText);
-  sptiTelecast.Walk(root, 0);
-
-  std::vector<UniversalTelecast> universal;
-  UniversalDayRecurser universalDay(universal);
-  universalDay.Walk(root, 0);
-  std::string universalText;
-  UniversalTelecastRecurser universalTelecast(universalText);
-  universalTelecast.Walk(root, 0);
-
-  std::vector<HallmarkTelecast> hallmark;
-  HallmarkDayRecurser hallmarkDay(hallmark);
-  hallmarkDay.Walk(root, 0);
-  std::string hallmarkText;
-  HallmarkTelecastRecurser hallmarkTelecast(hallmarkText);
-  hallmarkTelecast.Walk(root, 0);
-
-  std::vector<FirstChTelecast> firstCh;
-  FirstChDayRecurser firstChDay(firstCh);
-  firstChDay.Walk(root, 0);
-  std::string firstChText;
-  FirstChTelecastRecurser firstChTelecast(firstChText);
-  firstChTelecast.Walk(root, 0);
+  WalkSiteFamily<SptiTelecast, SptiDayRecurser, SptiTelecastRecurser>(root);
+  WalkSiteFamily<UniversalTelecast, UniversalDayRecurser, UniversalTelecastRecurser>(root);
+  WalkSiteFamily<HallmarkTelecast, HallmarkDayRecurser, HallmarkTelecastRecurser>(root);
+  WalkSiteFamily<FirstChTelecast, FirstChDayRecurser, FirstChTelecastRecurser>(root);
 }
 
 // The readers' drivers, as the run calls them, each given the bytes for its first few pages.
