@@ -171,7 +171,7 @@ std::size_t Count(const ProgramLists& lists) { return lists[0].size() + lists[1]
   std::string pageTitle;
   ProgramNodeRecurser recurser(pageTitle, lists);
   {
-    const DomNode root = engine.ParseDownload(kCodePageUtf8);
+    const DomNode root = engine.ParseDownload("UTF-8");
     recurser.Walk(root, 0);
   }
   return Count(lists);
@@ -181,9 +181,9 @@ std::size_t Count(const ProgramLists& lists) { return lists[0].size() + lists[1]
 // the same options but the allocator, and a page handle that frees the parser's output.
 DomNode ParseWithMalloc(const std::shared_ptr<PageMemory>& memory) {
   std::string_view text = memory->download;
-  if (!DecodesUnchanged(text, kCodePageUtf8)) {
+  if (!DecodesUnchanged(text, "UTF-8")) {
     memory->text.clear();
-    DecodePage(text, kCodePageUtf8, memory->text);
+    DecodePage(text, "UTF-8", memory->text);
     text = memory->text;
   }
   if (TrimToParserLimits(text, memory->trimmed)) text = memory->trimmed;
@@ -259,7 +259,7 @@ void MallocPage(benchmark::State& state, const SchedulePage* page) {
 
 void Validate(benchmark::State& state, const SchedulePage* page) {
   const AllocMeter meter;
-  for (auto _ : state) benchmark::DoNotOptimize(DecodesUnchanged(page->html, kCodePageUtf8));
+  for (auto _ : state) benchmark::DoNotOptimize(DecodesUnchanged(page->html, "UTF-8"));
   meter.Report(state, page->html.size());
 }
 
@@ -275,7 +275,7 @@ void OurParse(benchmark::State& state, const SchedulePage* page) {
   const AllocMeter meter;
   for (auto _ : state) {
     engine.DownloadBuffer().assign(page->html);
-    const DomNode root = engine.ParseDownload(kCodePageUtf8);
+    const DomNode root = engine.ParseDownload("UTF-8");
     benchmark::DoNotOptimize(root.raw());
   }
   meter.Report(state, page->html.size());
@@ -284,7 +284,7 @@ void OurParse(benchmark::State& state, const SchedulePage* page) {
 void Walk(benchmark::State& state, const SchedulePage* page) {
   HtmlEngine engine;
   engine.DownloadBuffer().assign(page->html);
-  const DomNode root = engine.ParseDownload(kCodePageUtf8);
+  const DomNode root = engine.ParseDownload("UTF-8");
   const AllocMeter meter;
   for (auto _ : state) {
     ProgramLists lists;
@@ -299,7 +299,7 @@ void Walk(benchmark::State& state, const SchedulePage* page) {
 void WalkOnly(benchmark::State& state, const SchedulePage* page) {
   HtmlEngine engine;
   engine.DownloadBuffer().assign(page->html);
-  const DomNode root = engine.ParseDownload(kCodePageUtf8);
+  const DomNode root = engine.ParseDownload("UTF-8");
   const AllocMeter meter;
   for (auto _ : state) {
     CountingRecurser recurser;

@@ -3,6 +3,7 @@
 // readers' drivers with what they write (to /dev/null), their links followed into the same bytes.
 
 #include <gumbo.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -11,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/cancel.h"
+#include "app/console.h"
 #include "app/day_date.h"
 #include "app/run_context.h"
 #include "app/schedule_file.h"
@@ -45,12 +46,15 @@ constexpr const char* kBase = "http://site.test";
 // nothing comes, as from a site that has gone away.
 class BytesClient : public HttpClient {
  public:
-  void Fetch(const std::string&, std::string& body) override {
+  HttpResult Fetch(const HttpRequest&, std::string& body) override {
     body.clear();
+    HttpResult result;
     if (pagesLeft > 0) {
       --pagesLeft;
       body.assign(page);
     }
+    if (body.empty()) result.error = FetchError::EmptyAnswer;
+    return result;
   }
 
   std::string_view page;
@@ -182,7 +186,9 @@ void RunDrivers(BytesClient& client, PageLoader& loader, ScheduleFile& out) {
   const std::string heading = DayHeading(date);
   const std::int32_t done = 0, total = 1;
   std::int32_t pages = 0;
-  RunContext context{out, &date, &heading, "NTV+", &done, &total, &pages, loader};
+  static Console console(DevNull());
+  static CancelSignal cancel;
+  RunContext context{out, &date, &heading, "NTV+", &done, &total, &pages, loader, console, cancel};
   ChannelEntry site;
   site.flags = OnSite;
   site.name = "Channel";
@@ -203,12 +209,13 @@ void CheckTexts(std::string_view bytes) {
   std::string repaired;
   AppendRepairedUtf8(bytes, repaired);
   if (ValidUtf8Prefix(repaired) != repaired.size()) std::abort();
-  for (int codePage : {kCodePageAnsi, kCodePageOem, kCodePageUtf8}) {
+  for (CodePage codePage : {CodePage::Ansi, CodePage::Oem, CodePage::Utf8}) {
     std::string utf8;
-    DecodePage(bytes, codePage, utf8);
+    DecodePage(bytes, CharsetName(codePage), utf8);
     if (ValidUtf8Prefix(utf8) != utf8.size()) std::abort();
-    if (DecodesUnchanged(bytes, codePage) && utf8 != bytes) std::abort();
+    if (DecodesUnchanged(bytes, CharsetName(codePage)) && utf8 != bytes) std::abort();
   }
+  DeclaredCharset(bytes, bytes);
   EncodeUrl(std::string(bytes));
   if (const auto address = SiteAddress(kBase, bytes)) {
     if (address->compare(0, std::string_view(kBase).size(), kBase) != 0) std::abort();
@@ -255,8 +262,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   BytesClient client;
   client.page = bytes;
-  PageLoader loader(client, CancelRequested);
-  for (int codePage : {kCodePageAnsi, kCodePageOem, kCodePageUtf8}) {
+  static CancelSignal cancel;
+  HostPoliteness hosts;
+  PageLoader loader(client, cancel, hosts, RetryPolicy{1, {}, std::chrono::seconds(300)});
+  for (CodePage codePage : {CodePage::Ansi, CodePage::Oem, CodePage::Utf8}) {
     client.pagesLeft = 1;
     const DomNode root = loader.LoadPage("http://site.test/", codePage);
     if (root.empty()) continue;
@@ -265,7 +274,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     NodeOperations operations;
     operations.pageSize = size;
     operations.Walk(root, 0);
-    if (codePage == kCodePageUtf8) {
+    if (codePage == CodePage::Utf8) {
       WalkEveryVisitor(root);
     } else {
       PrintNodeRecurser printer(DevNull());
@@ -274,9 +283,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   // A page held while the next ones are loaded keeps its own tree.
   client.pagesLeft = 1;
-  const DomNode held = loader.LoadPage("http://site.test/", kCodePageUtf8);
+  const DomNode held = loader.LoadPage("http://site.test/", CodePage::Utf8);
   const std::string before = OutlineOf(held);
-  for (int codePage : {kCodePageAnsi, kCodePageUtf8}) {
+  for (CodePage codePage : {CodePage::Ansi, CodePage::Utf8}) {
     client.pagesLeft = 1;
     OutlineOf(loader.LoadPage("http://site.test/", codePage));
   }
@@ -290,7 +299,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   std::string error;
-  static auto out = ScheduleFile::Create("/dev/null", error);
+  static const std::string path = "/tmp/tvsched-fuzz-" + std::to_string(getpid()) + ".new";
+  static auto out = ScheduleFile::Create(path, error);
+  unlink(path.c_str());
   if (!out) std::abort();
   RunDrivers(client, loader, *out);
   return 0;

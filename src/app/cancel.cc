@@ -3,14 +3,21 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include "app/exit_status.h"
+
 namespace tvsched {
 
-std::atomic<bool> CancelRequested{false};
+CancelSignal& ProcessCancel() {
+  static CancelSignal signal;
+  return signal;
+}
 
 namespace {
 
 void ConsoleCancelHandler(int) {
-  CancelRequested.store(true, std::memory_order_relaxed);
+  CancelSignal& cancel = ProcessCancel();
+  if (cancel.requested()) _exit(kExitSecondSignal);
+  cancel.Request();
   static constexpr char kMessage[] = "\nCanceled\n";
   const ssize_t ignored = write(STDOUT_FILENO, kMessage, sizeof kMessage - 1);
   (void)ignored;
@@ -19,6 +26,7 @@ void ConsoleCancelHandler(int) {
 }  // namespace
 
 void InstallCancelHandler() {
+  ProcessCancel();  // made before any signal can come
   struct sigaction action {};
   action.sa_handler = ConsoleCancelHandler;
   sigemptyset(&action.sa_mask);

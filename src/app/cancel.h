@@ -1,16 +1,16 @@
 #pragma once
 
-#include <atomic>
+#include "page/cancel_signal.h"
 
 namespace tvsched {
 
-// Set when the user asks the program to stop (Ctrl+C, SIGTERM, SIGHUP, SIGQUIT); never cleared.
-// The run, the page loader and the channel site readers poll it.
-extern std::atomic<bool> CancelRequested;
-static_assert(std::atomic<bool>::is_always_lock_free);
+// The request to stop that Ctrl+C, SIGTERM, SIGHUP and SIGQUIT make; never taken back. The run,
+// the page loader and the channel site readers look at it, and transfers and pauses wake on it.
+CancelSignal& ProcessCancel();
 
-// Installs the one handler for those signals: it sets CancelRequested and prints "\nCanceled".
-// The process is not ended by the signal; it stops at the next poll and ends normally.
+// Installs the one handler for those signals. The first sets the request and prints
+// "\nCanceled"; the run stops at once and ends normally. A second one ends the process at once
+// with status 130 (channels.ini is only ever replaced by rename, so it stays whole).
 void InstallCancelHandler();
 
 }  // namespace tvsched

@@ -10,6 +10,8 @@
 #include <string>
 
 #include "app/cancel.h"
+#include "app/command_line.h"
+#include "app/console.h"
 #include "app/generate_schedule.h"
 #include "app/schedule_file.h"
 #include "app/settings.h"
@@ -27,27 +29,36 @@ constexpr const char* kBanner =
     " [Announces (c) NTV+, Sony Pictures Television International, NBC Universal, "
     "Crown Media]\n";
 
-int RunMode(int argc, char** argv) {
+int RunMode(const CommandLine& line) {
   std::string error;
-  if (argc <= 1) {
+  if (line.mode == CommandLine::Mode::Run) {
     const auto settings = LoadSettings(error);
     if (!settings) {
-      std::fprintf(stderr, "tvsched: %s\n", error.c_str());
+      Console().Message(error);
       return kExitBadSetup;
     }
-    CurlHttpClient client(settings->timeouts);
-    PageLoader loader(client, CancelRequested);
+    CurlHttpClient client(settings->network.timeouts, ProcessCancel());
+    HostPoliteness hosts;
+    PageLoader loader(client, ProcessCancel(), hosts, settings->network.retry);
     return GenerateSchedule(*settings, loader);
   }
-  const auto timeouts = LoadTimeouts(error);
-  if (!timeouts) {
-    std::fprintf(stderr, "tvsched: %s\n", error.c_str());
+  const auto network = LoadNetworkSettings(error);
+  if (!network) {
+    Console().Message(error);
     return kExitBadSetup;
   }
-  CurlHttpClient client(*timeouts);
-  PageLoader loader(client, CancelRequested);
-  PageDump(loader, argv[1], argc > 2 ? argv[2] : nullptr, stdout);
-  return kExitOk;
+  CurlHttpClient client(network->timeouts, ProcessCancel());
+  HostPoliteness hosts;
+  PageLoader loader(client, ProcessCancel(), hosts, network->retry);
+  const std::string& url = line.words[0];
+  const LoadResult page =
+      PageDump(loader, url, line.words.size() > 1 ? line.words[1].c_str() : nullptr, stdout);
+  if (page.outcome == LoadOutcome::Loaded || page.outcome == LoadOutcome::Cancelled) {
+    return kExitOk;
+  }
+  std::fflush(stdout);
+  Console().Message("cannot load " + EncodeUrl(url) + ": " + page.reason);
+  return kExitPagesLost;
 }
 
 // A program started with standard input, output or error closed would give that number to the
@@ -73,9 +84,23 @@ int RunProgram(int argc, char** argv) {
   // run: those writes fail quietly, and the files are still written.
   std::signal(SIGPIPE, SIG_IGN);
   std::setlocale(LC_CTYPE, "");
+  std::string error;
+  const auto line = ParseCommandLine(argc, argv, error);
+  if (!line) {
+    Console().Message(error);
+    return kExitBadSetup;
+  }
+  if (line->mode == CommandLine::Mode::Help) {
+    std::fputs(UsageText().c_str(), stdout);
+    return kExitOk;
+  }
+  if (line->mode == CommandLine::Mode::Version) {
+    std::puts(VersionText().c_str());
+    return kExitOk;
+  }
   try {
     std::puts(kBanner);
-    const int status = RunMode(argc, argv);
+    const int status = RunMode(*line);
     std::fflush(stdout);
     return status;
   } catch (const ScheduleWriteError& error) {

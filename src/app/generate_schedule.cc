@@ -6,8 +6,9 @@
 
 #include "app/cancel.h"
 #include "app/channel_sites.h"
+#include "app/console.h"
 #include "app/day_date.h"
-#include "app/entry.h"
+#include "app/exit_status.h"
 #include "app/run_context.h"
 #include "app/schedule_file.h"
 #include "app/schedule_writer.h"
@@ -15,6 +16,7 @@
 #include "operator/announce_reader.h"
 #include "operator/channel_list_reader.h"
 #include "operator/day_schedule_reader.h"
+#include "page/curl_http_client.h"
 #include "page/site_address.h"
 
 namespace tvsched {
@@ -24,7 +26,7 @@ namespace {
 constexpr const char* kSchedulePath = "/tv/lite.xl";
 constexpr const char* kScheduleFile = "schedule.new";
 
-bool Cancelled() { return CancelRequested.load(std::memory_order_relaxed); }
+bool Cancelled() { return ProcessCancel().requested(); }
 
 // The operator announces of one channel-day, for the programmes still in the lists.
 void ReadOperatorAnnounces(RunContext& context, const std::string& baseUrl,
@@ -78,21 +80,41 @@ std::int32_t ChannelDays(std::int32_t days, std::int32_t channels) {
 }  // namespace
 
 int GenerateSchedule(const Settings& settings, PageLoader& loader) {
+  Console console;
+  std::string error;
+  if (!ScheduleFile::CanReplace(kScheduleFile, error)) {
+    console.Message(std::string("cannot write ") + kScheduleFile + ": " + error);
+    return kExitBadSetup;
+  }
   ChannelsIni ini;
   ChannelConfig config;
   ini.LoadChannelConfig(config);
 
+  // Until the channel list has come, nothing is touched: a run that cannot reach the operator
+  // must not empty the user's files.
   std::int32_t pages = 0;
-  ReadChannelList(loader, settings.operatorUrl + kSchedulePath, config.channels);
+  const std::string listUrl = settings.operatorUrl + kSchedulePath;
+  const ChannelListRead list = ReadChannelList(loader, listUrl, config.channels);
+  if (list.outcome == LoadOutcome::Cancelled) return kExitOk;
+  if (list.outcome != LoadOutcome::Loaded || list.channels == 0) {
+    console.Message("cannot read the channel list at " + EncodeUrl(listUrl) + ": " +
+                    (list.outcome != LoadOutcome::Loaded ? list.reason
+                                                         : "the page lists no channel"));
+    return kExitPagesLost;
+  }
+  std::int32_t lost = 0;
+  loader.SetLossReport([&](const std::string& url, const std::string& reason) {
+    ++lost;
+    console.Message("cannot load " + EncodeUrl(url) + ": " + reason);
+  });
   ++pages;
 
   std::int32_t channelsToRead = 0;
   ini.SaveChannelConfig(config, &channelsToRead);
 
-  std::string error;
   const auto out = ScheduleFile::Create(kScheduleFile, error);
   if (!out) {
-    std::fprintf(stderr, "tvsched: cannot write %s: %s\n", kScheduleFile, error.c_str());
+    console.Message(std::string("cannot write ") + kScheduleFile + ": " + error);
     return kExitBadSetup;
   }
   WriteCredit(*out);
@@ -106,7 +128,8 @@ int GenerateSchedule(const Settings& settings, PageLoader& loader) {
     const DayDate date = MakeDayDate(baseTime, day);
     const std::string dateText = OperatorDateText(date);
     const std::string heading = DayHeading(date);
-    RunContext context{*out, &date, &heading, "NTV+", &done, &total, &pages, loader};
+    RunContext context{*out, &date, &heading, "NTV+", &done, &total, &pages, loader, console,
+                       ProcessCancel()};
     for (auto& [id, entry] : config.channels) {
       if (!entry.Has(OnSite) || entry.Has(Disabled)) continue;
       ReadChannelDay(context, settings, id, entry, dateText, config.announcesOff, done);
@@ -114,11 +137,13 @@ int GenerateSchedule(const Settings& settings, PageLoader& loader) {
     if (!config.announcesOff) ReadChannelSites(context, config.channels, settings);
   }
 
-  std::fputs("\n", stdout);
-  std::fflush(stdout);
+  console.EndLine();
   if (!Cancelled()) ini.SaveChannelConfig(config, nullptr);
   out->Close();
-  return kExitOk;
+  if (lost == 0) return kExitOk;
+  console.Message(std::to_string(lost) + " of " + std::to_string(pages) +
+                  " pages could not be loaded");
+  return Cancelled() ? kExitOk : kExitPagesLost;
 }
 
 }  // namespace tvsched

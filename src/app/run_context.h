@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/console.h"
 #include "app/day_date.h"
 #include "app/schedule_file.h"
 #include "page/page_loader.h"
@@ -19,6 +20,8 @@ struct RunContext {
   const std::int32_t* total;
   std::int32_t* pages;
   PageLoader& loader;
+  Console& console;
+  const CancelSignal& cancel;
 };
 
 // "\rLABEL HEADING: DONE of TOTAL (PAGES pages)", padded with blanks to column 79, flushed.

@@ -1,14 +1,72 @@
 #include "app/schedule_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 
 namespace tvsched {
 
+namespace {
+
+std::string NotRegular(const struct stat& info) {
+  return S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "not a regular file";
+}
+
+// Opens the regular file at `path` for writing, truncated; -1 with errno set, or with `error`.
+int OpenRegular(const std::string& path, std::string& error) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    struct stat info;
+    if (lstat(path.c_str(), &info) == 0) {
+      if (S_ISLNK(info.st_mode)) {
+        if (unlink(path.c_str()) != 0) return -1;
+      } else if (!S_ISREG(info.st_mode)) {
+        error = NotRegular(info);
+        return -1;
+      }
+    }
+    // Not following a link that came meanwhile, nor waiting on a FIFO that did.
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK |
+                                          O_CLOEXEC, 0666);
+    if (fd < 0) {
+      if (errno == ELOOP) continue;
+      return -1;
+    }
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+      error = fstat(fd, &info) == 0 ? NotRegular(info) : std::strerror(errno);
+      close(fd);
+      return -1;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+  }
+  return -1;
+}
+
+}  // namespace
+
+bool ScheduleFile::CanReplace(const std::string& path, std::string& error) {
+  struct stat info;
+  if (lstat(path.c_str(), &info) != 0 || S_ISLNK(info.st_mode) || S_ISREG(info.st_mode)) {
+    return true;
+  }
+  error = NotRegular(info);
+  return false;
+}
+
 std::unique_ptr<ScheduleFile> ScheduleFile::Create(const std::string& path, std::string& error) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
+  error.clear();
+  const int fd = OpenRegular(path, error);
+  if (fd < 0) {
+    if (error.empty()) error = std::strerror(errno);
+    return nullptr;
+  }
+  std::FILE* file = fdopen(fd, "wb");
   if (!file) {
     error = std::strerror(errno);
+    close(fd);
     return nullptr;
   }
   return std::unique_ptr<ScheduleFile>(new ScheduleFile(path, file));

@@ -17,8 +17,13 @@ class ScheduleWriteError : public std::runtime_error {
 // The output stream of schedule.new: binary, so that every line end is a single LF.
 class ScheduleFile {
  public:
-  // Creates or truncates the file. On failure the result is empty and `error` says why.
+  // Creates or truncates the file, never through a symbolic link: a link in its place is
+  // removed and a regular file made. On failure the result is empty and `error` says why.
   static std::unique_ptr<ScheduleFile> Create(const std::string& path, std::string& error);
+
+  // Whether the file could be made, as far as can be told without touching it: something that
+  // is neither a regular file nor a link in its place (a directory, a device) says no.
+  static bool CanReplace(const std::string& path, std::string& error);
 
   ~ScheduleFile();
   ScheduleFile(const ScheduleFile&) = delete;

@@ -1,6 +1,7 @@
 #include "app/settings.h"
 
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 
 namespace tvsched {
@@ -58,6 +59,30 @@ std::optional<long> ReadSeconds(const char* variable, long fallback, std::string
   return std::nullopt;
 }
 
+// Seconds with an optional fraction: "0", "0.5", "2".
+std::optional<std::chrono::milliseconds> ReadPause(const char* variable, double fallback,
+                                                   std::string& error) {
+  const char* value = std::getenv(variable);
+  if (!value) return std::chrono::milliseconds(static_cast<long>(fallback * 1000));
+  const std::string_view text = value;
+  const std::size_t point = text.find('.');
+  const std::string_view whole = text.substr(0, point);
+  const std::string_view fraction =
+      point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+  const auto digits = [](std::string_view part) {
+    for (char c : part) {
+      if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    }
+    return true;
+  };
+  if (!whole.empty() && whole.size() <= 4 && digits(whole) && digits(fraction) &&
+      (point == std::string_view::npos || !fraction.empty())) {
+    return std::chrono::milliseconds(static_cast<long>(std::strtod(value, nullptr) * 1000));
+  }
+  error = std::string(variable) + " must be a number of seconds, 0 or more, not \"" + value + "\"";
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::string> BaseAddress(const std::string& value) {
@@ -106,13 +131,13 @@ std::optional<Settings> LoadSettings(std::string& error) {
     if (!value) return std::nullopt;
     settings.*address.field = std::move(*value);
   }
-  const auto timeouts = LoadTimeouts(error);
-  if (!timeouts) return std::nullopt;
-  settings.timeouts = *timeouts;
+  const auto network = LoadNetworkSettings(error);
+  if (!network) return std::nullopt;
+  settings.network = *network;
   return settings;
 }
 
-std::optional<HttpTimeouts> LoadTimeouts(std::string& error) {
+std::optional<NetworkSettings> LoadNetworkSettings(std::string& error) {
   struct Timeout {
     const char* variable;
     long fallback;
@@ -123,13 +148,19 @@ std::optional<HttpTimeouts> LoadTimeouts(std::string& error) {
       {"TVSCHED_STALL_TIMEOUT", 60, &HttpTimeouts::stallSeconds},
       {"TVSCHED_TRANSFER_TIMEOUT", 300, &HttpTimeouts::transferSeconds},
   };
-  HttpTimeouts timeouts;
+  NetworkSettings network;
   for (const Timeout& timeout : kTimeouts) {
     auto value = ReadSeconds(timeout.variable, timeout.fallback, error);
     if (!value) return std::nullopt;
-    timeouts.*timeout.field = *value;
+    network.timeouts.*timeout.field = *value;
   }
-  return timeouts;
+  const auto pageTimeout = ReadSeconds("TVSCHED_PAGE_TIMEOUT", 300, error);
+  if (!pageTimeout) return std::nullopt;
+  network.retry.pageTimeout = std::chrono::seconds(*pageTimeout);
+  const auto pause = ReadPause("TVSCHED_RETRY_PAUSE", 0.5, error);
+  if (!pause) return std::nullopt;
+  network.retry.firstPause = *pause;
+  return network;
 }
 
 }  // namespace tvsched

@@ -4,8 +4,15 @@
 #include <string>
 
 #include "page/curl_http_client.h"
+#include "page/page_loader.h"
 
 namespace tvsched {
+
+// How pages are fetched: the timeouts of a transfer and the tries of a page.
+struct NetworkSettings {
+  HttpTimeouts timeouts;
+  RetryPolicy retry;
+};
 
 // The program's settings, from environment variables with built-in defaults.
 struct Settings {
@@ -16,15 +23,15 @@ struct Settings {
   std::string universalUrl;
   std::string hallmarkUrl;
   std::string firstChUrl;
-  HttpTimeouts timeouts;
+  NetworkSettings network;
 };
 
 // Reads the settings. When a value is not valid the result is empty and `error` names the
 // variable and says what it must be.
 std::optional<Settings> LoadSettings(std::string& error);
 
-// Reads only the timeouts, for the page dump.
-std::optional<HttpTimeouts> LoadTimeouts(std::string& error);
+// Reads only how pages are fetched, for the page dump.
+std::optional<NetworkSettings> LoadNetworkSettings(std::string& error);
 
 // A base address: "http://" or "https://", a host and an optional port; one trailing "/" is
 // dropped. None when the value is anything else.

@@ -35,7 +35,7 @@ bool AnnounceNodeRecurser::Visit(const DomNode& node, std::int32_t depth) {
 void ReadAnnounce(PageLoader& loader, const std::string& url, std::string& briefText,
                   std::string& listText) {
   AnnounceNodeRecurser recurser(briefText, listText);
-  const DomNode root = loader.LoadPage(url, kCodePageUtf8);
+  const DomNode root = loader.LoadPage(url, CodePage::Utf8);
   recurser.Walk(root, 0);
 }
 

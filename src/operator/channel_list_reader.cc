@@ -15,16 +15,18 @@ bool SelectorNodeRecurser::Visit(const DomNode& node, std::int32_t depth) {
   if (name == "OPTION") {
     currentId = AttributeText(node, "value");
     table.EntryFor(currentId).flags |= OnSite;
+    ++options;
   } else if (name == "#text" && !currentId.empty()) {
     table.EntryFor(currentId).name = NodeText(node);
   }
   return true;
 }
 
-void ReadChannelList(PageLoader& loader, const std::string& url, ChannelTable& table) {
+ChannelListRead ReadChannelList(PageLoader& loader, const std::string& url, ChannelTable& table) {
   SelectorNodeRecurser recurser(table);
-  const DomNode root = loader.LoadPage(url, kCodePageUtf8);
-  recurser.Walk(root, 0);
+  LoadResult page = loader.Load(url, CodePage::Utf8);
+  recurser.Walk(page.root, 0);
+  return {page.outcome, std::move(page.reason), recurser.options};
 }
 
 }  // namespace tvsched

@@ -20,9 +20,19 @@ class SelectorNodeRecurser : public BaseNodeRecurser {
   std::int32_t selectDepth = 0;
   ChannelTable& table;
   std::string currentId;
+
+ public:
+  int options = 0;  // the channels met
+};
+
+// What became of the channel list page.
+struct ChannelListRead {
+  LoadOutcome outcome;
+  std::string reason;  // why it did not load
+  int channels = 0;    // the channels it offers
 };
 
 // Marks the channels the page offers with OnSite and names them; removes nothing.
-void ReadChannelList(PageLoader& loader, const std::string& url, ChannelTable& table);
+ChannelListRead ReadChannelList(PageLoader& loader, const std::string& url, ChannelTable& table);
 
 }  // namespace tvsched

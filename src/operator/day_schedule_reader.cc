@@ -50,7 +50,7 @@ bool ProgramNodeRecurser::Visit(const DomNode& node, std::int32_t depth) {
 void ReadDaySchedule(PageLoader& loader, const std::string& url, ProgramLists& lists,
                      std::string& pageTitle) {
   ProgramNodeRecurser recurser(pageTitle, lists);
-  const DomNode root = loader.LoadPage(url, kCodePageUtf8);
+  const DomNode root = loader.LoadPage(url, CodePage::Utf8);
   recurser.Walk(root, 0);
 }
 

@@ -2,46 +2,81 @@
 
 #include <curl/curl.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "page/network_address.h"
 
 namespace tvsched {
 
 namespace {
 
-struct CurlEasyDeleter {
-  void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
-};
-using CurlEasy = std::unique_ptr<CURL, CurlEasyDeleter>;
-
 using Clock = std::chrono::steady_clock;
 
-// What one transfer writes to and how long it has gone without a byte.
-struct Transfer {
+struct EasyDeleter {
+  void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+};
+struct MultiDeleter {
+  void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+};
+struct SlistDeleter {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+struct UrlDeleter {
+  void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+using CurlEasy = std::unique_ptr<CURL, EasyDeleter>;
+using CurlMulti = std::unique_ptr<CURLM, MultiDeleter>;
+using CurlSlist = std::unique_ptr<curl_slist, SlistDeleter>;
+using CurlUrl = std::unique_ptr<CURLU, UrlDeleter>;
+
+void Append(CurlSlist& list, const std::string& line) {
+  if (curl_slist* grown = curl_slist_append(list.get(), line.c_str())) {
+    (void)list.release();  // the same list, or a new one when it was empty
+    list.reset(grown);
+  }
+}
+
+// What one transfer writes to, and when a byte last came.
+struct TransferState {
+  CURL* easy;
   std::string* body;
   Clock::time_point lastByte;
-  Clock::duration stallLimit;
+  bool tooLarge = false;
 };
 
-std::size_t CountHeader(char*, std::size_t size, std::size_t count, void* transfer) {
-  static_cast<Transfer*>(transfer)->lastByte = Clock::now();
+long ResponseCode(CURL* easy) {
+  long status = 0;
+  curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+  return status;
+}
+
+std::size_t OnHeader(char*, std::size_t size, std::size_t count, void* transfer) {
+  static_cast<TransferState*>(transfer)->lastByte = Clock::now();
   return size * count;
 }
 
-int CheckStall(void* transfer, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  const auto& t = *static_cast<Transfer*>(transfer);
-  return Clock::now() - t.lastByte > t.stallLimit ? 1 : 0;  // non-zero abandons the transfer
+std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* target) {
+  auto& transfer = *static_cast<TransferState*>(target);
+  transfer.lastByte = Clock::now();
+  const std::size_t bytes = size * count;
+  const long status = ResponseCode(transfer.easy);
+  if (status < 200 || status > 299) return bytes;  // not a page: its body is not kept
+  if (transfer.body->size() + bytes > CurlHttpClient::kMaxPageBytes) {
+    transfer.tooLarge = true;
+    return 0;  // ends the transfer
+  }
+  transfer.body->append(data, bytes);
+  return bytes;
 }
 
-std::size_t AppendBody(char* data, std::size_t size, std::size_t count, void* target) {
-  auto& transfer = *static_cast<Transfer*>(target);
-  transfer.lastByte = Clock::now();
-  auto& body = *transfer.body;
-  const std::size_t bytes = size * count;
-  const std::size_t room = CurlHttpClient::kMaxPageBytes - body.size();
-  const std::size_t taken = bytes < room ? bytes : room;
-  body.append(data, taken);
-  return taken;  // less than offered ends the transfer at the ceiling, keeping what came
+// Called once the connection stands, before the request goes out: the stall timeout counts from
+// here, so that a slow connection is the connect timeout's.
+int OnConnected(void* transfer, char*, char*, int, int) {
+  static_cast<TransferState*>(transfer)->lastByte = Clock::now();
+  return CURL_PREREQFUNC_OK;
 }
 
 std::string NoProxyList() {
@@ -57,10 +92,105 @@ std::string NoProxyList() {
   return list + "localhost,127.0.0.1,::1";
 }
 
+std::string Header(CURL* easy, const char* name) {
+  curl_header* header = nullptr;
+  if (curl_easy_header(easy, name, 0, CURLH_HEADER, -1, &header) != CURLHE_OK || !header) {
+    return {};
+  }
+  return header->value ? header->value : "";
+}
+
+// "Retry-After: 120" or "Retry-After: Fri, 21 May 2010 09:30:00 GMT".
+std::optional<std::chrono::seconds> RetryAfter(const std::string& value) {
+  if (value.empty()) return std::nullopt;
+  if (std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    if (value.size() > 9) return std::chrono::seconds(999999999);
+    return std::chrono::seconds(std::strtol(value.c_str(), nullptr, 10));
+  }
+  const std::time_t when = curl_getdate(value.c_str(), nullptr);
+  if (when == -1) return std::nullopt;
+  const std::time_t now = std::time(nullptr);
+  return std::chrono::seconds(when > now ? when - now : 0);
+}
+
+// A text from the network, safe to show: control characters become "?".
+std::string Printable(std::string_view text) {
+  std::string out(text.substr(0, 300));
+  for (char& c : out) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  }
+  return out;
+}
+
+HttpResult Failure(FetchError error, std::string reason, long status = 0) {
+  HttpResult result;
+  result.error = error;
+  result.reason = std::move(reason);
+  result.status = status;
+  return result;
+}
+
+bool IsTlsError(CURLcode code) {
+  switch (code) {
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_ENGINE_SETFAILED:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_ENGINE_INITFAILED:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_SHUTDOWN_FAILED:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_CLIENTCERT:
+    case CURLE_USE_SSL_FAILED:
+      return true;
+    default:
+      return false;
+  }
+}
+
+struct UrlParts {
+  std::string scheme;
+  std::string host;
+  std::string port;
+};
+
+std::optional<UrlParts> SplitUrl(const std::string& url) {
+  CurlUrl handle(curl_url());
+  if (!handle || curl_url_set(handle.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
+    return std::nullopt;
+  }
+  UrlParts parts;
+  const auto get = [&](CURLUPart part, std::string& out, unsigned flags) {
+    char* value = nullptr;
+    if (curl_url_get(handle.get(), part, &value, flags) != CURLUE_OK || !value) return false;
+    out = value;
+    curl_free(value);
+    return true;
+  };
+  if (!get(CURLUPART_SCHEME, parts.scheme, 0) || !get(CURLUPART_HOST, parts.host, 0) ||
+      !get(CURLUPART_PORT, parts.port, CURLU_DEFAULT_PORT)) {
+    return std::nullopt;
+  }
+  for (char& c : parts.scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return parts;
+}
+
+bool IsRedirect(long status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
 }  // namespace
 
-struct CurlHttpClient::Handle {
+struct CurlHttpClient::Handles {
+  CurlMulti multi;
   CurlEasy easy;
+  CurlSlist pinned;  // the addresses that redirect targets were checked at
+  char error[CURL_ERROR_SIZE] = "";
 };
 
 std::string EncodeUrl(const std::string& url) {
@@ -80,50 +210,255 @@ std::string EncodeUrl(const std::string& url) {
   return encoded;
 }
 
-CurlHttpClient::CurlHttpClient(HttpTimeouts timeouts)
-    : timeouts_(timeouts), noProxy_(NoProxyList()) {
+bool WorthAnotherTry(const HttpResult& result) {
+  switch (result.error) {
+    case FetchError::NoConnection:
+    case FetchError::ConnectTimeout:
+    case FetchError::Stall:
+    case FetchError::TransferTimeout:
+    case FetchError::EmptyAnswer:
+      return true;
+    case FetchError::HttpStatus:
+      return result.status == 408 || result.status == 429 ||
+             (result.status >= 500 && result.status <= 599);
+    default:
+      return false;
+  }
+}
+
+CurlHttpClient::CurlHttpClient(HttpTimeouts timeouts, const CancelSignal& cancel)
+    : timeouts_(timeouts), cancel_(cancel), noProxy_(NoProxyList()) {
   static const bool initialized = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
   (void)initialized;
 }
 
 CurlHttpClient::~CurlHttpClient() = default;
 
-void CurlHttpClient::Fetch(const std::string& url, std::string& body) {
+HttpResult CurlHttpClient::Fetch(const HttpRequest& request, std::string& body) {
   body.clear();
-  if (!handle_) {
-    CurlEasy easy(curl_easy_init());
-    if (!easy) return;
-    CURL* e = easy.get();
+  if (!handles_) {
+    auto handles = std::make_unique<Handles>();
+    handles->multi.reset(curl_multi_init());
+    handles->easy.reset(curl_easy_init());
+    if (!handles->multi || !handles->easy) {
+      return Failure(FetchError::NoConnection, "the HTTP library could not start");
+    }
+    CURL* e = handles->easy.get();
     curl_easy_setopt(e, CURLOPT_USERAGENT, "Test");
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_NOPROXY, noProxy_.c_str());
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, timeouts_.connectSeconds);
-    curl_easy_setopt(e, CURLOPT_TIMEOUT, timeouts_.transferSeconds);
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, AppendBody);
-    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, CountHeader);
-    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, CheckStall);
-    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
-    handle_ = std::make_unique<Handle>(Handle{std::move(easy)});
+    curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, OnBody);
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, OnHeader);
+    curl_easy_setopt(e, CURLOPT_PREREQFUNCTION, OnConnected);
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, handles->error);
+    handles_ = std::move(handles);
   }
-  CURL* e = handle_->easy.get();
-  const std::string encoded = EncodeUrl(url);
-  curl_easy_setopt(e, CURLOPT_URL, encoded.c_str());
-  Transfer transfer{&body, Clock::now(), std::chrono::seconds(timeouts_.stallSeconds)};
+
+  std::string url = EncodeUrl(request.url);
+  bool fromUsersNetwork = false, checkedFrom = false;
+  for (int redirects = 0;; ++redirects) {
+    HttpResult result = Transfer(url, request, body);
+    if (!result.ok() || !IsRedirect(result.status)) return result;
+    char* location = nullptr;
+    curl_easy_getinfo(handles_->easy.get(), CURLINFO_REDIRECT_URL, &location);
+    if (!location) {
+      return Failure(FetchError::HttpStatus,
+                     "HTTP status " + std::to_string(result.status) + " without a Location",
+                     result.status);
+    }
+    if (redirects == kMaxRedirects) {
+      return Failure(FetchError::TooManyRedirects,
+                     "more than " + std::to_string(kMaxRedirects) + " redirects");
+    }
+    std::string next = EncodeUrl(location);
+    HttpResult refused = CheckRedirect(url, next, fromUsersNetwork, checkedFrom);
+    if (refused.error != FetchError::None) return refused;
+    url = std::move(next);
+    body.clear();
+  }
+}
+
+HttpResult CurlHttpClient::CheckRedirect(const std::string& from, const std::string& to,
+                                         bool& fromUsersNetwork, bool& checkedFrom) {
+  const auto target = SplitUrl(to);
+  if (!target || (target->scheme != "http" && target->scheme != "https")) {
+    return Failure(FetchError::RedirectRefused, "a redirect to " + Printable(to) +
+                                                    ", which is not an http or https address");
+  }
+  if (!checkedFrom) {
+    checkedFrom = true;
+    const auto origin = SplitUrl(from);
+    const auto resolved = origin ? ResolveHost(origin->host) : std::nullopt;
+    fromUsersNetwork = resolved && resolved->onUsersNetwork;
+  }
+  if (fromUsersNetwork) return {};  // a site on the user's network may send them around it
+  const auto resolved = ResolveHost(target->host);
+  if (!resolved) return {};  // the proxy, or the transfer, will say what becomes of it
+  if (resolved->onUsersNetwork) {
+    return Failure(FetchError::RedirectRefused,
+                   "a redirect to " + Printable(target->host) +
+                       ", an address on this machine or its network, from a site elsewhere");
+  }
+  if (target->host.front() != '[') {
+    // The transfer goes to the addresses just checked, not to a second lookup's.
+    std::string entry = target->host + ":" + target->port + ":";
+    for (std::size_t i = 0; i < resolved->addresses.size(); ++i) {
+      const std::string& address = resolved->addresses[i];
+      if (i) entry += ',';
+      entry += address.find(':') != std::string::npos ? "[" + address + "]" : address;
+    }
+    Append(handles_->pinned, entry);
+    curl_easy_setopt(handles_->easy.get(), CURLOPT_RESOLVE, handles_->pinned.get());
+  }
+  return {};
+}
+
+HttpResult CurlHttpClient::Transfer(const std::string& url, const HttpRequest& request,
+                                    std::string& body) {
+  using std::chrono::duration_cast;
+  using std::chrono::milliseconds;
+  CURL* e = handles_->easy.get();
+  CURLM* multi = handles_->multi.get();
+  handles_->error[0] = '\0';
+  body.clear();
+
+  const Clock::time_point start = Clock::now();
+  const auto left = [&](long seconds) {
+    const auto own = std::chrono::seconds(seconds);
+    const auto page = request.deadline - start;
+    return std::max<long>(1, duration_cast<milliseconds>(std::min<Clock::duration>(own, page))
+                                 .count());
+  };
+  const bool pageBinds = request.deadline - start < std::chrono::seconds(timeouts_.transferSeconds);
+
+  CurlSlist headers;
+  if (!request.ifNoneMatch.empty()) {
+    Append(headers, "If-None-Match: " + request.ifNoneMatch);
+  }
+  if (!request.ifModifiedSince.empty()) {
+    Append(headers, "If-Modified-Since: " + request.ifModifiedSince);
+  }
+  TransferState transfer{e, &body, start};
+  curl_easy_setopt(e, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers.get());
+  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, left(timeouts_.connectSeconds));
+  curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, left(timeouts_.transferSeconds));
   curl_easy_setopt(e, CURLOPT_WRITEDATA, &transfer);
   curl_easy_setopt(e, CURLOPT_HEADERDATA, &transfer);
-  curl_easy_setopt(e, CURLOPT_XFERINFODATA, &transfer);
-  const CURLcode result = curl_easy_perform(e);
-  long status = 0;
-  curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
-  // A timed-out or stalled transfer and a server error bring no page; they are tried again like
-  // an empty answer. Any other failure keeps what arrived before it.
-  const bool timedOut = result == CURLE_OPERATION_TIMEDOUT || result == CURLE_ABORTED_BY_CALLBACK;
-  if (timedOut || (status >= 500 && status <= 599)) body.clear();
-  if (body.empty()) handle_.reset();
+  curl_easy_setopt(e, CURLOPT_PREREQDATA, &transfer);
+
+  curl_multi_add_handle(multi, e);
+  CURLcode code = CURLE_OK;
+  FetchError abandoned = FetchError::None;
+  for (bool done = false; !done;) {
+    int running = 0;
+    curl_multi_perform(multi, &running);
+    int queued = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+      if (message->msg == CURLMSG_DONE && message->easy_handle == e) {
+        code = message->data.result;
+        done = true;
+      }
+    }
+    if (done) break;
+    if (cancel_.requested()) {
+      abandoned = FetchError::Cancelled;
+      break;
+    }
+    if (Clock::now() - transfer.lastByte > std::chrono::seconds(timeouts_.stallSeconds)) {
+      abandoned = FetchError::Stall;
+      break;
+    }
+    curl_waitfd wake{cancel_.wakeDescriptor(), CURL_WAIT_POLLIN, 0};
+    curl_multi_poll(multi, wake.fd >= 0 ? &wake : nullptr, wake.fd >= 0 ? 1 : 0, 100, nullptr);
+  }
+  curl_multi_remove_handle(multi, e);
+  curl_easy_setopt(e, CURLOPT_HTTPHEADER, nullptr);
+
+  if (abandoned == FetchError::Cancelled) return Failure(abandoned, "canceled");
+  if (abandoned == FetchError::Stall) {
+    body.clear();
+    return Failure(abandoned, "no byte for " + std::to_string(timeouts_.stallSeconds) + " s");
+  }
+
+  const long status = ResponseCode(e);
+  const std::string detail = Printable(handles_->error[0] ? handles_->error
+                                                          : curl_easy_strerror(code));
+  if (code != CURLE_OK) {
+    long connectStatus = 0;
+    curl_easy_getinfo(e, CURLINFO_HTTP_CONNECTCODE, &connectStatus);
+    // An answer cut short keeps what arrived of it: the page is what came.
+    const bool cutShort = code == CURLE_PARTIAL_FILE || code == CURLE_RECV_ERROR;
+    if (cutShort && status >= 200 && status <= 299 && !body.empty()) {
+      HttpResult result;
+      result.status = status;
+      return result;
+    }
+    body.clear();
+    if (connectStatus >= 300) {
+      return Failure(FetchError::HttpStatus,
+                     "the proxy answered HTTP status " + std::to_string(connectStatus),
+                     connectStatus);
+    }
+    if (transfer.tooLarge) {
+      return Failure(FetchError::TooLarge,
+                     "larger than " + std::to_string(kMaxPageBytes >> 20) + " MiB");
+    }
+    if (IsTlsError(code)) return Failure(FetchError::Tls, "TLS: " + detail);
+    switch (code) {
+      case CURLE_OPERATION_TIMEDOUT: {
+        curl_off_t connected = 0;
+        curl_easy_getinfo(e, CURLINFO_PRETRANSFER_TIME_T, &connected);
+        if (pageBinds && Clock::now() >= request.deadline - milliseconds(50)) {
+          return Failure(FetchError::PageTimeout, "the page's time ran out");
+        }
+        if (connected == 0) {
+          return Failure(FetchError::ConnectTimeout,
+                         "no connection within " + std::to_string(timeouts_.connectSeconds) + " s");
+        }
+        return Failure(FetchError::TransferTimeout,
+                       "not whole within " + std::to_string(timeouts_.transferSeconds) + " s");
+      }
+      case CURLE_COULDNT_CONNECT: {
+        long osError = 0;
+        curl_easy_getinfo(e, CURLINFO_OS_ERRNO, &osError);
+        return Failure(FetchError::NoConnection,
+                       osError ? std::string(std::strerror(static_cast<int>(osError))) : detail);
+      }
+      case CURLE_GOT_NOTHING:
+        return Failure(FetchError::EmptyAnswer, "the server closed the connection without an answer");
+      case CURLE_WEIRD_SERVER_REPLY:
+      case CURLE_UNSUPPORTED_PROTOCOL:
+      case CURLE_BAD_CONTENT_ENCODING:
+      case CURLE_HTTP2:
+      case CURLE_HTTP2_STREAM:
+      case CURLE_URL_MALFORMAT:
+        return Failure(FetchError::NotHttp, detail);
+      default:
+        return Failure(FetchError::NoConnection, detail);
+    }
+  }
+
+  HttpResult result;
+  result.status = status;
+  if (status >= 200 && status <= 299) {
+    if (body.empty()) return Failure(FetchError::EmptyAnswer, "an empty answer", status);
+  } else if (status == 304 && (!request.ifNoneMatch.empty() || !request.ifModifiedSince.empty())) {
+    // the stored copy stands
+  } else if (!IsRedirect(status)) {
+    result.error = FetchError::HttpStatus;
+    result.reason = "HTTP status " + std::to_string(status);
+  }
+  char* contentType = nullptr;
+  curl_easy_getinfo(e, CURLINFO_CONTENT_TYPE, &contentType);
+  if (contentType) result.contentType = contentType;
+  result.etag = Header(e, "ETag");
+  result.lastModified = Header(e, "Last-Modified");
+  result.retryAfter = RetryAfter(Header(e, "Retry-After"));
+  return result;
 }
 
 }  // namespace tvsched

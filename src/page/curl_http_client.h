@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "page/cancel_signal.h"
 #include "page/http_client.h"
 
 namespace tvsched {
@@ -10,31 +11,38 @@ namespace tvsched {
 struct HttpTimeouts {
   long connectSeconds = 30;
   long stallSeconds = 60;      // without a received byte
-  long transferSeconds = 300;  // for the whole transfer
+  long transferSeconds = 300;  // for one whole transfer
 };
 
 // Percent-encodes blanks and every byte outside printable ASCII, as addresses carry blanks
 // ("&day=21. 5.2010") and the network wants none.
 std::string EncodeUrl(const std::string& url);
 
-// Downloads with libcurl: user agent "Test", proxies from the environment (local addresses
-// always direct), redirects followed (at most 10) but only ever to http and https, TLS verified.
-// One handle is kept across downloads, so connections are reused; a download that brings nothing
-// drops it, and the next one starts afresh.
+// Downloads with libcurl: user agent "Test", gzip and deflate asked for, proxies from the
+// environment (local addresses always direct), TLS verified. Redirects are followed here, at
+// most ten, to http and https only, and never from a site elsewhere onto the user's own machine
+// or network. A cancel request aborts the transfer at once. One connection pool is kept across
+// downloads, so connections are reused where the server allows it. Used by one thread at a time.
 class CurlHttpClient : public HttpClient {
  public:
-  static constexpr std::size_t kMaxPageBytes = 64u << 20;
+  static constexpr std::size_t kMaxPageBytes = 64u << 20;  // decoded
+  static constexpr int kMaxRedirects = 10;
 
-  explicit CurlHttpClient(HttpTimeouts timeouts = {});
+  CurlHttpClient(HttpTimeouts timeouts, const CancelSignal& cancel);
   ~CurlHttpClient() override;
 
-  void Fetch(const std::string& url, std::string& body) override;
+  HttpResult Fetch(const HttpRequest& request, std::string& body) override;
 
  private:
-  struct Handle;
+  struct Handles;
+  HttpResult Transfer(const std::string& url, const HttpRequest& request, std::string& body);
+  HttpResult CheckRedirect(const std::string& from, const std::string& to, bool& fromUsersNetwork,
+                           bool& checkedFrom);
+
   HttpTimeouts timeouts_;
+  const CancelSignal& cancel_;
   std::string noProxy_;
-  std::unique_ptr<Handle> handle_;
+  std::unique_ptr<Handles> handles_;
 };
 
 }  // namespace tvsched

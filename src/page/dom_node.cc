@@ -69,10 +69,31 @@ bool HasUrlScheme(std::string_view value) {
 
 std::string AttributeValue(const GumboAttribute& attribute) {
   std::string_view value = attribute.value ? attribute.value : "";
-  if (SameNameIgnoringCase(attribute.name, "href") && !HasUrlScheme(value)) {
+  if (attribute.attr_namespace == GUMBO_ATTR_NAMESPACE_NONE &&
+      SameNameIgnoringCase(attribute.name, "href") && !HasUrlScheme(value)) {
     return "about:" + std::string(value);
   }
   return std::string(value);
+}
+
+// The name as a browser shows it: an attribute of SVG or MathML in the XLink, XML or XMLNS
+// namespace keeps its prefix ("xlink:href", "xml:lang", "xmlns:xlink").
+std::string QualifiedName(const GumboAttribute& attribute) {
+  const char* prefix = "";
+  switch (attribute.attr_namespace) {
+    case GUMBO_ATTR_NAMESPACE_XLINK:
+      prefix = "xlink:";
+      break;
+    case GUMBO_ATTR_NAMESPACE_XML:
+      prefix = "xml:";
+      break;
+    case GUMBO_ATTR_NAMESPACE_XMLNS:
+      if (std::strcmp(attribute.name, "xmlns") != 0) prefix = "xmlns:";
+      break;
+    case GUMBO_ATTR_NAMESPACE_NONE:
+      break;
+  }
+  return prefix + std::string(attribute.name);
 }
 
 }  // namespace
@@ -118,7 +139,10 @@ std::string AttributeText(const DomNode& node, std::string_view name) {
   const GumboVector& attributes = raw->v.element.attributes;
   for (unsigned i = 0; i < attributes.length; ++i) {
     const auto* attribute = static_cast<const GumboAttribute*>(attributes.data[i]);
-    if (SameNameIgnoringCase(attribute->name, name)) return ToNarrow(AttributeValue(*attribute));
+    if (attribute->attr_namespace == GUMBO_ATTR_NAMESPACE_NONE &&
+        SameNameIgnoringCase(attribute->name, name)) {
+      return ToNarrow(AttributeValue(*attribute));
+    }
   }
   return {};
 }
@@ -135,7 +159,7 @@ bool AttributeAt(const AttributeCollection& attributes, int index, std::string& 
   if (index < 0 || static_cast<unsigned>(index) >= list.length) return false;
   const auto* attribute = static_cast<const GumboAttribute*>(list.data[index]);
   if (std::strcmp(attribute->name, "contentEditable") == 0) return false;
-  name = attribute->name;
+  name = QualifiedName(*attribute);
   value = AttributeValue(*attribute);
   return true;
 }

@@ -118,18 +118,18 @@ std::string& HtmlEngine::DownloadBuffer() {
   return memory_->download;
 }
 
-DomNode HtmlEngine::ParseDownload(int codePage) {
+DomNode HtmlEngine::ParseDownload(const std::string& charset) {
   if (memory_.use_count() > 1) return {};  // the buffer was not taken through DownloadBuffer
   PageMemory& memory = *memory_;
-  if (DecodesUnchanged(memory.download, codePage)) return Parse(memory_, memory.download, limits_);
+  if (DecodesUnchanged(memory.download, charset)) return Parse(memory_, memory.download, limits_);
   memory.text.clear();
-  DecodePage(memory.download, codePage, memory.text);
+  if (!DecodePage(memory.download, charset, memory.text)) return {};
   return Parse(memory_, memory.text, limits_);
 }
 
-DomNode ParseHtml(std::string_view html, int codePage) {
+DomNode ParseHtml(std::string_view html, CodePage codePage) {
   auto memory = std::make_shared<PageMemory>();
-  DecodePage(html, codePage, memory->text);
+  DecodePage(html, CharsetName(codePage), memory->text);
   return Parse(memory, memory->text, ParserLimits{});
 }
 

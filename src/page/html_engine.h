@@ -25,8 +25,9 @@ class HtmlEngine {
   // The buffer that the next download goes into.
   std::string& DownloadBuffer();
 
-  // Parses the download buffer, read in `codePage`; gives the body element, or an empty node.
-  DomNode ParseDownload(int codePage);
+  // Parses the download buffer, read in `charset` (an iconv name); gives the body element, or an
+  // empty node (also when the character set is unknown).
+  DomNode ParseDownload(const std::string& charset);
 
  private:
   std::shared_ptr<PageMemory> memory_;
@@ -34,6 +35,6 @@ class HtmlEngine {
 };
 
 // Parses one page held in memory, for callers that have no engine of their own.
-DomNode ParseHtml(std::string_view html, int codePage = kCodePageUtf8);
+DomNode ParseHtml(std::string_view html, CodePage codePage = CodePage::Utf8);
 
 }  // namespace tvsched

@@ -78,7 +78,7 @@ bool PrintNodeRecurser::Visit(const DomNode& node, std::int32_t depth) {
   std::string line;
   for (std::int32_t i = 0; i < depth; ++i) line += ". ";
   std::string name;
-  DecodePage(NodeName(node), kCodePageAnsi, name);
+  DecodePage(NodeName(node), CharsetName(CodePage::Ansi), name);
   line += ConsoleWhole(name);
   const AttributeCollection attributes = NodeAttributes(node);
   const int count = attributes.empty() ? 0 : AttributeCount(attributes);
@@ -108,17 +108,19 @@ bool PrintNodeRecurser::Visit(const DomNode& node, std::int32_t depth) {
   return true;
 }
 
-int DumpCodePage(const char* word) {
-  if (word && strcasecmp(word, "ansi") == 0) return kCodePageAnsi;
-  if (word && strcasecmp(word, "oem") == 0) return kCodePageOem;
-  return kCodePageUtf8;
+CodePage DumpCodePage(const char* word) {
+  if (word && strcasecmp(word, "ansi") == 0) return CodePage::Ansi;
+  if (word && strcasecmp(word, "oem") == 0) return CodePage::Oem;
+  return CodePage::Utf8;
 }
 
-void PageDump(PageLoader& loader, const std::string& url, const char* word, std::FILE* out) {
-  const DomNode root = loader.LoadPage(url, DumpCodePage(word));
-  if (root.empty()) return;
+LoadResult PageDump(PageLoader& loader, const std::string& url, const char* word, std::FILE* out) {
+  const CodePage codePage = DumpCodePage(word);
+  LoadResult page = loader.Load(url, codePage, codePage == CodePage::Utf8);
+  if (page.root.empty()) return page;
   PrintNodeRecurser printer(out);
-  printer.Walk(root, 0);
+  printer.Walk(page.root, 0);
+  return page;
 }
 
 }  // namespace tvsched

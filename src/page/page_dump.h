@@ -26,9 +26,11 @@ class PrintNodeRecurser : public BaseNodeRecurser {
 };
 
 // The code page a dump reads its page in: "ansi" and "oem" in any case, UTF-8 otherwise.
-int DumpCodePage(const char* word);
+CodePage DumpCodePage(const char* word);
 
-// Loads the page and prints its tree to `out`; prints nothing when the page did not come.
-void PageDump(PageLoader& loader, const std::string& url, const char* word, std::FILE* out);
+// Loads the page and prints its tree to `out`; prints nothing when the page did not come. A page
+// is read in the code page that "ansi" or "oem" names, else in the one it declares, else as
+// UTF-8. Gives what became of the load.
+LoadResult PageDump(PageLoader& loader, const std::string& url, const char* word, std::FILE* out);
 
 }  // namespace tvsched

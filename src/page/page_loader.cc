@@ -6,26 +6,98 @@ namespace tvsched {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 // Only web pages are ever fetched: a link such as "about:/x" or "file:///etc/passwd" gives none.
 bool IsWebAddress(const std::string& url) {
   return strncasecmp(url.c_str(), "http://", 7) == 0 ||
          strncasecmp(url.c_str(), "https://", 8) == 0;
 }
 
+LoadResult Outcome(LoadOutcome outcome, std::string reason = {}) {
+  LoadResult result;
+  result.outcome = outcome;
+  result.reason = std::move(reason);
+  return result;
+}
+
 }  // namespace
 
-PageLoader::PageLoader(HttpClient& client, const std::atomic<bool>& cancelRequested)
-    : client_(client), cancelRequested_(cancelRequested) {}
+PageLoader::PageLoader(HttpClient& client, const CancelSignal& cancel, HostPoliteness& hosts,
+                       RetryPolicy policy)
+    : client_(client),
+      cancel_(cancel),
+      hosts_(hosts),
+      policy_(policy),
+      jitter_(std::random_device{}()) {}
 
-DomNode PageLoader::LoadPage(const std::string& url, int codePage) {
-  if (!IsWebAddress(url)) return {};
-  std::string& bytes = engine_.DownloadBuffer();
-  for (int tries = 0; tries < kMaxTries; ++tries) {
-    if (cancelRequested_.load(std::memory_order_relaxed)) return {};
-    client_.Fetch(url, bytes);
-    if (!bytes.empty()) return engine_.ParseDownload(codePage);
+Clock::duration PageLoader::PauseBefore(int tryNumber) {
+  if (policy_.firstPause.count() <= 0) return {};
+  const double factor = std::uniform_real_distribution<double>(0.75, 1.25)(jitter_);
+  double pause = std::chrono::duration<double>(policy_.firstPause).count() * factor;
+  for (int i = 2; i < tryNumber && pause < RetryPolicy::kMaxPause.count(); ++i) pause *= 2;
+  const double cap = static_cast<double>(RetryPolicy::kMaxPause.count());
+  return std::chrono::duration_cast<Clock::duration>(
+      std::chrono::duration<double>(pause < cap ? pause : cap));
+}
+
+bool PageLoader::WaitForHost(const std::string& host) {
+  for (;;) {
+    const Clock::time_point until = hosts_.HeldUntil(host);
+    const Clock::time_point now = Clock::now();
+    if (until <= now) return !cancel_.requested();
+    if (cancel_.WaitFor(until - now)) return false;
   }
-  return {};
+}
+
+LoadResult PageLoader::Load(const std::string& url, CodePage codePage, bool declarationWins) {
+  if (!IsWebAddress(url)) return Outcome(LoadOutcome::NotWebAddress, "not an http or https address");
+  const std::string host = HostPoliteness::HostOf(url);
+  const Clock::time_point deadline = Clock::now() + policy_.pageTimeout;
+  const int tries = hosts_.SingleTries(host) ? 1 : policy_.maxTries;
+  std::string& bytes = engine_.DownloadBuffer();
+  HttpResult last;
+  int made = 0;
+  while (made < tries) {
+    if (made > 0) {
+      Clock::duration pause = PauseBefore(made + 1);
+      if (last.retryAfter) {
+        if (*last.retryAfter > RetryPolicy::kMaxRetryAfter) break;
+        pause = *last.retryAfter;
+      }
+      if (Clock::now() + pause >= deadline) break;
+      hosts_.HoldBack(host, Clock::now() + pause);
+    }
+    if (!WaitForHost(host)) return Outcome(LoadOutcome::Cancelled);
+    HttpRequest request;
+    request.url = url;
+    request.deadline = deadline;
+    last = client_.Fetch(request, bytes);
+    ++made;
+    if (last.error == FetchError::Cancelled) return Outcome(LoadOutcome::Cancelled);
+    if (last.ok()) {
+      hosts_.PageLoaded(host);
+      std::string charset = declarationWins ? DeclaredCharset(last.contentType, bytes) : "";
+      if (charset.empty()) charset = CharsetName(codePage);
+      LoadResult result = Outcome(LoadOutcome::Loaded);
+      result.root = engine_.ParseDownload(charset);
+      if (result.root.empty() && charset != CharsetName(codePage)) {
+        result.root = engine_.ParseDownload(CharsetName(codePage));  // a set iconv does not know
+      }
+      return result;
+    }
+    if (!WorthAnotherTry(last) || Clock::now() >= deadline) break;
+  }
+  hosts_.PageLost(host);
+  std::string reason = last.error == FetchError::PageTimeout
+                           ? "no page within " + std::to_string(policy_.pageTimeout.count()) + " s"
+                           : last.reason;
+  if (made > 1) reason += " (" + std::to_string(made) + " tries)";
+  if (last.retryAfter && *last.retryAfter > RetryPolicy::kMaxRetryAfter) {
+    reason += " (the site asks to wait " + std::to_string(last.retryAfter->count()) + " s)";
+  }
+  if (lossReport_) lossReport_(url, reason);
+  return Outcome(LoadOutcome::Lost, std::move(reason));
 }
 
 }  // namespace tvsched

@@ -14,7 +14,7 @@ bool SiteReaderOn(const ChannelEntry& entry) {
 
 bool ReadSitePage(RunContext& context, const std::string& address, BaseNodeRecurser& recurser) {
   try {
-    const DomNode root = context.loader.LoadPage(address, kCodePageUtf8);
+    const DomNode root = context.loader.LoadPage(address, CodePage::Utf8);
     recurser.Walk(root, 0);
   } catch (const EngineError&) {
     return false;

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "app/cancel.h"
 #include "app/run_context.h"
 #include "app/schedule_file.h"
 #include "config/channel_config.h"
@@ -32,7 +31,7 @@ template <typename Recurser, typename Telecast, typename PageAddress>
 void ReadTelecastPages(RunContext& context, std::vector<Telecast>& telecasts,
                        PageAddress pageAddress) {
   for (Telecast& telecast : telecasts) {
-    if (CancelRequested) break;
+    if (context.cancel.requested()) break;
     if (telecast.link.empty()) continue;
     const std::optional<std::string> address = pageAddress(telecast.link);
     if (!address) continue;

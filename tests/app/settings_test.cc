@@ -56,7 +56,7 @@ TEST(SettingsTest, AnInvalidValueNamesItsVariable) {
   const auto settings = LoadSettings(error);
   ASSERT_TRUE(settings);
   EXPECT_EQ(settings->operatorUrl, "http://127.0.0.1:9");
-  EXPECT_EQ(settings->timeouts.transferSeconds, 300);
+  EXPECT_EQ(settings->network.timeouts.transferSeconds, 300);
   unsetenv("TVSCHED_OPERATOR_URL");
 }
 

@@ -47,9 +47,9 @@ TEST(HtmlEngineTest, CodePagesOfThePage) {
   // "Привет" in UTF-8, CP1251 and CP866.
   EXPECT_EQ(NodeValue(ParseHtml("<p>\xD0\x9F\xD1\x80\xD0\xB8</p>").FirstChild().FirstChild()),
             "\xD0\x9F\xD1\x80\xD0\xB8");
-  EXPECT_EQ(NodeValue(ParseHtml("<p>\xCF\xF0\xE8</p>", kCodePageAnsi).FirstChild().FirstChild()),
+  EXPECT_EQ(NodeValue(ParseHtml("<p>\xCF\xF0\xE8</p>", CodePage::Ansi).FirstChild().FirstChild()),
             "\xD0\x9F\xD1\x80\xD0\xB8");
-  EXPECT_EQ(NodeValue(ParseHtml("<p>\x8F\xE0\xA8</p>", kCodePageOem).FirstChild().FirstChild()),
+  EXPECT_EQ(NodeValue(ParseHtml("<p>\x8F\xE0\xA8</p>", CodePage::Oem).FirstChild().FirstChild()),
             "\xD0\x9F\xD1\x80\xD0\xB8");
   // Invalid UTF-8 becomes U+FFFD; a zero byte does not end the page.
   EXPECT_EQ(Outline(ParseHtml(std::string("<p>a\xFF"
@@ -62,9 +62,9 @@ TEST(HtmlEngineTest, CodePagesOfThePage) {
 TEST(HtmlEngineTest, PageHeldAcrossTheNextParseStaysIntact) {
   HtmlEngine engine;
   engine.DownloadBuffer() = "<p>first</p>";
-  const DomNode first = engine.ParseDownload(kCodePageUtf8);
+  const DomNode first = engine.ParseDownload("UTF-8");
   engine.DownloadBuffer() = "<p>second</p>";
-  const DomNode second = engine.ParseDownload(kCodePageUtf8);
+  const DomNode second = engine.ParseDownload("UTF-8");
   EXPECT_EQ(Outline(first), "BODY\n  P\n    #text \"first\"\n");
   EXPECT_EQ(Outline(second), "BODY\n  P\n    #text \"second\"\n");
 }

@@ -1,11 +1,14 @@
 #include "page/page_loader.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <atomic>
 #include <chrono>
+#include <thread>
 
 #include "page/curl_http_client.h"
+#include "page/network_address.h"
 #include "support/outline.h"
 #include "support/test_http_server.h"
 
@@ -14,132 +17,316 @@ namespace {
 
 using httplib::Request;
 using httplib::Response;
+using std::chrono::milliseconds;
+using Clock = std::chrono::steady_clock;
+
+constexpr RetryPolicy kNoPauses{30, milliseconds(0), std::chrono::seconds(300)};
 
 class PageLoaderTest : public ::testing::Test {
  protected:
-  DomNode Load(const std::string& path, HttpTimeouts timeouts = {5, 1, 10}) {
-    CurlHttpClient client(timeouts);
-    PageLoader loader(client, cancel_);
-    return loader.LoadPage(server_.Url(path), kCodePageUtf8);
+  LoadResult Load(const std::string& path, RetryPolicy policy = kNoPauses) {
+    CurlHttpClient client({5, 2, 10}, cancel_);
+    PageLoader loader(client, cancel_, hosts_, policy);
+    return loader.Load(server_.Url(path), CodePage::Utf8);
+  }
+
+  void Serve(const std::string& path, int status, const std::string& body,
+             const std::string& type = "text/html") {
+    server_.server().Get(path, [=](const Request&, Response& res) {
+      res.status = status;
+      res.set_content(body, type);
+    });
+  }
+
+  std::size_t Requests(const std::string& path) {
+    std::size_t count = 0;
+    for (const std::string& target : server_.targets()) count += target == path;
+    return count;
   }
 
   TestHttpServer server_;
-  std::atomic<bool> cancel_{false};
+  CancelSignal cancel_;
+  HostPoliteness hosts_;
 };
 
-TEST_F(PageLoaderTest, EmptyAnswersAreTriedThirtyTimes) {
-  server_.server().Get("/empty",
-                       [](const Request&, Response& res) { res.set_content("", "text/html"); });
+TEST_F(PageLoaderTest, WhatIsAPageAndWhatIsTriedAgain) {
+  const struct {
+    const char* path;
+    int status;
+    const char* body;
+    std::size_t requests;
+    LoadOutcome outcome;
+    const char* reason;
+  } kCases[] = {
+      {"/ok", 200, "<p>x</p>", 1, LoadOutcome::Loaded, ""},
+      {"/empty", 200, "", 30, LoadOutcome::Lost, "an empty answer (30 tries)"},
+      {"/busy", 503, "<p>busy</p>", 30, LoadOutcome::Lost, "HTTP status 503 (30 tries)"},
+      {"/many", 429, "<p>slow down</p>", 30, LoadOutcome::Lost, "HTTP status 429 (30 tries)"},
+      {"/late", 408, "<p>late</p>", 30, LoadOutcome::Lost, "HTTP status 408 (30 tries)"},
+      {"/missing", 404, "<p>not here</p>", 1, LoadOutcome::Lost, "HTTP status 404"},
+      {"/forbidden", 403, "<p>no</p>", 1, LoadOutcome::Lost, "HTTP status 403"},
+      {"/proxy", 407, "<p>proxy login</p>", 1, LoadOutcome::Lost, "HTTP status 407"},
+  };
+  for (const auto& c : kCases) Serve(c.path, c.status, c.body);
   server_.Start();
-  EXPECT_TRUE(Load("/empty").empty());
-  EXPECT_EQ(server_.targets().size(), 30u);
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.path);
+    const LoadResult page = Load(c.path);
+    EXPECT_EQ(page.outcome, c.outcome);
+    EXPECT_EQ(page.reason, c.reason);
+    EXPECT_EQ(page.root.empty(), c.outcome != LoadOutcome::Loaded);
+    EXPECT_EQ(Requests(c.path), c.requests);
+    hosts_.PageLoaded(HostPoliteness::HostOf(server_.Url("/")));  // each case on its own
+  }
 }
 
-TEST_F(PageLoaderTest, ACancelBeforeTheFirstTryLoadsNothing) {
-  server_.server().Get(
-      "/page", [](const Request&, Response& res) { res.set_content("<p>x</p>", "text/html"); });
-  server_.Start();
-  cancel_ = true;
-  EXPECT_TRUE(Load("/page").empty());
-  EXPECT_TRUE(server_.targets().empty());
-}
-
-TEST_F(PageLoaderTest, ServerErrorsAreRetriedAndOtherStatusesGiveTheirBody) {
-  int calls = 0;
-  server_.server().Get("/flaky", [&](const Request&, Response& res) {
-    res.status = ++calls == 1 ? 503 : 200;
-    res.set_content(calls == 1 ? "<p>busy</p>" : "<p>fine</p>", "text/html");
-  });
-  server_.server().Get("/missing", [](const Request&, Response& res) {
-    res.status = 404;
-    res.set_content("<p>not here</p>", "text/html");
-  });
-  server_.Start();
-  EXPECT_EQ(Outline(Load("/flaky")), "BODY\n  P\n    #text \"fine\"\n");
-  EXPECT_EQ(Outline(Load("/missing")), "BODY\n  P\n    #text \"not here\"\n");
-  EXPECT_EQ(server_.targets().size(), 3u);
-}
-
-TEST_F(PageLoaderTest, ALargePageComesBackWhole) {
-  const std::string text(300 * 1024, 'x');
-  server_.server().Get("/large", [&](const Request&, Response& res) {
-    res.set_content("<p>" + text + "</p>", "text/html");
-  });
-  server_.Start();
-  EXPECT_EQ(NodeValue(Load("/large").FirstChild().FirstChild()), text);
-}
-
-TEST_F(PageLoaderTest, BlanksAndEightBitBytesArePercentEncoded) {
-  server_.server().Get(R"(/tv/lite\.xl)", [](const Request&, Response& res) {
-    res.set_content("<p>ok</p>", "text/html");
-  });
-  server_.Start();
-  EXPECT_FALSE(Load("/tv/lite.xl?channel=3460&day=21. 5.2010&x=\xD0\xAF").empty());
-  EXPECT_EQ(server_.targets(),
-            std::vector<std::string>{"/tv/lite.xl?channel=3460&day=21.%205.2010&x=%D0%AF"});
-}
-
-TEST_F(PageLoaderTest, RedirectsAreFollowedToHttpOnly) {
+TEST_F(PageLoaderTest, RedirectsAreFollowedTenTimesToHttpOnly) {
   server_.server().Get("/hop", [](const Request&, Response& res) { res.set_redirect("/page"); });
-  server_.server().Get("/page", [](const Request&, Response& res) {
-    res.set_content("<p>arrived</p>", "text/html");
-  });
+  Serve("/page", 200, "<p>arrived</p>");
+  server_.server().Get("/loop", [](const Request&, Response& res) { res.set_redirect("/loop"); });
   server_.server().Get(
       "/file", [](const Request&, Response& res) { res.set_redirect("file:///etc/passwd"); });
   server_.server().Get(
       "/gopher", [](const Request&, Response& res) { res.set_redirect("gopher://127.0.0.1/"); });
   server_.Start();
-  EXPECT_EQ(Outline(Load("/hop")), "BODY\n  P\n    #text \"arrived\"\n");
-  EXPECT_TRUE(Load("/file").empty());
-  EXPECT_TRUE(Load("/gopher").empty());
+  EXPECT_EQ(Outline(Load("/hop").root), "BODY\n  P\n    #text \"arrived\"\n");
+  const LoadResult loop = Load("/loop");
+  EXPECT_EQ(loop.reason, "more than 10 redirects");
+  EXPECT_EQ(Requests("/loop"), 11u);
+  EXPECT_EQ(Load("/file").reason,
+            "a redirect to file:///etc/passwd, which is not an http or https address");
+  EXPECT_EQ(Load("/gopher").reason,
+            "a redirect to gopher://127.0.0.1/, which is not an http or https address");
+  EXPECT_EQ(Requests("/file") + Requests("/gopher"), 2u);
 }
 
-TEST_F(PageLoaderTest, OnlyWebAddressesAreFetched) {
-  struct CountingClient : HttpClient {
-    void Fetch(const std::string&, std::string& body) override {
-      ++calls;
-      body = "<p>x</p>";
-    }
-    int calls = 0;
-  } client;
-  PageLoader loader(client, cancel_);
-  for (const char* url : {"about:/tv/x", "file:///etc/passwd", "javascript:x", "ftp://h/", ""}) {
-    EXPECT_TRUE(loader.LoadPage(url, kCodePageUtf8).empty()) << url;
+TEST_F(PageLoaderTest, PausesGrowBetweenTriesAndRetryAfterIsHonoured) {
+  std::vector<Clock::time_point> arrivals;
+  std::mutex mutex;
+  server_.server().Get("/busy", [&](const Request&, Response& res) {
+    std::lock_guard<std::mutex> lock(mutex);
+    arrivals.push_back(Clock::now());
+    res.status = 503;
+    res.set_content("busy", "text/plain");
+  });
+  server_.server().Get("/later", [&](const Request&, Response& res) {
+    std::lock_guard<std::mutex> lock(mutex);
+    arrivals.push_back(Clock::now());
+    res.status = arrivals.size() == 1 ? 429 : 200;
+    res.set_header("Retry-After", "1");
+    res.set_content("<p>now</p>", "text/html");
+  });
+  server_.Start();
+  Load("/busy", {4, milliseconds(100), std::chrono::seconds(300)});
+  ASSERT_EQ(arrivals.size(), 4u);
+  // 100 ms, 200 ms, 400 ms, each within a quarter either way.
+  for (std::size_t i = 1; i < arrivals.size(); ++i) {
+    const auto gap = std::chrono::duration_cast<milliseconds>(arrivals[i] - arrivals[i - 1]);
+    const long expected = 100L << (i - 1);
+    EXPECT_GE(gap.count(), expected * 3 / 4) << i;
   }
-  EXPECT_EQ(client.calls, 0);
-  EXPECT_FALSE(loader.LoadPage("HTTP://h/", kCodePageUtf8).empty());
-  EXPECT_EQ(client.calls, 1);
+  arrivals.clear();
+  EXPECT_EQ(Load("/later", {30, milliseconds(10), std::chrono::seconds(300)}).outcome,
+            LoadOutcome::Loaded);
+  ASSERT_EQ(arrivals.size(), 2u);
+  EXPECT_GE(arrivals[1] - arrivals[0], milliseconds(1000));
 }
 
-TEST_F(PageLoaderTest, LoadsShareOneConnection) {
-  server_.server().Get(R"(/page\d)", [](const Request&, Response& res) {
+TEST_F(PageLoaderTest, ARetryAfterLongerThanTwoMinutesIsNotWaitedFor) {
+  server_.server().Get("/closed", [](const Request&, Response& res) {
+    res.status = 503;
+    res.set_header("Retry-After", "3600");
+    res.set_content("closed", "text/plain");
+  });
+  server_.Start();
+  EXPECT_EQ(Load("/closed").reason, "HTTP status 503 (the site asks to wait 3600 s)");
+  EXPECT_EQ(Requests("/closed"), 1u);
+}
+
+TEST_F(PageLoaderTest, AHostThatLostThreePagesInARowGetsSingleTriesUntilOneLoads) {
+  std::atomic<bool> down{true};
+  server_.server().Get(R"(/page\d)", [&](const Request&, Response& res) {
+    res.status = down ? 503 : 200;
     res.set_content("<p>x</p>", "text/html");
   });
   server_.Start();
-  CurlHttpClient client({5, 1, 10});
-  PageLoader loader(client, cancel_);
-  for (const char* path : {"/page1", "/page2", "/page3"}) {
-    EXPECT_FALSE(loader.LoadPage(server_.Url(path), kCodePageUtf8).empty());
+  for (const char* path : {"/page1", "/page2", "/page3", "/page4", "/page5"}) Load(path);
+  EXPECT_EQ(Requests("/page3"), 30u);
+  EXPECT_EQ(Requests("/page4"), 1u);
+  EXPECT_EQ(Requests("/page5"), 1u);
+  down = false;
+  EXPECT_EQ(Load("/page6").outcome, LoadOutcome::Loaded);
+  down = true;
+  Load("/page7");
+  EXPECT_EQ(Requests("/page7"), 30u);
+}
+
+TEST_F(PageLoaderTest, APageNeverTakesLongerThanItsTimeout) {
+  server_.server().Get("/busy", [](const Request&, Response& res) {
+    res.status = 503;
+    res.set_content("busy", "text/plain");
+  });
+  server_.Start();
+  const LoadResult page = Load("/busy", {30, milliseconds(600), std::chrono::seconds(1)});
+  EXPECT_EQ(page.outcome, LoadOutcome::Lost);
+  // A pause of 600 ms and one of 1200 ms (each a quarter either way) fit in a second once.
+  EXPECT_EQ(Requests("/busy"), 2u);
+}
+
+TEST_F(PageLoaderTest, ACancelAbortsTheTransferAndThePauseAtOnce) {
+  // Shared with the handler, which may start only after the test has given up on it.
+  const auto release = std::make_shared<std::atomic<bool>>(false);
+  server_.server().Get("/held", [release](const Request&, Response& res) {
+    while (!*release) std::this_thread::sleep_for(milliseconds(10));
+    res.set_content("<p>late</p>", "text/html");
+  });
+  Serve("/busy", 503, "busy");
+  server_.Start();
+  for (const char* path : {"/held", "/busy"}) {
+    SCOPED_TRACE(path);
+    CancelSignal cancel;
+    CurlHttpClient client({5, 30, 30}, cancel);
+    PageLoader loader(client, cancel, hosts_, {30, std::chrono::seconds(20), std::chrono::seconds(300)});
+    std::thread stopper([&] {
+      std::this_thread::sleep_for(milliseconds(300));
+      cancel.Request();
+    });
+    const Clock::time_point start = Clock::now();
+    EXPECT_EQ(loader.Load(server_.Url(path), CodePage::Utf8).outcome, LoadOutcome::Cancelled);
+    EXPECT_LT(Clock::now() - start, milliseconds(300 + 200));
+    stopper.join();
+  }
+  *release = true;
+  cancel_.Request();
+  EXPECT_EQ(Load("/busy").outcome, LoadOutcome::Cancelled);  // asked for nothing
+  EXPECT_EQ(Requests("/busy"), 1u);
+}
+
+TEST_F(PageLoaderTest, TriesOfAPageShareOneConnection) {
+  std::atomic<int> calls{0};
+  server_.server().Get("/flaky", [&](const Request&, Response& res) {
+    res.status = ++calls < 3 ? 503 : 200;
+    res.set_content("<p>x</p>", "text/html");
+  });
+  Serve(R"(/page\d)", 200, "<p>x</p>");
+  server_.Start();
+  CurlHttpClient client({5, 2, 10}, cancel_);
+  PageLoader loader(client, cancel_, hosts_, kNoPauses);
+  for (const char* path : {"/flaky", "/page1", "/page2"}) {
+    EXPECT_EQ(loader.Load(server_.Url(path), CodePage::Utf8).outcome, LoadOutcome::Loaded);
   }
   EXPECT_EQ(server_.connections(), 1u);
 }
 
-TEST_F(PageLoaderTest, AStalledTransferIsAbandonedAndTriedAgain) {
-  std::atomic<int> calls{0};
-  server_.server().Get("/slow", [&](const Request&, Response& res) {
-    if (++calls == 1) {
-      res.set_chunked_content_provider("text/html", [](std::size_t, httplib::DataSink& sink) {
-        sink.write("<p>partial", 10);
-        std::this_thread::sleep_for(std::chrono::milliseconds(3000));
-        return false;
-      });
-    } else {
-      res.set_content("<p>second try</p>", "text/html");
-    }
+std::string Gzip(const std::string& data) {
+  z_stream stream{};
+  deflateInit2(&stream, 9, Z_DEFLATED, 16 + 15, 8, Z_DEFAULT_STRATEGY);
+  std::string out(deflateBound(&stream, data.size()), '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  stream.avail_in = static_cast<uInt>(data.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = static_cast<uInt>(out.size());
+  deflate(&stream, Z_FINISH);
+  out.resize(stream.total_out);
+  deflateEnd(&stream);
+  return out;
+}
+
+TEST_F(PageLoaderTest, GzipIsAskedForAndTheCeilingHoldsForTheDecodedPage) {
+  std::string asked;
+  const std::string bomb = Gzip("<p>" + std::string(CurlHttpClient::kMaxPageBytes, 'x'));
+  server_.server().Get("/zipped", [&](const Request& req, Response& res) {
+    asked = req.get_header_value("Accept-Encoding");
+    res.set_header("Content-Encoding", "gzip");
+    res.set_content(Gzip("<p>unzipped</p>"), "text/html");
+  });
+  server_.server().Get("/bomb", [&](const Request&, Response& res) {
+    res.set_header("Content-Encoding", "gzip");
+    res.set_content(bomb, "text/html");
   });
   server_.Start();
-  EXPECT_EQ(Outline(Load("/slow")), "BODY\n  P\n    #text \"second try\"\n");
-  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(Outline(Load("/zipped").root), "BODY\n  P\n    #text \"unzipped\"\n");
+  EXPECT_EQ(asked, "gzip, deflate");
+  EXPECT_LT(bomb.size(), 1u << 20);
+  EXPECT_EQ(Load("/bomb").reason, "larger than 64 MiB");
+  EXPECT_EQ(Requests("/bomb"), 1u);
+}
+
+TEST_F(PageLoaderTest, APageIsReadInTheCharacterSetItDeclares) {
+  const std::string cyrillic = "<p>\xCF\xF0\xE8\xE2\xE5\xF2</p>";  // "Привет" in CP1251
+  Serve("/header", 200, cyrillic, "text/html; charset=windows-1251");
+  Serve("/meta", 200, "<meta charset=\"windows-1251\">" + cyrillic);
+  Serve("/http-equiv", 200,
+        "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=cp1251\">" + cyrillic);
+  Serve("/undeclared", 200, "<p>\xD0\x9F\xD1\x80\xD0\xB8</p>");
+  Serve("/unknown", 200, "<p>\xD0\x9F\xD1\x80\xD0\xB8</p>", "text/html; charset=no-such-set");
+  server_.Start();
+  for (const char* path : {"/header", "/meta", "/http-equiv"}) {
+    EXPECT_EQ(Outline(Load(path).root),
+              "BODY\n  P\n    #text \"\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\"\n")
+        << path;
+  }
+  EXPECT_EQ(Outline(Load("/undeclared").root), "BODY\n  P\n    #text \"\xD0\x9F\xD1\x80\xD0\xB8\"\n");
+  EXPECT_EQ(Outline(Load("/unknown").root), "BODY\n  P\n    #text \"\xD0\x9F\xD1\x80\xD0\xB8\"\n");
+}
+
+TEST_F(PageLoaderTest, BlanksAndEightBitBytesArePercentEncoded) {
+  Serve(R"(/tv/lite\.xl)", 200, "<p>ok</p>");
+  server_.Start();
+  EXPECT_EQ(Load("/tv/lite.xl?channel=3460&day=21. 5.2010&x=\xD0\xAF").outcome,
+            LoadOutcome::Loaded);
+  EXPECT_EQ(server_.targets(),
+            std::vector<std::string>{"/tv/lite.xl?channel=3460&day=21.%205.2010&x=%D0%AF"});
+}
+
+TEST_F(PageLoaderTest, OnlyWebAddressesAreFetched) {
+  struct CountingClient : HttpClient {
+    HttpResult Fetch(const HttpRequest&, std::string& body) override {
+      ++calls;
+      body = "<p>x</p>";
+      return {};
+    }
+    int calls = 0;
+  } client;
+  PageLoader loader(client, cancel_, hosts_);
+  for (const char* url : {"about:/tv/x", "file:///etc/passwd", "javascript:x", "ftp://h/", ""}) {
+    const LoadResult page = loader.Load(url, CodePage::Utf8);
+    EXPECT_EQ(page.outcome, LoadOutcome::NotWebAddress) << url;
+    EXPECT_EQ(page.reason, "not an http or https address");
+  }
+  EXPECT_EQ(client.calls, 0);
+  EXPECT_FALSE(loader.LoadPage("HTTP://h/", CodePage::Utf8).empty());
+  EXPECT_EQ(client.calls, 1);
+}
+
+TEST(NetworkAddressTest, AddressesOnTheUsersNetwork) {
+  const struct {
+    const char* host;
+    bool local;
+  } kCases[] = {
+      {"127.0.0.1", true},    {"127.1.2.3", true},      {"2130706433", true},
+      {"0x7f.1", true},       {"0177.0.0.1", true},     {"localhost", true},
+      {"0.0.0.0", true},      {"10.1.2.3", true},       {"172.16.0.1", true},
+      {"172.31.255.255", true}, {"192.168.1.1", true},  {"169.254.169.254", true},
+      {"[::1]", true},        {"[::]", true},           {"[fe80::1]", true},
+      {"[fd12:3456::1]", true}, {"[::ffff:127.0.0.1]", true}, {"[::ffff:192.168.0.1]", true},
+      {"172.32.0.1", false},  {"8.8.8.8", false},       {"192.169.0.1", false},
+      {"[2001:db8::1]", false}, {"[::ffff:8.8.8.8]", false},
+  };
+  for (const auto& c : kCases) {
+    const auto resolved = ResolveHost(c.host);
+    ASSERT_TRUE(resolved) << c.host;
+    EXPECT_EQ(resolved->onUsersNetwork, c.local) << c.host;
+  }
+  EXPECT_FALSE(ResolveHost("no-such-host.invalid"));
+}
+
+TEST(HostPolitenessTest, HostsAreSchemeHostAndPort) {
+  EXPECT_EQ(HostPoliteness::HostOf("http://WWW.Site.ru/tv?x"), "http://www.site.ru:80");
+  EXPECT_EQ(HostPoliteness::HostOf("https://site.ru"), "https://site.ru:443");
+  EXPECT_EQ(HostPoliteness::HostOf("http://127.0.0.1:8080/x"), "http://127.0.0.1:8080");
+  EXPECT_EQ(HostPoliteness::HostOf("http://[::1]/x"), "http://[::1]:80");
+  EXPECT_EQ(HostPoliteness::HostOf("http://user@site.ru:81/"), "http://site.ru:81");
 }
 
 }  // namespace

@@ -30,23 +30,23 @@ TEST(ToNarrowTest, ConvertsToCp1251) {
 TEST(DecodePageTest, ReplacesWhatTheCodePageLacks) {
   const struct {
     std::string bytes;
-    int codePage;
+    CodePage codePage;
     std::string utf8;
   } kCases[] = {
-      {"ok \xD0\xAF", kCodePageUtf8, "ok \xD0\xAF"},
+      {"ok \xD0\xAF", CodePage::Utf8, "ok \xD0\xAF"},
       {"a\x80"
        "b\xE2\x82"
        "c\xED\xA0\x80",
-       kCodePageUtf8,
+       CodePage::Utf8,
        "a\xEF\xBF\xBD"
        "b\xEF\xBF\xBD"
        "c\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
-      {"\xDF\x98!", kCodePageAnsi, "\xD0\xAF\xEF\xBF\xBD!"},  // 0x98 is not in CP1251
-      {"\x9F", kCodePageOem, "\xD0\xAF"},
+      {"\xDF\x98!", CodePage::Ansi, "\xD0\xAF\xEF\xBF\xBD!"},  // 0x98 is not in CP1251
+      {"\x9F", CodePage::Oem, "\xD0\xAF"},
   };
   for (const auto& c : kCases) {
     std::string utf8;
-    DecodePage(c.bytes, c.codePage, utf8);
+    DecodePage(c.bytes, CharsetName(c.codePage), utf8);
     EXPECT_EQ(utf8, c.utf8) << c.bytes;
   }
 }

@@ -155,7 +155,7 @@ TEST_P(SiteReaderTest, ADayPageThatDoesNotComeIsCountedAndGivesNothing) {
   testing::internal::CaptureStdout();
   GetParam().read(context_, entry_);
   EXPECT_EQ(ProgressLines(testing::internal::GetCapturedStdout()).size(), 1u);
-  EXPECT_EQ(client_.requested, std::vector<std::string>(PageLoader::kMaxTries, GetParam().dayUrl));
+  EXPECT_EQ(client_.requested, std::vector<std::string>(30, GetParam().dayUrl));
   EXPECT_EQ(pages_, 1);
   EXPECT_EQ(Written(), "");
   EXPECT_EQ(entry_.flags, OnSite);

@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "app/cancel.h"
 #include "app/day_date.h"
 #include "app/run_context.h"
 #include "app/schedule_file.h"
@@ -33,21 +32,29 @@ class FakeHttpClient : public HttpClient {
  public:
   enum class Failure { kEngineError, kOutOfMemory };
 
-  void Fetch(const std::string& url, std::string& body) override {
+  HttpResult Fetch(const HttpRequest& request, std::string& body) override {
+    const std::string& url = request.url;
     requested.push_back(url);
-    if (url == cancelAt) CancelRequested = true;
+    if (url == cancelAt) cancel.Request();
     if (const auto failure = failures.find(url); failure != failures.end()) {
       if (failure->second == Failure::kEngineError) throw EngineError(kErrorOutOfMemory);
       throw std::bad_alloc();
     }
     const auto page = pages.find(url);
     body = page == pages.end() ? std::string() : page->second;
+    HttpResult result;
+    if (body.empty()) {
+      result.error = FetchError::EmptyAnswer;
+      result.reason = "an empty answer";
+    }
+    return result;
   }
 
   std::map<std::string, std::string> pages;
   std::map<std::string, Failure> failures;
   std::string cancelAt;
   std::vector<std::string> requested;
+  CancelSignal cancel;
 };
 
 // One day of a run, 5 March 2010, lent to a channel site reader: a real page loader over the fake
@@ -55,7 +62,6 @@ class FakeHttpClient : public HttpClient {
 class SiteDayTest : public ::testing::Test {
  protected:
   ~SiteDayTest() override {
-    CancelRequested = false;
     file_.reset();
     std::error_code ignored;
     std::filesystem::remove_all(directory_, ignored);
@@ -105,13 +111,16 @@ class SiteDayTest : public ::testing::Test {
   std::filesystem::path directory_ = MakeDirectory();
   std::unique_ptr<ScheduleFile> file_ = CreateFile(directory_);
   FakeHttpClient client_;
-  PageLoader loader_{client_, CancelRequested};
+  HostPoliteness hosts_;
+  PageLoader loader_{client_, client_.cancel, hosts_, RetryPolicy{30, {}, std::chrono::seconds(300)}};
+  Console console_;
   std::int32_t done_ = 0;
   std::int32_t total_ = 0;
   std::int32_t pages_ = 0;
   const DayDate date_{5, 3, "March", 2010};
   const std::string heading_ = "5 March 2010";
-  RunContext context_{*file_, &date_, &heading_, "NTV+", &done_, &total_, &pages_, loader_};
+  RunContext context_{*file_, &date_, &heading_, "NTV+", &done_, &total_,
+                      &pages_,  loader_, console_, client_.cancel};
 };
 
 }  // namespace tvsched

@@ -1,0 +1,26 @@
+#include "app/console.h"
+
+namespace tvsched {
+
+void Console::Progress(const std::string& text) {
+  const int printed = std::fprintf(progress_, "\r%s", text.c_str());
+  // A line longer than 78 columns gets the blanks by which it overshoots, as it always has.
+  if (printed != 0) std::fprintf(progress_, "%*s", 79 - printed, "");
+  std::fflush(progress_);
+  lineOpen_ = true;
+}
+
+void Console::EndLine() {
+  std::fputs("\n", progress_);
+  std::fflush(progress_);
+  lineOpen_ = false;
+}
+
+void Console::Message(const std::string& text) {
+  std::fflush(progress_);
+  std::fprintf(stderr, "%stvsched: %s\n", lineOpen_ ? "\n" : "", text.c_str());
+  std::fflush(stderr);
+  lineOpen_ = false;
+}
+
+}  // namespace tvsched

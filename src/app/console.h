@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace tvsched {
+
+// The program's progress line and its messages. The progress line is rewritten in place; a
+// message goes to stderr on a line of its own, after a line end when the progress line stands
+// on the screen, so that the two never run together.
+class Console {
+ public:
+  explicit Console(std::FILE* progress = stdout) : progress_(progress) {}
+
+  // "\rTEXT", padded with blanks to column 79, flushed.
+  void Progress(const std::string& text);
+  // Ends the progress line with a line end.
+  void EndLine();
+  // "tvsched: TEXT" on stderr.
+  void Message(const std::string& text);
+
+ private:
+  std::FILE* progress_;
+  bool lineOpen_ = false;
+};
+
+}  // namespace tvsched
