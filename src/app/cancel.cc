@@ -1,7 +1,10 @@
 #include "app/cancel.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include "app/exit_status.h"
 
@@ -17,10 +20,17 @@ namespace {
 void ConsoleCancelHandler(int) {
   CancelSignal& cancel = ProcessCancel();
   if (cancel.requested()) _exit(kExitSecondSignal);
+  const int savedErrno = errno;
   cancel.Request();
+  // Said only where it cannot block: a handler stuck on a full pipe would hold back the next
+  // signal too.
   static constexpr char kMessage[] = "\nCanceled\n";
-  const ssize_t ignored = write(STDOUT_FILENO, kMessage, sizeof kMessage - 1);
-  (void)ignored;
+  pollfd out{STDOUT_FILENO, POLLOUT, 0};
+  if (poll(&out, 1, 0) == 1 && (out.revents & POLLOUT)) {
+    const ssize_t ignored = write(STDOUT_FILENO, kMessage, sizeof kMessage - 1);
+    (void)ignored;
+  }
+  errno = savedErrno;
 }
 
 }  // namespace

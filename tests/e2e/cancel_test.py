@@ -2,7 +2,8 @@
 the run has been told to stop, so the test knows where the run is. After each, the run must end
 with status 0, channels.ini must be its first save byte for byte, nothing else may be left in
 the directory, schedule.new must be a prefix of what the whole run writes, and no page may be
-asked for after the one that was under way.
+asked for after the one that was under way, which is abandoned. A cancel while the channel list
+is under way leaves both files as they were.
 
 One exception to the prefix: a channel site reader (but First Channel's) that is stopped while it
 reads its pages still writes its block, with the telecasts whose pages it did not read taken from
@@ -11,13 +12,15 @@ its day listing alone. That block must list the same telecasts as in the whole r
 import collections
 import os
 import signal
+import subprocess
 import tempfile
+import time
 import unittest
 
 import harness
-from fault_server import (Empty, FaultSites, Hold, Normal, Stall, day, firstch_day_target,
-                          hallmark_day_target, schedule_target, spti_day_target,
-                          universal_day_target)
+from fault_server import (Empty, FaultSites, HeaderDrip, Hold, Normal, Stall, day,
+                          firstch_day_target, hallmark_day_target, schedule_target,
+                          spti_day_target, universal_day_target)
 
 TODAY, TOMORROW = day(harness.TODAY, 0), day(harness.TODAY, 1)
 CHANNELS_INI = b"days 2 announces +\r\n"
@@ -26,20 +29,19 @@ SETTINGS = {"TVSCHED_STALL_TIMEOUT": 10}
 
 # A moment: the request held (the nth of its site and target, the ones before it answered as
 # `before` says), what answers it once the run has been told to stop, the signals sent, bytes
-# that schedule.new must then hold (the page under way is still read), and the day heading and
-# channel of a channel site block written from the listing.
+# that schedule.new must then hold, the day heading and channel of a channel site block written
+# from the listing, and whether the files must be left as they were.
 Moment = collections.namedtuple(
-    "Moment", "name site target nth before then signals holds block",
-    defaults=(1, None, None, (signal.SIGINT,), (), None))
+    "Moment", "name site target nth before then signals holds block untouched",
+    defaults=(1, None, None, (signal.SIGINT,), (), None, False))
 
 MOMENTS = [
-    Moment("the channel list", "operator", "/tv/lite.xl"),
-    Moment("the first schedule page", "operator", schedule_target("3375", TODAY),
-           holds=["21 May 2010. Hallmark".encode("cp1251")]),
+    Moment("the channel list", "operator", "/tv/lite.xl", untouched=True),
+    Moment("the first schedule page", "operator", schedule_target("3375", TODAY)),
     Moment("a schedule page within the day", "operator", schedule_target("3460", TODAY),
-           holds=["21 May 2010. AXN SciFi".encode("cp1251")]),
+           holds=["21 May 2010. Hallmark".encode("cp1251")]),
     Moment("the last schedule page of a day", "operator", schedule_target("3460", TOMORROW),
-           holds=["22 May 2010. AXN SciFi".encode("cp1251")]),
+           holds=["22 May 2010. Hallmark".encode("cp1251")]),
     Moment("a schedule page of the second day", "operator", schedule_target("3385", TOMORROW)),
     Moment("the first announce page", "operator", "/tv/announce/7001.xl"),
     Moment("an announce page of the second list", "operator", "/tv/announce/1005.xl"),
@@ -49,30 +51,26 @@ MOMENTS = [
            before=Empty(), then=Empty()),
     Moment("an announce page that stalls", "operator", "/tv/announce/4001.xl",
            then=Stall(seconds=60)),
-    Moment("the first channel site page", "axnscifi", spti_day_target(TODAY),
-           block=("21 May 2010", "AXN SciFi")),
+    Moment("the first channel site page", "axnscifi", spti_day_target(TODAY)),
     Moment("a telecast page of a channel site", "axnscifi", "/shows/doctor-who/",
            block=("21 May 2010", "AXN SciFi")),
     Moment("a channel site day page in the middle", "set", spti_day_target(TODAY),
-           block=("21 May 2010", "SET")),
-    Moment("a channel site day page of the second day", "syfy", universal_day_target(TOMORROW),
-           block=("22 May 2010", "SyFy Universal")),
+           holds=["21 May 2010. (Анонс gmt+3) AXN SciFi".encode("cp1251")]),
+    Moment("a channel site day page of the second day", "syfy",
+           universal_day_target(TOMORROW)),
     Moment("a telecast page of the second day", "universal", "/programmes/monk", nth=2,
            block=("22 May 2010", "Universal")),
-    Moment("the Hallmark day page", "hallmark", hallmark_day_target(TODAY),
-           block=("21 May 2010", "Hallmark")),
+    Moment("the Hallmark day page", "hallmark", hallmark_day_target(TODAY)),
     Moment("a Hallmark telecast page", "hallmark", "/program.aspx?id=203", nth=2,
            block=("22 May 2010", "Hallmark")),
     Moment("the First Channel day page", "firstch", firstch_day_target(TODAY)),
-    Moment("the last page of the run, told twice", "firstch", "/owa/win/one_wap.prog?id=6",
-           nth=2, signals=(signal.SIGINT, signal.SIGINT)),
+    Moment("the last page of the run", "firstch", "/owa/win/one_wap.prog?id=6", nth=2),
 ]
 
 OTHER_SIGNALS = [
     Moment("SIGTERM", "operator", schedule_target("3451", TODAY), signals=(signal.SIGTERM,)),
     Moment("SIGHUP", "operator", "/tv/announce/3001.xl", signals=(signal.SIGHUP,)),
-    Moment("SIGQUIT", "hallmark", hallmark_day_target(TOMORROW), signals=(signal.SIGQUIT,),
-           block=("22 May 2010", "Hallmark")),
+    Moment("SIGQUIT", "hallmark", hallmark_day_target(TOMORROW), signals=(signal.SIGQUIT,)),
 ]
 
 
@@ -83,7 +81,8 @@ class CancelTest(harness.Case):
             self.first_save = f.read()
         whole = self.start([])
         status, stdout, stderr = whole.finish(timeout=300)
-        self.assertEqual((status, stderr), (0, b""))
+        self.assertEqual(harness.losses(stderr, self.sites.urls), (list(harness.MISSING) * 2, 4))
+        self.assertEqual(status, 3)
         self.complete = self.read_files(whole.workdir)["schedule.new"]
 
     def start(self, faults):
@@ -121,9 +120,15 @@ class CancelTest(harness.Case):
                 hold.released.set()
                 status, stdout, stderr = running.finish(timeout=300)
 
-                self.assertEqual((status, stderr), (0, b""))
+                self.assertEqual(status, 0, stderr)
+                lost, count = harness.losses(stderr, self.sites.urls)
+                self.assertEqual((set(lost) - set(harness.MISSING), count), (set(), len(lost)))
                 self.assertTrue(stdout.endswith(b"\n"))
                 files = self.read_files(running.workdir)
+                self.assertEqual(self.sites.requests()[held_at:], [])
+                if moment.untouched:
+                    self.assertEqual(files, {"channels.ini": CHANNELS_INI})
+                    continue
                 self.assertEqual(sorted(files), ["channels.ini", "schedule.new"])
                 self.assertEqual(files["channels.ini"], self.first_save)
                 schedule = files["schedule.new"]
@@ -132,7 +137,6 @@ class CancelTest(harness.Case):
                 self.assertTrue(self.complete.startswith(schedule), schedule[-300:])
                 for text in moment.holds:
                     self.assertIn(text, schedule)
-                self.assertEqual(self.sites.requests()[held_at:], [])
 
     def check_listing_block(self, schedule, heading, name):
         """Checks the channel site block that ends the file against the whole run's, and gives
@@ -153,6 +157,55 @@ class CancelTest(harness.Case):
 
     def test_the_other_signals_that_cancel(self):
         self.check(OTHER_SIGNALS)
+
+    def test_a_cancel_ends_a_page_that_drips_at_once(self):
+        target = schedule_target("3460", TODAY)
+        running = self.start([("operator", target, HeaderDrip(interval=0.2), None)])
+        running.wait_for(lambda out: self.sites.count("operator", target) > 0)
+        sent = time.monotonic()
+        running.interrupt()
+        status, stdout, stderr = running.finish(timeout=60)
+        self.assertLess(time.monotonic() - sent, 1.0)
+        self.assertEqual(status, 0, stderr)
+        self.assertEqual(self.read_files(running.workdir)["channels.ini"], self.first_save)
+
+    def test_a_second_signal_ends_a_run_that_cannot_end_at_once(self):
+        # A console nobody reads: once the pipe is full, the run waits to write its progress
+        # line, and can only be ended by a second signal.
+        workdir = tempfile.mkdtemp(dir=self.workdir)
+        with open(os.path.join(workdir, "channels.ini"), "wb") as f:
+            f.write(b"days 30 announces +\r\n")
+        sites = FaultSites().__enter__()
+        self.addCleanup(sites.__exit__)
+        process = subprocess.Popen([harness.TVSCHED], cwd=workdir,
+                                   env=harness.environment(sites.urls, **SETTINGS),
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.addCleanup(process.stdout.close)
+        self.addCleanup(process.stderr.close)
+        deadline = time.monotonic() + 60
+        while not self.stuck(process) and time.monotonic() < deadline:
+            time.sleep(0.05)
+        self.assertTrue(self.stuck(process), "the run never filled its console")
+        process.send_signal(signal.SIGINT)
+        time.sleep(0.2)
+        self.assertIsNone(process.poll())
+        sent = time.monotonic()
+        process.send_signal(signal.SIGINT)
+        self.assertEqual(process.wait(timeout=10), 130)
+        self.assertLess(time.monotonic() - sent, 1.0)
+        with open(os.path.join(workdir, "channels.ini"), "rb") as f:
+            self.assertEqual(f.read(), self.first_save.replace(b"days 2", b"days 30"))
+        self.assertEqual(sorted(os.listdir(workdir)), ["channels.ini", "schedule.new"])
+
+    @staticmethod
+    def stuck(process):
+        """True when the process waits to write to its full stdout pipe."""
+        try:
+            with open("/proc/%d/wchan" % process.pid) as f:
+                waiting = f.read()
+            return "pipe_write" in waiting or "wait_woken" in waiting
+        except OSError:
+            return False
 
 
 if __name__ == "__main__":

@@ -155,14 +155,20 @@ def heading(name):
     return ("\n5 March 2010. (Анонс gmt+3) %s\n" % name).encode("cp1251")
 
 
+MISSING = harness.MISSING
+losses = harness.losses
+
+
 class ChannelSitesTest(harness.Case):
     def generate(self, channels_ini):
         self.write("channels.ini", channels_ini)
         with harness.SampleSites() as sites:
             result = harness.run(self.workdir, harness.environment(sites.urls, today=TODAY))
             self.site_requests = [line for line in sites.log() if not line.startswith("operator ")]
-        self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertEqual(result.stderr, b"")
+        lost, count = losses(result.stderr, sites.urls)
+        self.assertEqual(result.returncode, 3 if lost else 0, result.stderr)
+        self.assertEqual(len(lost), count)
+        self.assertEqual(set(lost) - set(MISSING), set())
         return result
 
     def test_the_site_blocks_end_the_day(self):
@@ -208,7 +214,11 @@ class ChannelSitesTest(harness.Case):
             urls = dict(sites.urls, TVSCHED_SET_URL="http://127.0.0.1:%d" % closed.getsockname()[1])
             result = harness.run(self.workdir, harness.environment(urls, today=TODAY))
             site_requests = [line for line in sites.log() if not line.startswith("operator ")]
-        self.assertEqual(result.returncode, 0, result.stderr)
+            lost, count = losses(result.stderr, urls)
+        self.assertEqual(result.returncode, 3, result.stderr)
+        self.assertEqual(lost, [MISSING[0], "{SET}/shows/schedule/ajax/03/%205/2010/1", MISSING[1]])
+        self.assertEqual(count, 3)
+        self.assertIn(b": Connection refused (30 tries)\n", result.stderr)
         self.assertEqual(site_requests, [line for line in SITE_REQUESTS if not line.startswith("set ")])
         schedule = self.read("schedule.new")
         self.assertNotIn(heading("SET"), schedule)

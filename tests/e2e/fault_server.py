@@ -18,18 +18,24 @@ show that nothing left for where it must not. Python 3 standard library only."""
 
 import collections
 import datetime
+import gzip
+import http.client
 import http.server
 import os
 import socket
+import ssl
+import subprocess
 import sys
+import tempfile
 import threading
+import time
 import urllib.parse
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(
     os.path.abspath(__file__)))), "samples"))
 import server as sample_server  # noqa: E402
 
-Request = collections.namedtuple("Request", "site target host")
+Request = collections.namedtuple("Request", "site target host time")
 
 
 class Fault:
@@ -45,17 +51,6 @@ class Empty(Fault):
 
     def answer(self, handler, page, status):
         handler.send_page(200, b"")
-
-
-class Status(Fault):
-    """The given status with a body: the page itself unless another body is given."""
-
-    def __init__(self, code, body=None):
-        self.code = code
-        self.body = body
-
-    def answer(self, handler, page, status):
-        handler.send_page(self.code, page if self.body is None else self.body)
 
 
 class Transform(Fault):
@@ -139,6 +134,19 @@ class Endless(Fault):
             handler.wfile.write(self.filler)
 
 
+class Status(Fault):
+    """The given status with a body (the page itself unless another body is given), and
+    `headers`."""
+
+    def __init__(self, code, body=None, headers=()):
+        self.code = code
+        self.body = body
+        self.headers = headers
+
+    def answer(self, handler, page, status):
+        handler.send_page(self.code, page if self.body is None else self.body, self.headers)
+
+
 class Redirect(Fault):
     """302 to `location` (None: to the request's own target), with a body that must never be
     read."""
@@ -151,6 +159,72 @@ class Redirect(Fault):
     def answer(self, handler, page, status):
         location = self.location if self.location is not None else handler.path
         handler.send_page(302, self.BODY, [("Location", location)])
+
+
+class HeaderDrip(Fault):
+    """The status line, then one header line every `interval` seconds, for as long as the
+    client listens: the headers never end."""
+
+    def __init__(self, interval=0.5):
+        self.interval = interval
+
+    def answer(self, handler, page, status):
+        handler.wfile.write(b"HTTP/1.1 200 OK\r\n")
+        handler.wfile.flush()
+        handler.close_connection = True
+        for i in range(100000):
+            if handler.app.stopping.wait(self.interval):
+                return
+            try:
+                handler.wfile.write(b"X-Drip-%d: x\r\n" % i)
+                handler.wfile.flush()
+            except OSError:
+                return
+
+
+class WholeThenSilent(Fault):
+    """The whole page with its length, then the connection stays open, silent, for `seconds`."""
+
+    def __init__(self, seconds=30):
+        self.seconds = seconds
+
+    def answer(self, handler, page, status):
+        handler.send_page(status, page)
+        handler.wfile.flush()
+        handler.app.stopping.wait(self.seconds)
+        handler.close_connection = True
+
+
+class Gzip(Fault):
+    """The page gzipped, with Content-Encoding: gzip (whether or not the client asked)."""
+
+    def answer(self, handler, page, status):
+        handler.send_page(status, gzip.compress(page), [("Content-Encoding", "gzip")])
+
+
+class InCharset(Fault):
+    """The page in another character set, declared in the Content-Type header
+    (`where`="header") or in its meta charset (`where`="meta"), with the other declaration
+    taken out."""
+
+    def __init__(self, charset, where):
+        self.charset = charset
+        self.where = where
+
+    def answer(self, handler, page, status):
+        text = page.decode("utf-8")
+        meta = '<meta charset="utf-8">'
+        if meta not in text:
+            raise ValueError("the page has no meta charset")
+        text = text.replace(meta, '<meta charset="%s">' % self.charset if self.where == "meta"
+                            else "")
+        body = text.encode(self.charset)
+        handler.send_response(status)
+        handler.send_header("Content-Type", "text/html; charset=%s" % self.charset
+                            if self.where == "header" else "text/html")
+        handler.send_header("Content-Length", str(len(body)))
+        handler.end_headers()
+        handler.wfile.write(body)
 
 
 class Normal(Fault):
@@ -214,7 +288,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         pass
 
     def do_GET(self):
-        self.app.record(Request(self.site, self.path, self.headers.get("Host")))
+        self.app.record(Request(self.site, self.path, self.headers.get("Host"), time.monotonic()))
         host = self.headers.get("Host") or "%s:%d" % self.server.server_address[:2]
         try:
             text = self.app.sample.page(self.site, self.path, "http://" + host)
@@ -256,10 +330,28 @@ class QuietServer(http.server.ThreadingHTTPServer):
         pass
 
 
-class FaultSites:
-    """The seven sample sites on 127.0.0.1, with faults on chosen targets."""
+def self_signed_certificate():
+    """A certificate for 127.0.0.1 that nothing trusts, and its key: (cert path, key path)."""
+    global _CERTIFICATE
+    if _CERTIFICATE is None:
+        directory = tempfile.mkdtemp(prefix="tvsched-tls-")
+        cert, key = os.path.join(directory, "cert.pem"), os.path.join(directory, "key.pem")
+        subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
+                        "-subj", "/CN=127.0.0.1", "-keyout", key, "-out", cert],
+                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        _CERTIFICATE = (cert, key)
+    return _CERTIFICATE
 
-    def __init__(self):
+
+_CERTIFICATE = None
+
+
+class FaultSites:
+    """The seven sample sites on 127.0.0.1, with faults on chosen targets; the sites named in
+    `tls` speak https with a self-signed certificate."""
+
+    def __init__(self, tls=()):
+        self.tls = set(tls)
         self.sample = sample_server.SampleServers()
         self.stopping = threading.Event()
         self._lock = threading.Lock()
@@ -274,10 +366,16 @@ class FaultSites:
         for site, variable in sample_server.SITES:
             handler = type("FaultHandler_" + site, (Handler,), {"site": site, "app": self})
             server = QuietServer(("127.0.0.1", 0), handler)
+            scheme = "http"
+            if site in self.tls:
+                context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+                context.load_cert_chain(*self_signed_certificate())
+                server.socket = context.wrap_socket(server.socket, server_side=True)
+                scheme = "https"
             threading.Thread(target=server.serve_forever, args=(0.05,), daemon=True).start()
             self._servers.append(server)
             self.hosts[site] = "127.0.0.1:%d" % server.server_address[1]
-            self.urls[variable] = "http://" + self.hosts[site]
+            self.urls[variable] = scheme + "://" + self.hosts[site]
         return self
 
     def __exit__(self, *exc):
@@ -407,6 +505,60 @@ class RecordingProxy:
                 self.end_headers()
 
             do_GET = do_HEAD = do_POST = do_CONNECT = answer
+
+        self._server = QuietServer(("127.0.0.1", 0), ProxyHandler)
+        self.url = "http://127.0.0.1:%d" % self._server.server_address[1]
+
+    def __enter__(self):
+        threading.Thread(target=self._server.serve_forever, args=(0.05,), daemon=True).start()
+        return self
+
+    def __exit__(self, *exc):
+        self._server.shutdown()
+        self._server.server_close()
+
+
+class AnsweringProxy:
+    """An HTTP proxy on 127.0.0.1 for sites reached by name: a request for one of `sites`
+    (host name -> "127.0.0.1:PORT") is passed on there and its answer passed back, redirects
+    and all; any other gets `status` (502, or 407 to ask for a login). Records request lines."""
+
+    def __init__(self, sites=None, status=502):
+        proxy = self
+        self.requests = []
+
+        class ProxyHandler(http.server.BaseHTTPRequestHandler):
+            protocol_version = "HTTP/1.1"
+
+            def log_message(self, format, *args):
+                pass
+
+            def do_GET(self):
+                proxy.requests.append(self.requestline)
+                split = urllib.parse.urlsplit(self.path)
+                target = (sites or {}).get(split.hostname)
+                if target is None:
+                    body = b"<p>proxy says %d</p>" % status
+                    self.send_response(status)
+                    if status == 407:
+                        self.send_header("Proxy-Authenticate", 'Basic realm="proxy"')
+                    self.send_header("Content-Length", str(len(body)))
+                    self.end_headers()
+                    self.wfile.write(body)
+                    return
+                connection = http.client.HTTPConnection(target, timeout=30)
+                path = split.path + ("?" + split.query if split.query else "")
+                connection.request("GET", path, headers={"Host": target})
+                answer = connection.getresponse()
+                body = answer.read()
+                self.send_response(answer.status)
+                for name, value in answer.getheaders():
+                    if name.lower() not in ("content-length", "connection", "transfer-encoding"):
+                        self.send_header(name, value)
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+                connection.close()
 
         self._server = QuietServer(("127.0.0.1", 0), ProxyHandler)
         self.url = "http://127.0.0.1:%d" % self._server.server_address[1]

@@ -1,8 +1,9 @@
 """Runs against sites that misbehave: every fault of fault_server.py on chosen pages of a
-one-day run. For each case the run must end normally, every other page must still be read,
-schedule.new, channels.ini and the console must be what the sound behaviour gives (the same as
-a run with the page answered well, or with the page missing, or with the page as it arrived),
-and no request may go anywhere it must not."""
+one-day run. For each case every other page must still be read, schedule.new, channels.ini and
+the console must be what the sound behaviour gives (the same as a run with the page answered
+well, or with the page missing, or with the page as it arrived), each page that did not come
+must be named on stderr with why, the status must say whether one did not, and no request may
+go anywhere it must not."""
 
 import collections
 import os
@@ -11,8 +12,9 @@ import tempfile
 import unittest
 
 import harness
-from fault_server import (Cut, Empty, Endless, FaultSites, NotFound, RecordingProxy, Redirect,
-                          Stall, Status, Transform, Trap, Trickle, day, firstch_day_target,
+from fault_server import (AnsweringProxy, Cut, Empty, Endless, FaultSites, Gzip, HeaderDrip,
+                          InCharset, NotFound, RecordingProxy, Redirect, Stall, Status, Transform,
+                          Trap, Trickle, WholeThenSilent, day, firstch_day_target,
                           hallmark_day_target, insert_before, replace, schedule_target,
                           spti_day_target, universal_day_target)
 
@@ -23,7 +25,7 @@ SELECTOR = "/tv/lite.xl"
 PASSWD = b"root:x:0:0"
 
 Outcome = collections.namedtuple(
-    "Outcome", "status stdout stderr schedule ini requests hosts proxied trapped")
+    "Outcome", "status stdout stderr schedule ini requests hosts proxied trapped lost")
 
 
 def channels_ini(on):
@@ -77,10 +79,12 @@ def attributes(count):
 # for good, or a function of the trap's port giving them; the reference run's faults (None: the
 # run without faults); the number of requests each named target must get; the targets a run
 # may ask for beyond the reference's, and those of the reference it need not ask for; settings;
-# whether the console must match; and a change of the reference's schedule.new.
+# whether the console must match; a change of the reference's schedule.new; and the pages the
+# run loses beyond the reference's, with why, as {(site, target): reason} (the reference's own
+# reason for a page it loses too is replaced).
 Case = collections.namedtuple(
-    "Case", "name on faults reference counts extra skipped settings stdout expected",
-    defaults=(None, {}, (), (), {}, True, None))
+    "Case", "name on faults reference counts extra skipped settings stdout expected lost",
+    defaults=(None, {}, (), (), {}, True, None, {}))
 
 RETRIED = [
     Case("an empty body, then the page", {"3460"},
@@ -104,34 +108,74 @@ RETRIED = [
     Case("a byte at a time for longer than a transfer may take", {"3460"},
          [("operator", announce(1004), Trickle(), 2)],
          counts={("operator", announce(1004)): 3}, settings={"TVSCHED_TRANSFER_TIMEOUT": 3}),
-    Case("a redirect loop, then the page", {"3460"},
-         [("operator", announce(1005), Redirect(), 11)],
-         counts={("operator", announce(1005)): 12}),
+    Case("a body that has come while the connection stays open", {"3460"},
+         [("operator", SCHEDULE, WholeThenSilent(), 1),
+          ("axnscifi", "/shows/doctor-who/", WholeThenSilent(), 1)],
+         counts={("operator", SCHEDULE): 1, ("axnscifi", "/shows/doctor-who/"): 1}),
+    Case("gzip", {"3460"},
+         [("operator", SCHEDULE, Gzip(), None), ("axnscifi", spti_day_target(DAY), Gzip(), None)],
+         counts={("operator", SCHEDULE): 1}),
+    Case("CP1251 declared in the header and in a meta tag", {"3460"},
+         [("operator", SCHEDULE, InCharset("windows-1251", "header"), None),
+          ("operator", announce(1001), InCharset("windows-1251", "meta"), None),
+          ("axnscifi", "/shows/doctor-who/", InCharset("cp1251", "meta"), None)],
+         counts={("operator", SCHEDULE): 1}),
+    Case("429 with Retry-After, then the page", {"3460"},
+         [("operator", announce(1002), Status(429, headers=[("Retry-After", "1")]), 1)],
+         counts={("operator", announce(1002)): 2}),
     Case("a redirect within the site", {"3460"},
          [("operator", announce(1001), Redirect(announce(1001) + "?moved"), 1)],
          counts={("operator", announce(1001)): 1, ("operator", announce(1001) + "?moved"): 1},
          extra={("operator", announce(1001) + "?moved")}),
-    Case("a 404 answer, whose body is the page", {"3460"},
-         [("operator", announce(1001), Status(404), None),
-          ("axnscifi", spti_day_target(DAY), Status(404), None)],
-         counts={("operator", announce(1001)): 1}),
+    Case("header lines one at a time, until the page's time runs out", {"3460"},
+         [("operator", announce(1004), HeaderDrip(interval=0.3), None)],
+         [("operator", announce(1004), NotFound(), None)],
+         counts={("operator", announce(1004)): 3},
+         settings={"TVSCHED_TRANSFER_TIMEOUT": 2, "TVSCHED_PAGE_TIMEOUT": 5},
+         lost={("operator", announce(1004)): "no page within 5 s (3 tries)"}),
 ]
 
 NO_PAGE = [
     Case("an empty body for ever", {"3460"},
          [("operator", announce(1001), Empty(), None)],
          [("operator", announce(1001), NotFound(), None)],
-         counts={("operator", announce(1001)): 30}),
+         counts={("operator", announce(1001)): 30},
+         lost={("operator", announce(1001)): "an empty answer (30 tries)"}),
     Case("a server error for ever", {"3460"},
          [("axnscifi", "/shows/babylon-5/", Status(503), None),
           ("operator", SCHEDULE, Status(500), None)],
          [("axnscifi", "/shows/babylon-5/", NotFound(), None),
           ("operator", SCHEDULE, NotFound(), None)],
-         counts={("axnscifi", "/shows/babylon-5/"): 30, ("operator", SCHEDULE): 30}),
-    Case("a redirect loop for ever", {"3460"},
+         counts={("axnscifi", "/shows/babylon-5/"): 30, ("operator", SCHEDULE): 30},
+         lost={("axnscifi", "/shows/babylon-5/"): "HTTP status 503 (30 tries)",
+               ("operator", SCHEDULE): "HTTP status 500 (30 tries)"}),
+    Case("a 404 answer, whose body is no page", {"3460"},
+         [("operator", announce(1001), Status(404), None),
+          ("axnscifi", spti_day_target(DAY), Status(404), None)],
+         [("operator", announce(1001), NotFound(), None),
+          ("axnscifi", spti_day_target(DAY), NotFound(), None)],
+         counts={("operator", announce(1001)): 1, ("axnscifi", spti_day_target(DAY)): 1}),
+    Case("other answers that would come again as they are", {"3460"},
+         [("operator", announce(1001), Status(403), None),
+          ("operator", announce(1002), Status(407), None),
+          ("operator", announce(1003), Status(410), None)],
+         [(site, target, NotFound(), None) for site, target in [
+             ("operator", announce(1001)), ("operator", announce(1002)),
+             ("operator", announce(1003))]],
+         counts={("operator", announce(n)): 1 for n in (1001, 1002, 1003)},
+         lost={("operator", announce(1001)): "HTTP status 403",
+               ("operator", announce(1002)): "HTTP status 407",
+               ("operator", announce(1003)): "HTTP status 410"}),
+    Case("a redirect loop", {"3460"},
          [("operator", announce(1003), Redirect(), None)],
          [("operator", announce(1003), NotFound(), None)],
-         counts={("operator", announce(1003)): 330}),
+         counts={("operator", announce(1003)): 11},
+         lost={("operator", announce(1003)): "more than 10 redirects"}),
+    Case("a page without end", {"3460"},
+         [("operator", SCHEDULE, Endless(b"</body>", b"<div>" + b"x" * 65536), None)],
+         [("operator", SCHEDULE, NotFound(), None)],
+         counts={("operator", SCHEDULE): 1},
+         lost={("operator", SCHEDULE): "larger than 64 MiB"}),
     Case("redirects to a file and to schemes other than http", {"3460"},
          lambda trap: [
              ("operator", announce(1001), Redirect("file:///etc/passwd"), None),
@@ -148,7 +192,17 @@ NO_PAGE = [
              ("operator", announce(1003)), ("operator", announce(1004)),
              ("operator", announce(1005)), ("axnscifi", "/shows/stargate-sg1/"),
              ("axnscifi", "/shows/supernatural/"), ("axnscifi", "/shows/doctor-who/")]],
-         counts={("operator", announce(1001)): 30, ("axnscifi", "/shows/doctor-who/"): 30}),
+         counts={("operator", announce(1001)): 1, ("axnscifi", "/shows/doctor-who/"): 1},
+         lost={target: "a redirect to %s, which is not an http or https address" % location
+               for target, location in [
+                   (("operator", announce(1001)), "file:///etc/passwd"),
+                   (("operator", announce(1002)), "ftp://127.0.0.1:{TRAP}/x"),
+                   (("operator", announce(1003)), "gopher://127.0.0.1:{TRAP}/x"),
+                   (("operator", announce(1004)), "dict://127.0.0.1:{TRAP}/x"),
+                   (("operator", announce(1005)), "telnet://127.0.0.1:{TRAP}"),
+                   (("axnscifi", "/shows/stargate-sg1/"), "FILE:/etc/passwd"),
+                   (("axnscifi", "/shows/supernatural/"), "tftp://127.0.0.1:{TRAP}/x"),
+                   (("axnscifi", "/shows/doctor-who/"), "ldap://127.0.0.1:{TRAP}/")]}),
 ]
 
 AS_IT_ARRIVED = [
@@ -179,9 +233,6 @@ HOSTILE_PAGES = [
            Transform(insert_before(b"</body>", b"<div>" + b"x" * (10 << 20) + b"</div>")), None),
           ("axnscifi", spti_day_target(DAY),
            Transform(insert_before(b"</body>", b"<p>" + b"<b>y</b>" * (10 << 17))), None)]),
-    Case("a page without end", {"3460"},
-         [("operator", SCHEDULE, Endless(b"</body>", b"<div>" + b"x" * 65536), None)],
-         counts={("operator", SCHEDULE): 1}),
     Case("pages nested 1,000,000 levels deep", {"3460"},
          [("operator", SCHEDULE, Transform(insert_before(
              b'<div id="tvguide">', b"<div>" * 1000000 + b"</div>" * 1000000)), None),
@@ -277,6 +328,23 @@ LEAVING = [
 ]
 
 
+def lost_pages(stderr, hosts, trap):
+    """The pages stderr says could not be loaded, {(site, target): reason}, the trap's port in
+    a reason written {TRAP}. Checks that the last line counts them."""
+    text = stderr.decode()
+    sites = {"http://" + host: site for site, host in hosts.items()}
+    sites.update({"https://" + host: site for site, host in hosts.items()})
+    lost = {}
+    for address, why in re.findall(r"(?m)^tvsched: cannot load (\S+): (.*)$", text):
+        base = re.match(r"https?://[^/?]+", address).group(0)
+        lost[(sites.get(base, base), address[len(base):] or "/")] = why.replace(
+            "127.0.0.1:%d" % trap, "127.0.0.1:{TRAP}")
+    count = re.search(r"(?m)^tvsched: (\d+) of \d+ pages could not be loaded\n\Z", text)
+    assert (int(count.group(1)) if count else 0) == len(re.findall(
+        r"(?m)^tvsched: cannot load ", text)), text
+    return lost
+
+
 class FaultsTest(harness.Case):
     baselines = {}
 
@@ -293,13 +361,14 @@ class FaultsTest(harness.Case):
                 **settings))
             result = harness.run(workdir, env, timeout=600)
             requests, hosts = sites.requests(), dict(sites.hosts)
+            lost = lost_pages(result.stderr, hosts, trap.port)
         files = []
         for name in ("schedule.new", "channels.ini"):
             with open(os.path.join(workdir, name), "rb") as f:
                 files.append(f.read())
         self.assertEqual(sorted(os.listdir(workdir)), ["channels.ini", "schedule.new"])
         return Outcome(result.returncode, result.stdout, result.stderr, *files, requests, hosts,
-                       proxy.requests, trap.connections)
+                       proxy.requests, trap.connections, lost)
 
     def reference(self, case):
         if case.reference is not None:
@@ -314,7 +383,13 @@ class FaultsTest(harness.Case):
             with self.subTest(case.name):
                 expected = self.reference(case)
                 got = self.outcome(case.on, case.faults, **case.settings)
-                self.assertEqual((got.status, got.stderr), (0, b""))
+                # Each page that did not come is named once, with why, and the status says so.
+                ignored = set(case.extra) | set(case.skipped)
+                lost = {page: why for page, why in expected.lost.items() if page not in ignored}
+                lost.update(case.lost)
+                self.assertEqual({page: why for page, why in got.lost.items()
+                                  if page not in ignored}, lost)
+                self.assertEqual(got.status, 3 if got.lost else 0, got.stderr)
                 schedule = expected.schedule
                 if case.expected:
                     schedule = case.expected(schedule)
@@ -384,10 +459,134 @@ class FaultsTest(harness.Case):
                         "about:blank", "", "http://", "http://[::1", "javascript:x",
                         "127.0.0.1:%d" % trap.port]:
                 with self.subTest(url):
-                    result = harness.run(self.workdir, env, [url])
-                    self.assertEqual((result.returncode, result.stderr), (0, b""))
+                    result = harness.run(self.workdir, env, ["--", url])
+                    self.assertEqual(result.returncode, 3)
+                    self.assertRegex(result.stderr, b"^tvsched: cannot load %s: [^\n]+\n\\Z"
+                                     % re.escape(url.encode()))
                     self.assertEqual(result.stdout, banner)
             self.assertEqual((trap.connections, proxy.requests), (0, []))
+
+    def test_a_channel_list_that_does_not_come_touches_nothing(self):
+        no_channel = Transform(lambda page: re.sub(rb"<option value=[^>]*>[^<]*</option>", b"",
+                                                   page))
+        cases = [  # name, fault on the channel list (or None: the site is down), reason
+            ("unreachable", None, "Connection refused (30 tries)"),
+            ("503 every time", Status(503), "HTTP status 503 (30 tries)"),
+            ("403", Status(403), "HTTP status 403"),
+            ("an empty 200", Empty(), "an empty answer (30 tries)"),
+            ("a page with no channel", no_channel, "the page lists no channel"),
+            ("407 from a proxy", "proxy", "HTTP status 407"),
+        ]
+        for name, fault, why in cases:
+            for files in ({}, {"channels.ini": b"days 3 announces +\r\n3460 - -  +  AXN\r\n",
+                               "schedule.new": b"a good guide\n"}):
+                with self.subTest(name, files=sorted(files)):
+                    workdir = tempfile.mkdtemp(dir=self.workdir)
+                    for file, data in files.items():
+                        with open(os.path.join(workdir, file), "wb") as f:
+                            f.write(data)
+                    with FaultSites() as sites, AnsweringProxy(status=407) as proxy:
+                        urls = dict(sites.urls)
+                        if fault is None:
+                            sites.__exit__()
+                        elif fault == "proxy":
+                            urls["TVSCHED_OPERATOR_URL"] = "http://ntvplus.example"
+                        else:
+                            sites.fault("operator", SELECTOR, fault)
+                        result = harness.run(workdir, harness.environment(
+                            urls, http_proxy=proxy.url))
+                    self.assertEqual(result.returncode, 3)
+                    self.assertEqual(result.stderr.decode(),
+                                     "tvsched: cannot read the channel list at %s%s: %s\n"
+                                     % (urls["TVSCHED_OPERATOR_URL"], SELECTOR, why))
+                    left = {}
+                    for file in os.listdir(workdir):
+                        with open(os.path.join(workdir, file), "rb") as f:
+                            left[file] = f.read()
+                    self.assertEqual(left, files)
+
+    def test_pauses_between_tries_and_single_tries_for_a_site_that_is_down(self):
+        busy = Status(503)
+        faults = [("operator", announce(n), busy, None) for n in (1001, 1002, 1003, 1004)]
+        faults.append(("operator", announce(1005), busy, 3))
+        got = self.outcome({"3460"}, faults, TVSCHED_RETRY_PAUSE="0.05")
+        counts = collections.Counter((r.site, r.target) for r in got.requests)
+        # Three pages lost in a row: the fourth gets one try; the next page that loads ends it.
+        self.assertEqual([counts[("operator", announce(n))] for n in (1001, 1002, 1003, 1004)],
+                         [30, 30, 30, 1])
+        self.assertEqual(counts[("operator", "/tv/announce/1099.xl")], 1)
+        self.assertEqual(counts[("operator", announce(1005))], 4)
+        times = [r.time for r in got.requests if r.target == announce(1001)]
+        gaps = [b - a for a, b in zip(times, times[1:])]
+        # 50 ms doubled for each try, a quarter either way, up to 30 s: at least 37 ms, 75 ms,
+        # 150 ms, ..., and 22.5 s from the tenth on.
+        for number, gap in enumerate(gaps[:9], 2):
+            self.assertGreaterEqual(gap, 0.05 * 0.75 * 2 ** (number - 2), number)
+        self.assertEqual(got.status, 3)
+
+    def test_a_retry_after_holds_the_next_try_back(self):
+        later = Status(429, headers=[("Retry-After", "1")])
+        got = self.outcome({"3460"}, [("operator", announce(1002), later, 1)])
+        times = [r.time for r in got.requests if r.target == announce(1002)]
+        self.assertEqual(len(times), 2)
+        self.assertGreaterEqual(times[1] - times[0], 1.0)
+
+    def test_a_site_elsewhere_cannot_redirect_onto_this_machine(self):
+        # The sites are reached by name through a proxy, as a site on the internet would be;
+        # their redirects to 127.0.0.1, in two spellings, and to a name for it are refused.
+        with FaultSites() as sites, Trap() as trap:
+            names = {site: site + ".example" for site in sites.hosts}
+            with AnsweringProxy({names[site]: host for site, host in sites.hosts.items()}) \
+                    as proxy:
+                workdir = tempfile.mkdtemp(dir=self.workdir)
+                with open(os.path.join(workdir, "channels.ini"), "wb") as f:
+                    f.write(channels_ini({"3460"}))
+                for target, location in [
+                        (announce(1001), "http://127.0.0.1:%d/x" % trap.port),
+                        (announce(1002), "http://2130706433:%d/x" % trap.port),
+                        (announce(1003), "http://localhost:%d/x" % trap.port),
+                        (announce(1004), "http://[::1]:%d/x" % trap.port)]:
+                    sites.fault("operator", target, Redirect(location))
+                urls = {variable: "http://" + names[site]
+                        for site, variable in sample_sites()}
+                result = harness.run(workdir, harness.environment(urls, http_proxy=proxy.url))
+            lost = lost_pages(result.stderr.replace(b"http://operator.example", b"http://" +
+                                                     sites.hosts["operator"].encode()),
+                              sites.hosts, trap.port)
+        self.assertEqual(trap.connections, 0)
+        self.assertEqual(result.returncode, 3)
+        self.assertEqual(lost[("operator", announce(1001))],
+                         "a redirect to 127.0.0.1, an address on this machine or its network, "
+                         "from a site elsewhere")
+        for number, host in [(1002, "2130706433"), (1003, "localhost"), (1004, "[::1]")]:
+            self.assertEqual(lost[("operator", announce(number))],
+                             "a redirect to %s, an address on this machine or its network, from "
+                             "a site elsewhere" % host)
+        self.assertIn("\n21 May 2010. AXN".encode(), self.read_in(workdir, "schedule.new"))
+
+    def test_a_certificate_that_does_not_verify_is_tried_once(self):
+        workdir = tempfile.mkdtemp(dir=self.workdir)
+        with open(os.path.join(workdir, "channels.ini"), "wb") as f:
+            f.write(channels_ini({"3460", "3375"}))
+        with FaultSites(tls={"axnscifi"}) as sites:
+            result = harness.run(workdir, harness.environment(sites.urls))
+            lost = lost_pages(result.stderr, sites.hosts, 0)
+            self.assertEqual(sites.count("axnscifi", spti_day_target(DAY)), 0)
+        self.assertEqual(result.returncode, 3)
+        self.assertRegex(lost[("axnscifi", spti_day_target(DAY))],
+                         r"^TLS: SSL certificate problem: self[- ]signed certificate$")
+        schedule = self.read_in(workdir, "schedule.new")
+        self.assertNotIn("(Анонс gmt+3) AXN SciFi".encode("cp1251"), schedule)
+        self.assertIn("(Анонс gmt+3) Hallmark".encode("cp1251"), schedule)
+
+    @staticmethod
+    def read_in(workdir, name):
+        with open(os.path.join(workdir, name), "rb") as f:
+            return f.read()
+
+
+def sample_sites():
+    return harness.sample_server.SITES
 
 
 if __name__ == "__main__":

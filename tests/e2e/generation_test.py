@@ -3,6 +3,7 @@ byte for byte."""
 
 import os
 import socket
+import tempfile
 import unittest
 
 import harness
@@ -16,16 +17,17 @@ def closed_port_url():
 
 class GenerationTest(harness.Case):
     def generate(self, channels_ini, expected=None, **settings):
-        """Runs with the sample sites; compares the three outputs with expected/<expected>/."""
+        """Runs with the sample sites; compares the four outputs with expected/<expected>/. The
+        sample sites link pages that are not there, which the run must report (status 3)."""
         if channels_ini is not None:
             self.write("channels.ini", channels_ini)
         with harness.SampleSites() as sites:
             result = harness.run(self.workdir, harness.environment(sites.urls, **settings))
             self.log = sites.log()
-        self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertEqual(result.stderr, b"")
+        self.assertEqual(result.returncode, 3 if result.stderr else 0, result.stderr)
         if expected:
             self.assertExpected(expected + "/stdout", result.stdout)
+            self.assertExpected(expected + "/stderr", result.stderr, sites.urls)
             self.assertExpected(expected + "/schedule.new", self.read("schedule.new"))
             self.assertExpected(expected + "/channels.ini", self.read("channels.ini"))
         return result
@@ -50,18 +52,21 @@ class GenerationTest(harness.Case):
         result = self.generate("days 0 announces +\n", "no_days")
         self.assertEqual(self.log, ["operator /tv/lite.xl"])
 
-    def test_an_operator_site_that_does_not_answer(self):
-        self.write("channels.ini", "days 7 announces +\r\n3460 - +  +  AXN SciFi\r\n"
-                                   "3385 + +  +  First\r\n")
+    def test_an_operator_site_that_does_not_answer_touches_nothing(self):
+        ini = "days 7 announces +\r\n3460 - +  +  AXN SciFi\r\n3385 + +  +  First\r\n"
+        self.write("channels.ini", ini)
+        self.write("schedule.new", b"a good schedule\n")
         with harness.SampleSites() as sites:
-            urls = dict(sites.urls, TVSCHED_OPERATOR_URL=closed_port_url())
+            operator = closed_port_url()
+            urls = dict(sites.urls, TVSCHED_OPERATOR_URL=operator)
             result = harness.run(self.workdir, harness.environment(urls))
             self.assertEqual(sites.log(), [])
-        self.assertEqual(result.returncode, 0)
-        self.assertExpected("operator_down/stdout", result.stdout)
-        self.assertExpected("operator_down/schedule.new", self.read("schedule.new"))
-        self.assertEqual(self.read("channels.ini"),
-                         b"days 7 announces +\r\n3460 - +  - --  \r\n")
+        self.assertEqual(result.returncode, 3)
+        self.assertEqual(result.stderr, b"tvsched: cannot read the channel list at %s/tv/lite.xl: "
+                         b"Connection refused (30 tries)\n" % operator.encode())
+        self.assertExpected("dump/banner.out", result.stdout)
+        self.assertEqual(self.read("channels.ini"), ini.encode())
+        self.assertEqual(self.read("schedule.new"), b"a good schedule\n")
 
     def test_interrupted_run_keeps_what_it_wrote(self):
         self.write("channels.ini", "days 2 announces +\r\n")
@@ -80,23 +85,35 @@ class GenerationTest(harness.Case):
         self.assertTrue(complete.startswith(schedule))
         self.assertLess(len(schedule), len(complete))
 
-    def test_schedule_file_that_cannot_be_created(self):
-        os.mkdir(self.path("schedule.new"))
-        self.write("channels.ini", "days 2 announces +\n")
-        with harness.SampleSites() as sites:
-            result = harness.run(self.workdir, harness.environment(sites.urls))
-            self.assertEqual(sites.log(), ["operator /tv/lite.xl"])
-        self.assertEqual(result.returncode, 2)
-        self.assertEqual(result.stderr, b"tvsched: cannot write schedule.new: Is a directory\n")
-        self.assertExpected("two_days/channels.first.ini", self.read("channels.ini"))
+    def test_no_page_is_asked_for_when_schedule_new_cannot_be_a_file(self):
+        for make, reason in [(os.mkdir, b"Is a directory"), (os.mkfifo, b"not a regular file")]:
+            with self.subTest(reason):
+                make(self.path("schedule.new"))
+                self.write("channels.ini", "days 2 announces +\n")
+                with harness.SampleSites() as sites:
+                    result = harness.run(self.workdir, harness.environment(sites.urls))
+                    self.assertEqual(sites.log(), [])
+                self.assertEqual(result.returncode, 2)
+                self.assertEqual(result.stderr, b"tvsched: cannot write schedule.new: " + reason
+                                 + b"\n")
+                self.assertEqual(self.read("channels.ini"), b"days 2 announces +\n")
+                os.rmdir(self.path("schedule.new")) if os.path.isdir(self.path("schedule.new")) \
+                    else os.unlink(self.path("schedule.new"))
 
-    def test_schedule_file_write_error(self):
-        os.symlink("/dev/full", self.path("schedule.new"))
-        with harness.SampleSites() as sites:
-            result = harness.run(self.workdir, harness.environment(sites.urls))
-        self.assertEqual(result.returncode, 1)
-        self.assertEqual(result.stderr,
-                         b"\ntvsched: cannot write schedule.new: No space left on device\n")
+    def test_a_link_in_place_of_schedule_new_is_replaced_not_followed(self):
+        elsewhere = tempfile.mkdtemp(dir=self.workdir)
+        target = os.path.join(elsewhere, "target")
+        with open(target, "wb") as f:
+            f.write(b"not to be touched\n")
+        for link in (target, os.path.join(elsewhere, "dangling")):
+            with self.subTest(link):
+                os.symlink(link, self.path("schedule.new"))
+                self.generate("days 2 announces +\r\n", "two_days")
+                self.assertFalse(os.path.islink(self.path("schedule.new")))
+                os.unlink(self.path("schedule.new"))
+        with open(target, "rb") as f:
+            self.assertEqual(f.read(), b"not to be touched\n")
+        self.assertEqual(os.listdir(elsewhere), ["target"])
 
     def test_an_invalid_setting_stops_the_run_before_any_file(self):
         result = harness.run(self.workdir,

@@ -7,6 +7,7 @@ every changed file before committing it)."""
 import glob
 import http.server
 import os
+import re
 import signal
 import subprocess
 import sys
@@ -95,6 +96,7 @@ def environment(urls=None, today=TODAY, zone=ZONE, **settings):
         "TVSCHED_CONNECT_TIMEOUT": "2",
         "TVSCHED_STALL_TIMEOUT": "2",
         "TVSCHED_TRANSFER_TIMEOUT": "10",
+        "TVSCHED_RETRY_PAUSE": "0",
     }
     for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS"):
         if name in os.environ:
@@ -102,6 +104,27 @@ def environment(urls=None, today=TODAY, zone=ZONE, **settings):
     env.update(urls or {})
     env.update({k: str(v) for k, v in settings.items()})
     return env
+
+
+def with_site_names(data, urls):
+    """`data` with each site's base address written as {OPERATOR}, {AXNSCIFI}, ..."""
+    for variable, url in sorted(urls.items(), key=lambda item: -len(item[1])):
+        name = variable[len("TVSCHED_"):-len("_URL")] if variable.endswith("_URL") else variable
+        data = data.replace(url.encode(), b"{" + name.encode() + b"}")
+    return data
+
+
+# The pages that the sample sites link but do not have.
+MISSING = ("{OPERATOR}/tv/announce/1099.xl", "{FIRSTCH}/owa/win/one_wap.prog?id=9")
+
+
+def losses(stderr, urls):
+    """The addresses of the lost pages that stderr names ({SITE} for a site's address), and
+    the count its last line gives (0 when it has none)."""
+    text = with_site_names(stderr, urls).decode("utf-8", "replace")
+    lost = re.findall(r"(?m)^tvsched: cannot load (\S+): ", text)
+    total = re.search(r"(?m)^tvsched: (\d+) of \d+ pages could not be loaded\n\Z", text)
+    return lost, int(total.group(1)) if total else 0
 
 
 def run(workdir, env, args=(), timeout=120):
@@ -169,8 +192,11 @@ class Case(unittest.TestCase):
         with open(self.path(name), "rb") as f:
             return f.read()
 
-    def assertExpected(self, expected_name, actual):
-        """Compares bytes with the file expected/<expected_name>, byte for byte."""
+    def assertExpected(self, expected_name, actual, urls=None):
+        """Compares bytes with the file expected/<expected_name>, byte for byte; with `urls`
+        (variable -> base address), each address in `actual` is first written as {SITE}."""
+        if urls:
+            actual = with_site_names(actual, urls)
         path = os.path.join(EXPECTED, expected_name)
         if UPDATE:
             os.makedirs(os.path.dirname(path), exist_ok=True)

@@ -19,15 +19,27 @@ class PageDumpTest(harness.Case):
                 self.assertEqual(result.stderr, b"", word)
                 self.assertExpected("dump/%s.out" % expected, result.stdout)
 
-    def test_a_page_that_does_not_come_prints_only_the_banner(self):
+    def test_a_page_that_does_not_come_prints_only_the_banner_and_why(self):
         with harness.StaticSite(PAGES) as site:
-            result = harness.run(self.workdir, harness.environment(),
-                                 [site.url + "/missing-is-a-404-page.html", "x", "ignored"])
-            self.assertEqual(result.returncode, 0)
-            self.assertIn(b"BODY", result.stdout)  # a 404 answer's body is the page
-        result = harness.run(self.workdir, harness.environment(), ["http://127.0.0.1:1/"])
-        self.assertEqual(result.returncode, 0)
-        self.assertExpected("dump/banner.out", result.stdout)
+            cases = [([site.url + "/missing.html", "x", "ignored"],
+                      "%s/missing.html: HTTP status 404" % site.url),
+                     (["http://127.0.0.1:1/"], "http://127.0.0.1:1/: Connection refused (30 tries)"),
+                     (["about:blank"], "about:blank: not an http or https address")]
+            for args, why in cases:
+                with self.subTest(args[0]):
+                    result = harness.run(self.workdir, harness.environment(), args)
+                    self.assertEqual(result.returncode, 3)
+                    self.assertEqual(result.stderr, ("tvsched: cannot load %s\n" % why).encode())
+                    self.assertExpected("dump/banner.out", result.stdout)
+
+    def test_attributes_in_a_namespace_keep_their_prefix(self):
+        with harness.StaticSite(PAGES) as site:
+            result = harness.run(self.workdir, harness.environment(), [site.url + "/svg.html"])
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        self.assertIn(b'\n. SVG <xmlns="http://www.w3.org/2000/svg" '
+                      b'xmlns:xlink="http://www.w3.org/1999/xlink">\n'
+                      b'. . A <xlink:href="#here" xml:lang="ru">\n', result.stdout)
+        self.assertIn(b'\n. . A <href="about:/page">\n', result.stdout)
 
 
 if __name__ == "__main__":
