@@ -1,9 +1,13 @@
 """Shared pieces of the end-to-end tests: the sample sites on 127.0.0.1, the real tvsched binary
 run in a fresh directory with a fixed "today", and expected files compared byte for byte.
 
-Set TVSCHED_UPDATE_EXPECTED=1 to write the expected files from the current output (then read
-every changed file before committing it)."""
+Set TVSCHED_UPDATE_EXPECTED=1 to write the expected files from the current output, or
+TVSCHED_UPDATE_EXPECTED=two_days,switches to write only those cases' files (a case is a directory
+of expected/). Each file whose content changes is shown on stderr as a unified diff of the old
+and the new content (read as CP1251); a file that was not there is named as new. Read every
+change before committing it."""
 
+import difflib
 import glob
 import http.server
 import os
@@ -20,9 +24,28 @@ REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 sys.path.insert(0, os.path.join(REPO, "samples"))
 import server as sample_server  # noqa: E402
 
-TVSCHED = os.environ.get("TVSCHED_BIN", os.path.join(REPO, "build", "tvsched"))
+TVSCHED = os.environ.get(
+    "TVSCHED_BIN", os.path.join(REPO, os.environ.get("TVSCHED_BUILD_DIR", "build"), "tvsched"))
 EXPECTED = os.path.join(REPO, "tests", "e2e", "expected")
-UPDATE = os.environ.get("TVSCHED_UPDATE_EXPECTED") == "1"
+
+
+def update_setting(value):
+    """What TVSCHED_UPDATE_EXPECTED asks for: True for every case, else the set of case names
+    to rewrite (empty when unset, empty or 0)."""
+    value = (value or "").strip()
+    if value == "1":
+        return True
+    if value in ("", "0"):
+        return frozenset()
+    return frozenset(name.strip() for name in value.split(",") if name.strip())
+
+
+UPDATE = update_setting(os.environ.get("TVSCHED_UPDATE_EXPECTED"))
+
+
+def updating(expected_name):
+    """Whether expected/<expected_name> is to be written rather than compared."""
+    return UPDATE is True or expected_name.split("/", 1)[0] in UPDATE
 
 SITE_VARIABLES = dict(sample_server.SITES)
 
@@ -36,6 +59,51 @@ def faketime_library():
     if not found:
         raise RuntimeError("libfaketime is not installed (Debian package faketime)")
     return found[0]
+
+
+def split_lines(text):
+    """(content, end) pairs; a line ends at LF, CR LF or a lone CR (the console's progress line is
+    rewritten after a CR), the last one possibly at nothing."""
+    return [(m.group(1), m.group(2)) for m in re.finditer(r"([^\r\n]*)(\r\n|\r|\n|\Z)", text)
+            if m.group(0)]
+
+
+def text_diff(old, new, old_name, new_name):
+    """A unified diff of two CP1251 texts. Line ends are only shown when the lines of the two do
+    not all end alike: then a line ending in CR LF is marked \\r\\n and one ending in a lone
+    CR \\r."""
+    old_lines = split_lines(old.decode("cp1251", "replace"))
+    new_lines = split_lines(new.decode("cp1251", "replace"))
+    show_ends = len({end for _, end in old_lines + new_lines if end}) > 1
+    marks = {"\n": "", "\r\n": "\\r\\n", "\r": "\\r", "": "\n\\ No newline at end of file"}
+
+    def shown(lines):
+        return [content + (marks[end] if show_ends or not end else "") for content, end in lines]
+
+    return "".join(line + "\n" for line in difflib.unified_diff(
+        shown(old_lines), shown(new_lines), old_name, new_name, lineterm=""))
+
+
+def update_expected(path, actual):
+    """Writes `actual` to the expected file `path` when it differs from it, and says on stderr
+    what changed."""
+    name = os.path.relpath(path, REPO)
+    try:
+        with open(path, "rb") as f:
+            old = f.read()
+    except FileNotFoundError:
+        old = None
+    if old == actual:
+        return
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(actual)
+    if old is None:
+        sys.stderr.write("\nnew expected file %s (%d bytes)\n" % (name, len(actual)))
+    else:
+        sys.stderr.write("\nrewrote %s:\n%s" % (
+            name, text_diff(old, actual, "a/" + name, "b/" + name)))
+    sys.stderr.flush()
 
 
 class SampleSites:
@@ -198,10 +266,8 @@ class Case(unittest.TestCase):
         if urls:
             actual = with_site_names(actual, urls)
         path = os.path.join(EXPECTED, expected_name)
-        if UPDATE:
-            os.makedirs(os.path.dirname(path), exist_ok=True)
-            with open(path, "wb") as f:
-                f.write(actual)
+        if updating(expected_name):
+            update_expected(path, actual)
             return
         with open(path, "rb") as f:
             expected = f.read()
