@@ -33,7 +33,7 @@
 #include "page/code_page.h"
 #include "page/gumbo_tree.h"
 #include "page/html_engine.h"
-#include "page/node_recursion.h"
+#include "page/page_visitor.h"
 #include "page/parse_limits.h"
 
 namespace tvsched::bench {
@@ -162,19 +162,16 @@ GumboOptions FloorOptions() {
   gumbo_destroy_output(&options, output);
 }
 
-std::size_t Count(const ProgramLists& lists) { return lists[0].size() + lists[1].size(); }
 
 // What ReadDaySchedule does once the loader's download has filled the buffer.
 [[gnu::noinline]] std::size_t ReadOurPage(HtmlEngine& engine, const std::string& bytes) {
   engine.DownloadBuffer().assign(bytes);
-  ProgramLists lists;
-  std::string pageTitle;
-  ProgramNodeRecurser recurser(pageTitle, lists);
+  DayScheduleVisitor visitor;
   {
     const DomNode root = engine.ParseDownload("UTF-8");
-    recurser.Walk(root, 0);
+    tvsched::Walk(root, visitor);
   }
-  return Count(lists);
+  return visitor.TakeSchedule().programmes.size();
 }
 
 // ParseDownload's steps on a UTF-8 page, with the parser on malloc: the same check and pre-pass,
@@ -202,20 +199,18 @@ DomNode ParseWithMalloc(const std::shared_ptr<PageMemory>& memory) {
 [[gnu::noinline]] std::size_t ReadMallocPage(const std::shared_ptr<PageMemory>& memory,
                                              const std::string& bytes) {
   memory->download.assign(bytes);
-  ProgramLists lists;
-  std::string pageTitle;
-  ProgramNodeRecurser recurser(pageTitle, lists);
+  DayScheduleVisitor visitor;
   {
     const DomNode root = ParseWithMalloc(memory);
-    recurser.Walk(root, 0);
+    tvsched::Walk(root, visitor);
   }
-  return Count(lists);
+  return visitor.TakeSchedule().programmes.size();
 }
 
 // A visitor that only counts, for the cost of the walk itself.
-class CountingRecurser : public BaseNodeRecurser {
+class CountingVisitor final : public PageVisitor {
  public:
-  bool Visit(const DomNode&, std::int32_t) override {
+  bool Enter(const DomNode&, std::int32_t) override {
     ++visited;
     return true;
   }
@@ -287,11 +282,9 @@ void Walk(benchmark::State& state, const SchedulePage* page) {
   const DomNode root = engine.ParseDownload("UTF-8");
   const AllocMeter meter;
   for (auto _ : state) {
-    ProgramLists lists;
-    std::string pageTitle;
-    ProgramNodeRecurser recurser(pageTitle, lists);
-    recurser.Walk(root, 0);
-    benchmark::DoNotOptimize(lists);
+    DayScheduleVisitor visitor;
+    tvsched::Walk(root, visitor);
+    benchmark::DoNotOptimize(visitor.TakeSchedule());
   }
   meter.Report(state, page->html.size());
 }
@@ -302,9 +295,9 @@ void WalkOnly(benchmark::State& state, const SchedulePage* page) {
   const DomNode root = engine.ParseDownload("UTF-8");
   const AllocMeter meter;
   for (auto _ : state) {
-    CountingRecurser recurser;
-    recurser.Walk(root, 0);
-    benchmark::DoNotOptimize(recurser.visited);
+    CountingVisitor visitor;
+    tvsched::Walk(root, visitor);
+    benchmark::DoNotOptimize(visitor.visited);
   }
   meter.Report(state, page->html.size());
 }

@@ -1,6 +1,7 @@
 // Arbitrary bytes as a downloaded page: each code page's conversion, the parser's pre-pass, the
 // parse, every node operation, the page dump, every page reader's visitor on its own, and the
-// readers' drivers with what they write (to /dev/null), their links followed into the same bytes.
+// readers with what schedule.new would show of them (written to an unlinked file), their links
+// followed into the same bytes.
 
 #include <gumbo.h>
 #include <unistd.h>
@@ -12,11 +13,6 @@
 #include <string_view>
 #include <vector>
 
-#include "app/console.h"
-#include "app/day_date.h"
-#include "app/run_context.h"
-#include "app/schedule_file.h"
-#include "app/schedule_writer.h"
 #include "config/channel_config.h"
 #include "operator/announce_reader.h"
 #include "operator/channel_list_reader.h"
@@ -24,14 +20,17 @@
 #include "page/code_page.h"
 #include "page/curl_http_client.h"
 #include "page/dom_node.h"
-#include "page/engine_error.h"
 #include "page/narrow_text.h"
-#include "page/node_recursion.h"
 #include "page/page_dump.h"
 #include "page/page_loader.h"
 #include "page/parse_limits.h"
 #include "page/site_address.h"
+#include "page/page_visitor.h"
 #include "page/utf8.h"
+#include "schedule/day_date.h"
+#include "schedule/schedule_file.h"
+#include "schedule/settle.h"
+#include "schedule/text_writer.h"
 #include "sites/firstch_reader.h"
 #include "sites/hallmark_reader.h"
 #include "sites/spti_reader.h"
@@ -62,9 +61,9 @@ class BytesClient : public HttpClient {
 };
 
 // Calls every node operation on every node, and checks what the tree promises.
-class NodeOperations : public BaseNodeRecurser {
+class NodeOperations final : public PageVisitor {
  public:
-  bool Visit(const DomNode& node, std::int32_t depth) override {
+  bool Enter(const DomNode& node, std::int32_t depth) override {
     if (node.empty() || depth < 0) std::abort();
     // The pre-pass keeps the tree shallow and in proportion to the page; a deeper or larger
     // tree means a way around it, and pages that make the parser slow.
@@ -90,19 +89,29 @@ class NodeOperations : public BaseNodeRecurser {
     }
     DomNode child = node.FirstChild();
     DomNode sibling = node.NextSibling();
-    (void)child;
+    if (!child.empty() && child.Parent().raw() != node.raw()) std::abort();
     (void)sibling;
+    ++open;
     return true;
   }
+
+  // Every node entered is left, the last one entered first.
+  bool Leave(const DomNode& node, std::int32_t) override {
+    if (node.empty() || open == 0) std::abort();
+    --open;
+    return true;
+  }
+
+  std::size_t open = 0;
 
   std::size_t pageSize = 0;
   std::size_t nodes = 0;
 };
 
 // The tree as text: names, values and attributes of every node, in walk order.
-class Outline : public BaseNodeRecurser {
+class Outline final : public PageVisitor {
  public:
-  bool Visit(const DomNode& node, std::int32_t depth) override {
+  bool Enter(const DomNode& node, std::int32_t depth) override {
     text += std::to_string(depth) + NodeName(node) + NodeValue(node) + AttributeText(node, "id");
     return true;
   }
@@ -111,7 +120,7 @@ class Outline : public BaseNodeRecurser {
 
 std::string OutlineOf(const DomNode& root) {
   Outline outline;
-  outline.Walk(root, 0);
+  Walk(root, outline);
   return outline.text;
 }
 
@@ -122,84 +131,78 @@ std::FILE* DevNull() {
 
 // A channel site family's two visitors over the same tree: the day listing's and the telecast
 // page's.
-template <typename Telecast, typename DayRecurser, typename TelecastRecurser>
+template <typename Family>
 void WalkSiteFamily(const DomNode& root) {
-  std::vector<Telecast> telecasts;
-  DayRecurser day(telecasts);
-  day.Walk(root, 0);
+  std::vector<typename Family::Telecast> telecasts;
+  typename Family::DayVisitor day(telecasts);
+  Walk(root, day);
   std::string pageText;
-  TelecastRecurser telecast(pageText);
-  telecast.Walk(root, 0);
+  typename Family::TelecastVisitor telecast(pageText);
+  Walk(root, telecast);
 }
 
 // Each visitor walked over the tree alone, with the data its driver would own.
 void WalkEveryVisitor(const DomNode& root) {
-  PrintNodeRecurser printer(DevNull());
-  printer.Walk(root, 0);
+  TreePrinter printer(DevNull());
+  Walk(root, printer);
 
-  ChannelTable table;
-  SelectorNodeRecurser selector(table);
-  selector.Walk(root, 0);
+  std::vector<ChannelListing> channels;
+  ChannelListVisitor selector(channels);
+  Walk(root, selector);
 
-  std::string pageTitle;
-  ProgramLists lists;
-  ProgramNodeRecurser programmes(pageTitle, lists);
-  programmes.Walk(root, 0);
+  DayScheduleVisitor programmes;
+  Walk(root, programmes);
 
-  std::string brief, list;
-  AnnounceNodeRecurser announce(brief, list);
-  announce.Walk(root, 0);
+  Announce announce;
+  AnnounceVisitor announceVisitor(announce);
+  Walk(root, announceVisitor);
 
-  WalkSiteFamily<SptiTelecast, SptiDayRecurser, SptiTelecastRecurser>(root);
-  WalkSiteFamily<UniversalTelecast, UniversalDayRecurser, UniversalTelecastRecurser>(root);
-  WalkSiteFamily<HallmarkTelecast, HallmarkDayRecurser, HallmarkTelecastRecurser>(root);
-  WalkSiteFamily<FirstChTelecast, FirstChDayRecurser, FirstChTelecastRecurser>(root);
+  WalkSiteFamily<SptiFamily>(root);
+  WalkSiteFamily<UniversalFamily>(root);
+  WalkSiteFamily<HallmarkFamily>(root);
+  WalkSiteFamily<FirstChFamily>(root);
 }
 
-// The readers' drivers, as the run calls them, each given the bytes for its first few pages.
-void RunDrivers(BytesClient& client, PageLoader& loader, ScheduleFile& out) {
+// The readers, as the run calls them, each given the bytes for its first few pages, and what
+// they give written as schedule.new.
+void RunReaders(BytesClient& client, PageLoader& loader, TextWriter& writer) {
   constexpr int kPagesPerReader = 2;
   ChannelTable table;
   client.pagesLeft = 1;
-  ReadChannelList(loader, kBase, table);
-
-  ProgramLists lists;
-  std::string pageTitle;
-  client.pagesLeft = 1;
-  ReadDaySchedule(loader, kBase, lists, pageTitle);
-  ChannelEntry entry;
-  WriteProgrammeBlock(out, lists, pageTitle, "21 May 2010", entry);
-  client.pagesLeft = kPagesPerReader;
-  for (const ProgramList& programmes : lists) {
-    for (const ProgramEntry& programme : programmes) {
-      if (programme.time.empty() || programme.link.empty()) continue;
-      const auto address = SiteAddress(kBase, programme.link);
-      if (!address) continue;
-      if (address->compare(0, std::string_view(kBase).size(), kBase) != 0) std::abort();
-      std::string brief, list;
-      ReadAnnounce(loader, *address, brief, list);
-      if (!brief.empty()) WriteOperatorAnnounce(out, programme.time, brief, list);
-    }
-  }
+  MarkOfferedChannels(ReadChannelList(loader, kBase).channels, table);
 
   const DayDate date = MakeDayDate(BaseTime(1274420000), 0);
-  const std::string heading = DayHeading(date);
-  const std::int32_t done = 0, total = 1;
-  std::int32_t pages = 0;
-  static Console console(DevNull());
+  client.pagesLeft = 1;
+  ChannelDay day{"1", ReadDaySchedule(loader, kBase), {}};
+  ChannelEntry entry;
+  SettleProgrammes(day.schedule, entry);
+  client.pagesLeft = kPagesPerReader;
+  for (std::size_t i = 0; i < day.schedule.programmes.size(); ++i) {
+    const std::string& link = day.schedule.programmes[i].link;
+    if (link.empty()) continue;
+    const auto address = SiteAddress(kBase, ToNarrow(link));
+    if (!address) continue;
+    if (address->compare(0, std::string_view(kBase).size(), kBase) != 0) std::abort();
+    day.announces.push_back({i, ReadAnnounce(loader, *address)});
+  }
+  SettleAnnounces(day);
+  writer.Write(date, entry, day);
+
   static CancelSignal cancel;
-  RunContext context{out, &date, &heading, "NTV+", &done, &total, &pages, loader, console, cancel};
-  ChannelEntry site;
-  site.flags = OnSite;
-  site.name = "Channel";
+  SiteReading reading{loader, cancel, [] {}};
+  ChannelEntry site{"Channel", OnSite};
+  const auto readSite = [&](SiteDay siteDay) {
+    SettleSiteDay(siteDay, site);
+    writer.Write(date, site, siteDay);
+  };
   client.pagesLeft = kPagesPerReader;
-  ReadSptiDay(kBase, context, site, "SPTI");
+  readSite(ReadSiteDay<SptiFamily>(reading, kBase, date));
   client.pagesLeft = kPagesPerReader;
-  ReadUniversalDay(kBase, context, site, "Universal");
+  readSite(ReadSiteDay<UniversalFamily>(reading, kBase, date));
   client.pagesLeft = kPagesPerReader;
-  ReadHallmarkDay(kBase, context, site);
+  readSite(ReadSiteDay<HallmarkFamily>(reading, kBase, date));
   client.pagesLeft = kPagesPerReader;
-  ReadFirstChDay(kBase, context, site);
+  readSite(ReadSiteDay<FirstChFamily>(reading, kBase, date));
 }
 
 void CheckTexts(std::string_view bytes) {
@@ -273,12 +276,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (rootName != "BODY" && rootName != "FRAMESET") std::abort();
     NodeOperations operations;
     operations.pageSize = size;
-    operations.Walk(root, 0);
+    Walk(root, operations);
+    if (operations.open != 0) std::abort();
     if (codePage == CodePage::Utf8) {
       WalkEveryVisitor(root);
     } else {
-      PrintNodeRecurser printer(DevNull());
-      printer.Walk(root, 0);
+      TreePrinter printer(DevNull());
+      Walk(root, printer);
     }
   }
   // A page held while the next ones are loaded keeps its own tree.
@@ -291,18 +295,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (OutlineOf(held) != before) std::abort();
 
-  try {
-    NodeValue(DomNode());
-    std::abort();
-  } catch (const EngineError& error) {
-    if (error.code() != kErrorPointer) std::abort();
-  }
-
   std::string error;
   static const std::string path = "/tmp/tvsched-fuzz-" + std::to_string(getpid()) + ".new";
   static auto out = ScheduleFile::Create(path, error);
   unlink(path.c_str());
   if (!out) std::abort();
-  RunDrivers(client, loader, *out);
+  static TextWriter writer(*out);
+  RunReaders(client, loader, writer);
   return 0;
 }

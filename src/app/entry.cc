@@ -13,7 +13,7 @@
 #include "app/command_line.h"
 #include "app/console.h"
 #include "app/generate_schedule.h"
-#include "app/schedule_file.h"
+#include "schedule/schedule_file.h"
 #include "app/settings.h"
 #include "page/curl_http_client.h"
 #include "page/page_dump.h"

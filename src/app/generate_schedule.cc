@@ -7,17 +7,19 @@
 #include "app/cancel.h"
 #include "app/channel_sites.h"
 #include "app/console.h"
-#include "app/day_date.h"
 #include "app/exit_status.h"
-#include "app/run_context.h"
-#include "app/schedule_file.h"
-#include "app/schedule_writer.h"
+#include "app/run_progress.h"
 #include "config/channels_ini.h"
 #include "operator/announce_reader.h"
 #include "operator/channel_list_reader.h"
 #include "operator/day_schedule_reader.h"
 #include "page/curl_http_client.h"
+#include "page/narrow_text.h"
 #include "page/site_address.h"
+#include "schedule/day_date.h"
+#include "schedule/schedule_file.h"
+#include "schedule/settle.h"
+#include "schedule/text_writer.h"
 
 namespace tvsched {
 
@@ -28,48 +30,33 @@ constexpr const char* kScheduleFile = "schedule.new";
 
 bool Cancelled() { return ProcessCancel().requested(); }
 
-// The operator announces of one channel-day, for the programmes still in the lists.
-void ReadOperatorAnnounces(RunContext& context, const std::string& baseUrl,
-                           const ProgramLists& lists, const std::string& pageTitle) {
-  bool headingWritten = false;
-  for (const ProgramList& list : lists) {
-    for (const ProgramEntry& program : list) {
-      if (Cancelled()) break;
-      if (program.time.empty() || program.link.empty()) continue;
-      const auto address = SiteAddress(baseUrl, program.link);
-      if (!address) continue;
-      std::string briefText, listText;
-      ReadAnnounce(context.loader, *address, briefText, listText);
-      ++*context.pages;
-      ShowProgress(context);
-      if (briefText.empty()) continue;
-      if (!headingWritten) {
-        WriteAnnounceHeading(context.out, *context.heading, pageTitle);
-        headingWritten = true;
-      }
-      WriteOperatorAnnounce(context.out, program.time, briefText, listText);
-    }
+// The operator announces of one channel-day's programmes, until a cancel.
+void ReadOperatorAnnounces(PageLoader& loader, RunProgress& progress, const std::string& baseUrl,
+                           ChannelDay& day) {
+  const std::vector<Programme>& programmes = day.schedule.programmes;
+  for (std::size_t i = 0; i < programmes.size(); ++i) {
+    if (Cancelled()) break;
+    if (programmes[i].link.empty()) continue;
+    const auto address = SiteAddress(baseUrl, ToNarrow(programmes[i].link));
+    if (!address) continue;
+    day.announces.push_back({i, ReadAnnounce(loader, *address)});
+    progress.PageRead();
   }
+  SettleAnnounces(day);
 }
 
-void ReadChannelDay(RunContext& context, const Settings& settings, const std::string& id,
-                    ChannelEntry& entry, const std::string& dateText, bool announcesOff,
-                    std::int32_t& done) {
+ChannelDay ReadChannelDay(PageLoader& loader, RunProgress& progress, const Settings& settings,
+                          const std::string& id, ChannelEntry& entry, const std::string& dateText,
+                          bool announcesOff) {
   const std::string url =
       settings.operatorUrl + kSchedulePath + "?channel=" + id + "&day=" + dateText;
-  ProgramLists lists;
-  std::string pageTitle;
-  ReadDaySchedule(context.loader, url, lists, pageTitle);
-  ++*context.pages;
-  ShowProgress(context);
-  WriteProgrammeBlock(context.out, lists, pageTitle, *context.heading, entry);
+  ChannelDay day{id, ReadDaySchedule(loader, url), {}};
+  progress.PageRead();
+  SettleProgrammes(day.schedule, entry);
   if (!announcesOff && !entry.Has(NoAnnounces)) {
-    ReadOperatorAnnounces(context, settings.operatorUrl, lists, pageTitle);
+    ReadOperatorAnnounces(loader, progress, settings.operatorUrl, day);
   }
-  if (!Cancelled()) {
-    ++done;
-    ShowProgress(context);
-  }
+  return day;
 }
 
 std::int32_t ChannelDays(std::int32_t days, std::int32_t channels) {
@@ -92,22 +79,21 @@ int GenerateSchedule(const Settings& settings, PageLoader& loader) {
 
   // Until the channel list has come, nothing is touched: a run that cannot reach the operator
   // must not empty the user's files.
-  std::int32_t pages = 0;
   const std::string listUrl = settings.operatorUrl + kSchedulePath;
-  const ChannelListRead list = ReadChannelList(loader, listUrl, config.channels);
+  const ChannelListRead list = ReadChannelList(loader, listUrl);
   if (list.outcome == LoadOutcome::Cancelled) return kExitOk;
-  if (list.outcome != LoadOutcome::Loaded || list.channels == 0) {
+  if (list.outcome != LoadOutcome::Loaded || list.channels.empty()) {
     console.Message("cannot read the channel list at " + EncodeUrl(listUrl) + ": " +
                     (list.outcome != LoadOutcome::Loaded ? list.reason
                                                          : "the page lists no channel"));
     return kExitPagesLost;
   }
+  MarkOfferedChannels(list.channels, config.channels);
   std::int32_t lost = 0;
   loader.SetLossReport([&](const std::string& url, const std::string& reason) {
     ++lost;
     console.Message("cannot load " + EncodeUrl(url) + ": " + reason);
   });
-  ++pages;
 
   std::int32_t channelsToRead = 0;
   ini.SaveChannelConfig(config, &channelsToRead);
@@ -117,31 +103,40 @@ int GenerateSchedule(const Settings& settings, PageLoader& loader) {
     console.Message(std::string("cannot write ") + kScheduleFile + ": " + error);
     return kExitBadSetup;
   }
-  WriteCredit(*out);
+  TextWriter writer(*out);
 
   const std::int64_t baseTime = BaseTime(std::time(nullptr));
-  std::int32_t done = 0;
-  const std::int32_t total = ChannelDays(config.days, channelsToRead);
+  RunProgress progress{console, "NTV+", "", 0, 0, 0};
+  progress.pages = 1;  // the channel list
+  progress.total = ChannelDays(config.days, channelsToRead);
+  SiteReading reading{loader, ProcessCancel(), [&] { progress.PageRead(); }};
 
-  for (std::int32_t day = 0; day < config.days; ++day) {
+  for (std::int32_t index = 0; index < config.days; ++index) {
     if (Cancelled()) break;
-    const DayDate date = MakeDayDate(baseTime, day);
+    const DayDate date = MakeDayDate(baseTime, index);
     const std::string dateText = OperatorDateText(date);
-    const std::string heading = DayHeading(date);
-    RunContext context{*out, &date, &heading, "NTV+", &done, &total, &pages, loader, console,
-                       ProcessCancel()};
+    progress.label = "NTV+";
+    progress.heading = DayHeading(date);
     for (auto& [id, entry] : config.channels) {
       if (!entry.Has(OnSite) || entry.Has(Disabled)) continue;
-      ReadChannelDay(context, settings, id, entry, dateText, config.announcesOff, done);
+      const ChannelDay day =
+          ReadChannelDay(loader, progress, settings, id, entry, dateText, config.announcesOff);
+      writer.Write(date, entry, day);
+      if (!Cancelled()) {
+        ++progress.done;
+        progress.Show();
+      }
     }
-    if (!config.announcesOff) ReadChannelSites(context, config.channels, settings);
+    if (!config.announcesOff) {
+      ReadChannelSites(reading, progress, config.channels, settings, date, writer);
+    }
   }
 
   console.EndLine();
   if (!Cancelled()) ini.SaveChannelConfig(config, nullptr);
   out->Close();
   if (lost == 0) return kExitOk;
-  console.Message(std::to_string(lost) + " of " + std::to_string(pages) +
+  console.Message(std::to_string(lost) + " of " + std::to_string(progress.pages) +
                   " pages could not be loaded");
   return Cancelled() ? kExitOk : kExitPagesLost;
 }

@@ -1,42 +1,45 @@
 #include "operator/announce_reader.h"
 
-#include "page/code_page.h"
-
 namespace tvsched {
 
-bool AnnounceNodeRecurser::Visit(const DomNode& node, std::int32_t depth) {
-  if (listDepth == 0) {
-    if (NodeName(node) == "UL" && AttributeText(node, "class") == "enum") listDepth = depth;
+bool AnnounceVisitor::Enter(const DomNode& node, std::int32_t) {
+  const std::string name = NodeName(node);
+  if (!found_) {
+    if (name == "UL" && AttributeText(node, "class") == "enum") {
+      found_ = true;
+      holder_.Mark(node.Parent());
+    }
     return true;
   }
-  if (depth < listDepth) return false;  // the siblings after the list are read too
-
-  const std::string name = NodeName(node);
   if (name == "HR") return false;
   if (name == "B" || name == "IMG") {
-    joinMode = 0;
+    join_ = Join::Directly;
   } else if (name == "SPAN") {
-    joinMode = 2;
+    join_ = Join::Dropped;
   } else if (name == "DIV") {
     if (AttributeText(node, "id") == "rating") {
-      joinMode = 2;
+      join_ = Join::Dropped;
     } else if (AttributeText(node, "class") == "brief") {
-      inBrief = true;
+      inBrief_ = true;
     }
   } else if (name == "#text") {
-    std::string& target = inBrief ? brief : list;
-    if (joinMode == 1) target += '\n';
-    if (joinMode != 2) target += NodeText(node);
-    joinMode = 1;
+    std::string& target = inBrief_ ? announce_.brief : announce_.list;
+    if (join_ == Join::AfterLineBreak) target += '\n';
+    if (join_ != Join::Dropped) target += NodeValue(node);
+    join_ = Join::AfterLineBreak;
   }
   return true;
 }
 
-void ReadAnnounce(PageLoader& loader, const std::string& url, std::string& briefText,
-                  std::string& listText) {
-  AnnounceNodeRecurser recurser(briefText, listText);
-  const DomNode root = loader.LoadPage(url, CodePage::Utf8);
-  recurser.Walk(root, 0);
+bool AnnounceVisitor::Leave(const DomNode& node, std::int32_t) {
+  return !holder_.Leaving(node);
+}
+
+Announce ReadAnnounce(PageLoader& loader, const std::string& url) {
+  Announce announce;
+  AnnounceVisitor visitor(announce);
+  Walk(loader.LoadPage(url, CodePage::Utf8), visitor);
+  return announce;
 }
 
 }  // namespace tvsched

@@ -3,29 +3,31 @@
 #include <cstdint>
 #include <string>
 
-#include "page/node_recursion.h"
 #include "page/page_loader.h"
+#include "page/page_visitor.h"
+#include "schedule/records.h"
 
 namespace tvsched {
 
 // Reads an announce page from its UL of class "enum" on: the texts up to the DIV of class
-// "brief" go to listText, the texts from it on to briefText, up to the first HR or the first
-// node above the list's level.
-class AnnounceNodeRecurser : public BaseNodeRecurser {
+// "brief" go to the list text, the texts from it on to the brief, up to the first HR or the end
+// of the element that holds the list (the siblings after the list are read too).
+class AnnounceVisitor final : public PageVisitor {
  public:
-  AnnounceNodeRecurser(std::string& briefText, std::string& listText)
-      : brief(briefText), list(listText) {}
-  bool Visit(const DomNode& node, std::int32_t depth) override;
+  explicit AnnounceVisitor(Announce& announce) : announce_(announce) {}
+  bool Enter(const DomNode& node, std::int32_t depth) override;
+  bool Leave(const DomNode& node, std::int32_t depth) override;
 
  private:
-  std::string& brief;
-  std::string& list;
-  std::int32_t listDepth = 0;
-  std::int32_t joinMode = 0;  // the next text: 0 appended directly, 1 after a line break, 2 dropped
-  bool inBrief = false;
+  enum class Join { Directly, AfterLineBreak, Dropped };  // how the next text joins
+
+  Announce& announce_;
+  bool found_ = false;
+  InsideElement holder_;
+  Join join_ = Join::Directly;
+  bool inBrief_ = false;
 };
 
-void ReadAnnounce(PageLoader& loader, const std::string& url, std::string& briefText,
-                  std::string& listText);
+Announce ReadAnnounce(PageLoader& loader, const std::string& url);
 
 }  // namespace tvsched

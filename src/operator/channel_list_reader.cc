@@ -1,32 +1,41 @@
 #include "operator/channel_list_reader.h"
 
-#include "page/code_page.h"
+#include "page/narrow_text.h"
 
 namespace tvsched {
 
-bool SelectorNodeRecurser::Visit(const DomNode& node, std::int32_t depth) {
-  if (selectDepth == 0) {
-    if (NodeName(node) == "SELECT" && AttributeText(node, "name") == "channel") selectDepth = depth;
-    return true;
-  }
-  if (depth <= selectDepth) return false;  // the walk has left the selector
-
+bool ChannelListVisitor::Enter(const DomNode& node, std::int32_t) {
   const std::string name = NodeName(node);
-  if (name == "OPTION") {
-    currentId = AttributeText(node, "value");
-    table.EntryFor(currentId).flags |= OnSite;
-    ++options;
-  } else if (name == "#text" && !currentId.empty()) {
-    table.EntryFor(currentId).name = NodeText(node);
+  if (!selector_.inside()) {
+    if (name == "SELECT" && AttributeText(node, "name") == "channel") selector_.Mark(node);
+  } else if (name == "OPTION") {
+    channels_.push_back({AttributeValue(node, "value"), ""});
+  } else if (name == "#text" && !channels_.empty() && !channels_.back().id.empty()) {
+    channels_.back().name = NodeValue(node);
   }
   return true;
 }
 
-ChannelListRead ReadChannelList(PageLoader& loader, const std::string& url, ChannelTable& table) {
-  SelectorNodeRecurser recurser(table);
+bool ChannelListVisitor::Leave(const DomNode& node, std::int32_t) {
+  return !selector_.Leaving(node);  // the list ends with the selector
+}
+
+ChannelListRead ReadChannelList(PageLoader& loader, const std::string& url) {
+  ChannelListRead read;
   LoadResult page = loader.Load(url, CodePage::Utf8);
-  recurser.Walk(page.root, 0);
-  return {page.outcome, std::move(page.reason), recurser.options};
+  ChannelListVisitor visitor(read.channels);
+  Walk(page.root, visitor);
+  read.outcome = page.outcome;
+  read.reason = std::move(page.reason);
+  return read;
+}
+
+void MarkOfferedChannels(const std::vector<ChannelListing>& listings, ChannelTable& table) {
+  for (const ChannelListing& listing : listings) {
+    ChannelEntry& entry = table.EntryFor(ToNarrow(listing.id));
+    entry.flags |= OnSite;
+    if (!listing.name.empty()) entry.name = ToNarrow(listing.name);
+  }
 }
 
 }  // namespace tvsched

@@ -1,38 +1,39 @@
 #pragma once
 
-#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "config/channel_config.h"
-#include "page/node_recursion.h"
 #include "page/page_loader.h"
+#include "page/page_visitor.h"
+#include "schedule/records.h"
 
 namespace tvsched {
 
 // Reads the channel selector (SELECT named "channel"): each OPTION's value is a channel id that
-// the site offers, and the text after it the channel's name.
-class SelectorNodeRecurser : public BaseNodeRecurser {
+// the site offers, and the last text after it, inside the selector, the channel's name.
+class ChannelListVisitor final : public PageVisitor {
  public:
-  explicit SelectorNodeRecurser(ChannelTable& table) : table(table) {}
-  bool Visit(const DomNode& node, std::int32_t depth) override;
+  explicit ChannelListVisitor(std::vector<ChannelListing>& channels) : channels_(channels) {}
+  bool Enter(const DomNode& node, std::int32_t depth) override;
+  bool Leave(const DomNode& node, std::int32_t depth) override;
 
  private:
-  std::int32_t selectDepth = 0;
-  ChannelTable& table;
-  std::string currentId;
-
- public:
-  int options = 0;  // the channels met
+  std::vector<ChannelListing>& channels_;
+  InsideElement selector_;
 };
 
 // What became of the channel list page.
 struct ChannelListRead {
   LoadOutcome outcome;
   std::string reason;  // why it did not load
-  int channels = 0;    // the channels it offers
+  std::vector<ChannelListing> channels;
 };
 
-// Marks the channels the page offers with OnSite and names them; removes nothing.
-ChannelListRead ReadChannelList(PageLoader& loader, const std::string& url, ChannelTable& table);
+ChannelListRead ReadChannelList(PageLoader& loader, const std::string& url);
+
+// Marks the channels the page offers with OnSite and names them (when the page names them);
+// removes nothing.
+void MarkOfferedChannels(const std::vector<ChannelListing>& listings, ChannelTable& table);
 
 }  // namespace tvsched

@@ -1,57 +1,63 @@
 #include "operator/day_schedule_reader.h"
 
-#include "page/code_page.h"
-
 namespace tvsched {
 
-bool ProgramNodeRecurser::Visit(const DomNode& node, std::int32_t depth) {
-  if (guideDepth == 0) {
-    if (NodeName(node) == "DIV" && AttributeText(node, "id") == "tvguide") guideDepth = depth;
+DaySchedule DayScheduleVisitor::TakeSchedule() {
+  DaySchedule schedule{std::move(pageTitle_), std::move(lists_[0])};
+  for (Programme& programme : lists_[1]) schedule.programmes.push_back(std::move(programme));
+  lists_[1].clear();
+  return schedule;
+}
+
+bool DayScheduleVisitor::Enter(const DomNode& node, std::int32_t) {
+  const std::string name = NodeName(node);
+  if (!guide_.inside()) {
+    if (name == "DIV" && AttributeText(node, "id") == "tvguide") guide_.Mark(node);
     return true;
   }
-  if (depth <= guideDepth) return false;  // the walk has left the guide block
-
-  const std::string name = NodeName(node);
   if (name == "DIV") {
     const std::string cls = AttributeText(node, "class");
     if (cls == "data") {
-      inData = true;
+      inData_ = true;
     } else if (cls == "row2" || cls == "row2 lastrow") {
-      row = cls == "row2" ? 0 : 1;
-      inProgramme = false;
-      field = 0;
+      row_ = cls == "row2" ? 0 : 1;
+      inProgramme_ = false;
+      field_ = Field::None;
     } else if (cls == "program") {
-      inProgramme = row >= 0;
-      if (inProgramme) lists[row].emplace_back();
-      field = 0;
+      inProgramme_ = row_ >= 0;
+      if (inProgramme_) lists_[row_].emplace_back().list = row_;
+      field_ = Field::None;
     } else if (cls == "time") {
-      field = 1;
+      field_ = Field::Time;
     } else if (cls == "content") {
-      field = 2;
+      field_ = Field::Content;
     }
   } else if (name == "#text") {
-    std::string text = NodeText(node);
-    if (!inData) {
-      if (pageTitle.empty()) pageTitle = std::move(text);
-    } else if (row >= 0 && inProgramme) {
-      ProgramEntry& entry = lists[row].back();
-      if (field == 1) {
-        entry.time = std::move(text);
-      } else if (field == 2) {
-        (entry.title.empty() ? entry.title : entry.description) = std::move(text);
+    std::string text = NodeValue(node);
+    if (!inData_) {
+      if (pageTitle_.empty()) pageTitle_ = std::move(text);
+    } else if (inProgramme_) {
+      Programme& programme = lists_[row_].back();
+      if (field_ == Field::Time) {
+        programme.time = std::move(text);
+      } else if (field_ == Field::Content) {
+        (programme.title.empty() ? programme.title : programme.description) = std::move(text);
       }
     }
   } else if (name == "A") {
-    if (row >= 0 && inProgramme) lists[row].back().link = AttributeText(node, "href");
+    if (inProgramme_) lists_[row_].back().link = AttributeValue(node, "href");
   }
   return true;
 }
 
-void ReadDaySchedule(PageLoader& loader, const std::string& url, ProgramLists& lists,
-                     std::string& pageTitle) {
-  ProgramNodeRecurser recurser(pageTitle, lists);
-  const DomNode root = loader.LoadPage(url, CodePage::Utf8);
-  recurser.Walk(root, 0);
+bool DayScheduleVisitor::Leave(const DomNode& node, std::int32_t) {
+  return !guide_.Leaving(node);  // the schedule ends with the guide block
+}
+
+DaySchedule ReadDaySchedule(PageLoader& loader, const std::string& url) {
+  DayScheduleVisitor visitor;
+  Walk(loader.LoadPage(url, CodePage::Utf8), visitor);
+  return visitor.TakeSchedule();
 }
 
 }  // namespace tvsched

@@ -1,46 +1,37 @@
 #pragma once
 
 #include <array>
-#include <cstdint>
 #include <string>
 #include <vector>
 
-#include "page/node_recursion.h"
 #include "page/page_loader.h"
+#include "page/page_visitor.h"
+#include "schedule/records.h"
 
 namespace tvsched {
 
-// One programme of an operator schedule page, in narrow text.
-struct ProgramEntry {
-  std::string time;
-  std::string link;  // the announce link's href, as the engine reports it
-  std::string title;
-  std::string description;
-};
-
-// List 0: the programmes of the "row2" blocks; list 1: those of the "row2 lastrow" block.
-using ProgramList = std::vector<ProgramEntry>;
-using ProgramLists = std::array<ProgramList, 2>;
-
 // Reads the schedule block (DIV id "tvguide"): its first text before the data block is the page
-// title; each "program" block of a row opens an entry whose "time" and "content" texts fill it.
-class ProgramNodeRecurser : public BaseNodeRecurser {
+// title; each "program" block of a row opens a programme whose "time" and "content" texts fill it.
+class DayScheduleVisitor final : public PageVisitor {
  public:
-  ProgramNodeRecurser(std::string& pageTitle, ProgramLists& lists)
-      : pageTitle(pageTitle), lists(lists) {}
-  bool Visit(const DomNode& node, std::int32_t depth) override;
+  bool Enter(const DomNode& node, std::int32_t depth) override;
+  bool Leave(const DomNode& node, std::int32_t depth) override;
+
+  // What the walk gathered, the programmes of list 0 first.
+  DaySchedule TakeSchedule();
 
  private:
-  std::string& pageTitle;
-  ProgramLists& lists;
-  std::int32_t guideDepth = 0;
-  bool inData = false;
-  std::int32_t row = -1;
-  bool inProgramme = false;
-  std::int32_t field = 0;  // where texts go: 0 nowhere, 1 time, 2 title or description
+  enum class Field { None, Time, Content };
+
+  std::string pageTitle_;
+  std::array<std::vector<Programme>, 2> lists_;
+  InsideElement guide_;
+  bool inData_ = false;
+  int row_ = -1;  // the list of the row the walk is in, or -1 before any row
+  bool inProgramme_ = false;
+  Field field_ = Field::None;
 };
 
-void ReadDaySchedule(PageLoader& loader, const std::string& url, ProgramLists& lists,
-                     std::string& pageTitle);
+DaySchedule ReadDaySchedule(PageLoader& loader, const std::string& url);
 
 }  // namespace tvsched

@@ -1,10 +1,10 @@
 #include "page/dom_node.h"
 
 #include <array>
+#include <cassert>
 #include <cctype>
 #include <cstring>
 
-#include "page/engine_error.h"
 #include "page/gumbo_tree.h"
 #include "page/narrow_text.h"
 
@@ -39,8 +39,9 @@ std::string ElementName(const GumboNode* node) {
   return UpperCase(std::string_view(piece.data ? piece.data : "", piece.length));
 }
 
+// Node operations are for nodes of a page; an empty handle here is the caller's mistake.
 const GumboNode* Require(const DomNode& node) {
-  if (node.empty()) throw EngineError(kErrorPointer);
+  assert(!node.empty());
   return node.raw();
 }
 
@@ -104,6 +105,11 @@ DomNode DomNode::FirstChild() const {
   return child ? DomNode(page_, child) : DomNode();
 }
 
+DomNode DomNode::Parent() const {
+  if (empty() || node_ == page_->body()) return {};
+  return DomNode(page_, node_->parent);
+}
+
 DomNode DomNode::NextSibling() const {
   if (empty()) return {};
   const GumboNode* sibling = NextVisibleSibling(node_);
@@ -122,18 +128,14 @@ std::string NodeValue(const DomNode& node) {
   return raw->v.text.text;
 }
 
-std::string NodeText(const DomNode& node) {
-  const GumboNode* raw = Require(node);
-  if (IsElement(raw) || !raw->v.text.text) return {};
-  return ToNarrow(raw->v.text.text);
-}
+std::string NodeText(const DomNode& node) { return ToNarrow(NodeValue(node)); }
 
 AttributeCollection NodeAttributes(const DomNode& node) {
   const GumboNode* raw = Require(node);
   return IsElement(raw) ? AttributeCollection(node) : AttributeCollection();
 }
 
-std::string AttributeText(const DomNode& node, std::string_view name) {
+std::string AttributeValue(const DomNode& node, std::string_view name) {
   const GumboNode* raw = Require(node);
   if (!IsElement(raw)) return {};
   const GumboVector& attributes = raw->v.element.attributes;
@@ -141,20 +143,24 @@ std::string AttributeText(const DomNode& node, std::string_view name) {
     const auto* attribute = static_cast<const GumboAttribute*>(attributes.data[i]);
     if (attribute->attr_namespace == GUMBO_ATTR_NAMESPACE_NONE &&
         SameNameIgnoringCase(attribute->name, name)) {
-      return ToNarrow(AttributeValue(*attribute));
+      return AttributeValue(*attribute);
     }
   }
   return {};
 }
 
+std::string AttributeText(const DomNode& node, std::string_view name) {
+  return ToNarrow(AttributeValue(node, name));
+}
+
 int AttributeCount(const AttributeCollection& attributes) {
-  if (attributes.empty()) throw EngineError(kErrorPointer);
+  assert(!attributes.empty());
   return static_cast<int>(attributes.element().raw()->v.element.attributes.length);
 }
 
 bool AttributeAt(const AttributeCollection& attributes, int index, std::string& name,
                  std::string& value) {
-  if (attributes.empty()) throw EngineError(kErrorPointer);
+  assert(!attributes.empty());
   const GumboVector& list = attributes.element().raw()->v.element.attributes;
   if (index < 0 || static_cast<unsigned>(index) >= list.length) return false;
   const auto* attribute = static_cast<const GumboAttribute*>(list.data[index]);

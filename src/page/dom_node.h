@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -24,11 +25,12 @@ class DomNode {
 
   DomNode FirstChild() const;
   DomNode NextSibling() const;
+  DomNode Parent() const;  // empty for the page's root
 
   const GumboInternalNode* raw() const { return node_; }
 
  private:
-  friend class BaseNodeRecurser;
+  friend bool Walk(const DomNode& root, class PageVisitor& visitor, std::int32_t depth);
   // Points the handle at another node of the same page, without touching the count.
   void Retarget(const GumboInternalNode* node) { node_ = node; }
 
@@ -59,9 +61,12 @@ std::string NodeText(const DomNode& node);
 
 AttributeCollection NodeAttributes(const DomNode& node);
 
-// The named attribute's value as narrow text, or empty text. Names match as a browser matches
-// them (ASCII case-insensitive); values are as written, entities decoded. An "href" without a
-// URL scheme comes back with "about:" in front, as the engine of a blank document reports it.
+// The named attribute's value (UTF-8), or empty text. Names match as a browser matches them
+// (ASCII case-insensitive); values are as written, entities decoded. An "href" without a URL
+// scheme comes back with "about:" in front, as the engine of a blank document reports it.
+std::string AttributeValue(const DomNode& node, std::string_view name);
+
+// AttributeValue as narrow CP1251 text.
 std::string AttributeText(const DomNode& node, std::string_view name);
 
 int AttributeCount(const AttributeCollection& attributes);

@@ -74,7 +74,7 @@ std::string ConsoleText(std::string_view utf8) {
   return out;
 }
 
-bool PrintNodeRecurser::Visit(const DomNode& node, std::int32_t depth) {
+bool TreePrinter::Enter(const DomNode& node, std::int32_t depth) {
   std::string line;
   for (std::int32_t i = 0; i < depth; ++i) line += ". ";
   std::string name;
@@ -118,8 +118,8 @@ LoadResult PageDump(PageLoader& loader, const std::string& url, const char* word
   const CodePage codePage = DumpCodePage(word);
   LoadResult page = loader.Load(url, codePage, codePage == CodePage::Utf8);
   if (page.root.empty()) return page;
-  PrintNodeRecurser printer(out);
-  printer.Walk(page.root, 0);
+  TreePrinter printer(out);
+  Walk(page.root, printer);
   return page;
 }
 

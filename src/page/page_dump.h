@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "page/node_recursion.h"
+#include "page/page_visitor.h"
 #include "page/page_loader.h"
 
 namespace tvsched {
@@ -16,10 +16,10 @@ std::string ConsoleText(std::string_view utf8);
 
 // Prints every node, one line each: ". " per depth level, the name, the attributes in "<...>",
 // and a text node's text in double quotes.
-class PrintNodeRecurser : public BaseNodeRecurser {
+class TreePrinter final : public PageVisitor {
  public:
-  explicit PrintNodeRecurser(std::FILE* out) : out_(out) {}
-  bool Visit(const DomNode& node, std::int32_t depth) override;
+  explicit TreePrinter(std::FILE* out) : out_(out) {}
+  bool Enter(const DomNode& node, std::int32_t depth) override;
 
  private:
   std::FILE* out_;

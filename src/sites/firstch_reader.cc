@@ -6,36 +6,35 @@
 
 namespace tvsched {
 
-bool FirstChDayRecurser::Visit(const DomNode& node, std::int32_t) {
+bool FirstChFamily::DayVisitor::Enter(const DomNode& node, std::int32_t) {
   const std::string name = NodeName(node);
-  if (awaitingLink) {
-    if (name == "A") telecasts.back().link = AttributeText(node, "href");
-    awaitingLink = false;
+  if (awaitingLink_) {
+    if (name == "A") telecasts_.back().link = AttributeValue(node, "href");
+    awaitingLink_ = false;
     return true;
   }
   if (name == "#text") {
-    std::string text = NodeText(node);
+    std::string text = NodeValue(node);
     unsigned hours = 0;
     unsigned minutes = 0;
     if (std::sscanf(text.c_str(), "%2u:%2u ", &hours, &minutes) == 2) {
-      telecasts.emplace_back();
-      telecasts.back().time = std::move(text);
-      awaitingLink = true;
+      telecasts_.emplace_back().time = std::move(text);
+      awaitingLink_ = true;
     }
   }
   return true;
 }
 
-bool FirstChTelecastRecurser::Visit(const DomNode& node, std::int32_t) {
+bool FirstChFamily::TelecastVisitor::Enter(const DomNode& node, std::int32_t) {
   const std::string name = NodeName(node);
   if (name == "BR") {
-    separatorPending = true;
+    separatorPending_ = true;
   } else if (name == "P") {
     return false;
   } else if (name == "#text") {
-    if (separatorPending) target += "| ";
-    target += NodeText(node);
-    separatorPending = false;
+    if (separatorPending_) target_ += "| ";
+    target_ += NodeValue(node);
+    separatorPending_ = false;
   }
   return true;
 }
@@ -46,26 +45,17 @@ std::string FirstChDateText(const DayDate& date) {
   return text;
 }
 
-void ReadFirstChDay(const std::string& baseAddress, RunContext& context, ChannelEntry& entry) {
-  if (!SiteReaderOn(entry)) return;
-  context.label = "First Channel";
+std::string FirstChFamily::DayAddress(const std::string& base, const DayDate& date) {
+  return base + "/owa/win/one_wap.shed?inzone=0&p_date=" + FirstChDateText(date);
+}
 
-  std::vector<FirstChTelecast> telecasts;
-  FirstChDayRecurser dayRecurser(telecasts);
-  const std::string dayAddress =
-      baseAddress + "/owa/win/one_wap.shed?inzone=0&p_date=" + FirstChDateText(*context.date);
-  if (!ReadSitePage(context, dayAddress, dayRecurser)) return;
+std::optional<std::string> FirstChFamily::PageAddress(const std::string&,
+                                                      const std::string& link) {
+  return link;
+}
 
-  // The site links its telecast pages with whole addresses.
-  ReadTelecastPages<FirstChTelecastRecurser>(
-      context, telecasts, [](const std::string& link) { return std::optional<std::string>(link); });
-
-  SiteAnnounceBlock block(context, entry);
-  for (const FirstChTelecast& telecast : telecasts) {
-    if (telecast.time.empty() || telecast.pageText.empty()) continue;
-    ScheduleFile& out = block.NextItem();
-    out << telecast.time << "\n" << telecast.pageText << "\n";
-  }
+SiteItem FirstChFamily::Item(const Telecast& telecast) {
+  return {telecast.time, "", Notes({&telecast.pageText})};
 }
 
 }  // namespace tvsched

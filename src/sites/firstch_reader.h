@@ -1,54 +1,58 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "app/day_date.h"
-#include "app/run_context.h"
-#include "config/channel_config.h"
-#include "page/node_recursion.h"
+#include "page/page_visitor.h"
+#include "schedule/day_date.h"
+#include "schedule/records.h"
 
 namespace tvsched {
 
 // The First Channel site: a plain schedule page per day, whose telecasts are texts starting with
 // their time, each followed by a link to a short page of the telecast.
+struct FirstChFamily {
+  // There is no title of its own: the time text holds whatever follows the time.
+  struct Telecast {
+    std::string link;      // the href of the A right after the time text, as reported
+    std::string time;      // the whole text that starts with the time
+    std::string pageText;  // the texts of the telecast's own page
+  };
 
-// One telecast of a day page, in narrow text. There is no title of its own: the time text holds
-// whatever follows the time.
-struct FirstChTelecast {
-  std::string link;      // the href of the A right after the time text, as reported
-  std::string time;      // the whole text that starts with the time
-  std::string pageText;  // the texts of the telecast's own page
-};
+  // Reads a day page: a text that starts with "H:MM" opens a record, and the node right after it
+  // gives the record its link when it is an A.
+  class DayVisitor final : public PageVisitor {
+   public:
+    explicit DayVisitor(std::vector<Telecast>& telecasts) : telecasts_(telecasts) {}
+    bool Enter(const DomNode& node, std::int32_t depth) override;
 
-// Reads a day page: a text that starts with "H:MM" opens a record, and the node right after it
-// gives the record its link when it is an A.
-class FirstChDayRecurser : public BaseNodeRecurser {
- public:
-  explicit FirstChDayRecurser(std::vector<FirstChTelecast>& telecasts) : telecasts(telecasts) {}
-  bool Visit(const DomNode& node, std::int32_t depth) override;
+   private:
+    std::vector<Telecast>& telecasts_;
+    bool awaitingLink_ = false;
+  };
 
- private:
-  std::vector<FirstChTelecast>& telecasts;
-  bool awaitingLink = false;
-};
+  // Reads a telecast page: every text before the first P, with "| " before a text that follows a
+  // BR.
+  class TelecastVisitor final : public PageVisitor {
+   public:
+    explicit TelecastVisitor(std::string& pageText) : target_(pageText) {}
+    bool Enter(const DomNode& node, std::int32_t depth) override;
 
-// Reads a telecast page: every text before the first P, with "| " before a text that follows a BR.
-class FirstChTelecastRecurser : public BaseNodeRecurser {
- public:
-  explicit FirstChTelecastRecurser(std::string& pageText) : target(pageText) {}
-  bool Visit(const DomNode& node, std::int32_t depth) override;
+   private:
+    std::string& target_;
+    bool separatorPending_ = false;
+  };
 
- private:
-  std::string& target;
-  bool separatorPending = false;
+  static std::string DayAddress(const std::string& base, const DayDate& date);
+  // The site links its telecast pages with whole addresses.
+  static std::optional<std::string> PageAddress(const std::string& base, const std::string& link);
+  static SiteItem Item(const Telecast& telecast);
+  static constexpr SiteItemForm kForm = SiteItemForm::TimeAndText;
 };
 
 // "5. 3.2010": day, month (blank-padded), year.
 std::string FirstChDateText(const DayDate& date);
-
-// Writes First Channel's announce block of the context's day from its site at `baseAddress`.
-void ReadFirstChDay(const std::string& baseAddress, RunContext& context, ChannelEntry& entry);
 
 }  // namespace tvsched

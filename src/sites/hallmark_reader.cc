@@ -2,66 +2,67 @@
 
 #include <cstdio>
 
-#include "page/site_address.h"
-#include "sites/site_day.h"
-
 namespace tvsched {
 
-bool HallmarkDayRecurser::Visit(const DomNode& node, std::int32_t depth) {
-  if (rowDepth >= depth) rowDepth = 0;  // the walk has left the cell
+bool HallmarkFamily::DayVisitor::Enter(const DomNode& node, std::int32_t) {
   const std::string name = NodeName(node);
-  if (rowDepth == 0) {
-    if (name == "TD" && AttributeText(node, "class") == "listing2") rowDepth = depth;
-    field = 0;
+  if (!cell_.inside()) {
+    if (name == "TD" && AttributeText(node, "class") == "listing2") cell_.Mark(node);
     return true;
   }
-
   if (name == "DIV") {
     const std::string cls = AttributeText(node, "class");
     if (cls == "listings_time") {
-      field = 1;
+      field_ = Field::Time;
     } else if (cls == "h1") {
-      field = 2;
+      field_ = Field::Title;
     }
   } else if (name == "A") {
-    if (field == 2) {
-      if (!telecasts.empty()) telecasts.back().link = AttributeText(node, "href");
+    if (field_ == Field::Title) {
+      if (!telecasts_.empty()) telecasts_.back().link = AttributeValue(node, "href");
     } else {
-      field = 0;
+      field_ = Field::None;
     }
   } else if (name == "#text") {
-    if (field == 1) {
-      telecasts.emplace_back();
-      telecasts.back().time = NodeText(node);
-      field = 0;
-    } else if (field == 2) {
-      if (!telecasts.empty()) telecasts.back().title = NodeText(node);
-      field = 3;
-    } else if (field == 3) {
-      if (!telecasts.empty()) telecasts.back().description = NodeText(node);
-      field = 0;
+    if (field_ == Field::Time) {
+      telecasts_.emplace_back().time = NodeValue(node);
+      field_ = Field::None;
+    } else if (field_ == Field::Title) {
+      if (!telecasts_.empty()) telecasts_.back().title = NodeValue(node);
+      field_ = Field::Description;
+    } else if (field_ == Field::Description) {
+      if (!telecasts_.empty()) telecasts_.back().description = NodeValue(node);
+      field_ = Field::None;
     }
   } else {
-    field = 0;
+    field_ = Field::None;
   }
   return true;
 }
 
-bool HallmarkTelecastRecurser::Visit(const DomNode& node, std::int32_t depth) {
-  if (containerDepth != 0 && containerDepth >= depth) return false;  // past the container
+bool HallmarkFamily::DayVisitor::Leave(const DomNode& node, std::int32_t) {
+  if (cell_.Leaving(node)) field_ = Field::None;
+  return true;
+}
+
+bool HallmarkFamily::TelecastVisitor::Enter(const DomNode& node, std::int32_t) {
   const std::string name = NodeName(node);
-  if (containerDepth == 0) {
-    if (name == "DIV" && AttributeText(node, "id") == "copy_area") containerDepth = depth;
+  if (!container_.inside()) {
+    if (name == "DIV" && AttributeText(node, "id") == "copy_area") container_.Mark(node);
     return true;
   }
   if (name == "DIV" || name == "BR" || name == "TABLE" || name == "SPAN") {
-    separatorPending = true;
+    separatorPending_ = true;
   } else if (name == "#text") {
-    if (separatorPending) target += "| ";
-    target += NodeText(node);
-    separatorPending = false;
+    if (separatorPending_) target_ += "| ";
+    target_ += NodeValue(node);
+    separatorPending_ = false;
   }
   return true;
+}
+
+bool HallmarkFamily::TelecastVisitor::Leave(const DomNode& node, std::int32_t) {
+  return !container_.Leaving(node);
 }
 
 std::string HallmarkDateText(const DayDate& date) {
@@ -70,30 +71,14 @@ std::string HallmarkDateText(const DayDate& date) {
   return text;
 }
 
-void ReadHallmarkDay(const std::string& baseAddress, RunContext& context, ChannelEntry& entry) {
-  if (!SiteReaderOn(entry)) return;
-  context.label = "Hallmark";
+std::string HallmarkFamily::DayAddress(const std::string& base, const DayDate& date) {
+  return base + "/listings_by_day.aspx?Day=" + HallmarkDateText(date);
+}
 
-  std::vector<HallmarkTelecast> telecasts;
-  HallmarkDayRecurser dayRecurser(telecasts);
-  const std::string dayAddress =
-      baseAddress + "/listings_by_day.aspx?Day=" + HallmarkDateText(*context.date);
-  if (!ReadSitePage(context, dayAddress, dayRecurser)) return;
-
-  ReadTelecastPages<HallmarkTelecastRecurser>(
-      context, telecasts, [&](const std::string& link) { return SiteAddress(baseAddress, link); });
-
-  SiteAnnounceBlock block(context, entry);
-  for (const HallmarkTelecast& telecast : telecasts) {
-    if (telecast.time.empty()) continue;
-    if (telecast.title.empty() && telecast.description.empty() && telecast.pageText.empty()) {
-      continue;
-    }
-    ScheduleFile& out = block.NextItem();
-    out << telecast.time << " " << telecast.title << "\n";
-    // The listing's short text stands in only for a page that gave nothing.
-    WriteNote(out, telecast.pageText.empty() ? telecast.description : telecast.pageText);
-  }
+SiteItem HallmarkFamily::Item(const Telecast& telecast) {
+  // The listing's short text stands in only for a page that gave nothing.
+  return {telecast.time, telecast.title,
+          Notes({telecast.pageText.empty() ? &telecast.description : &telecast.pageText})};
 }
 
 }  // namespace tvsched

@@ -1,61 +1,68 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "app/run_context.h"
-#include "app/schedule_file.h"
-#include "config/channel_config.h"
-#include "page/node_recursion.h"
+#include "page/cancel_signal.h"
+#include "page/narrow_text.h"
+#include "page/page_loader.h"
+#include "page/page_visitor.h"
+#include "page/site_address.h"
+#include "schedule/day_date.h"
+#include "schedule/records.h"
 
 namespace tvsched {
 
-// The pieces that every channel site reader's day has in common.
-
-// A site reader works for its channel only when the operator offers the channel and the user has
-// switched neither the channel nor its announces off.
-bool SiteReaderOn(const ChannelEntry& entry);
-
-// Loads one page of a channel site (UTF-8), walks `recurser` over it from depth 0 and drops the
-// page; then counts the page and shows the progress line. A page that did not come is walked as
-// nothing and still counted. An error of the page layer (EngineError, or memory running out)
-// while the page is loaded or walked ends this page quietly: it is not counted, no progress line
-// is shown, and the answer is false. What the walk gathered before the error stays.
-bool ReadSitePage(RunContext& context, const std::string& address, BaseNodeRecurser& recurser);
-
-// The telecast pages of a day: for each telecast with a link, until a cancel request, its page
-// read into its pageText by a fresh Recurser. `pageAddress` turns a link into the page's address,
-// or into none to pass the telecast over.
-template <typename Recurser, typename Telecast, typename PageAddress>
-void ReadTelecastPages(RunContext& context, std::vector<Telecast>& telecasts,
-                       PageAddress pageAddress) {
-  for (Telecast& telecast : telecasts) {
-    if (context.cancel.requested()) break;
-    if (telecast.link.empty()) continue;
-    const std::optional<std::string> address = pageAddress(telecast.link);
-    if (!address) continue;
-    Recurser recurser(telecast.pageText);
-    ReadSitePage(context, *address, recurser);
-  }
-}
-
-// The announce block of one reader call. Its heading is written just before its first item, and
-// the channel is then marked as having site announces; a call without items leaves no trace.
-class SiteAnnounceBlock {
- public:
-  SiteAnnounceBlock(RunContext& context, ChannelEntry& entry) : context_(context), entry_(entry) {}
-
-  // The stream for the next item, after the heading when this is the first.
-  ScheduleFile& NextItem();
-
- private:
-  RunContext& context_;
-  ChannelEntry& entry_;
-  bool headingWritten_ = false;
+// What a channel site reader gets from the run: the pages, the cancel flag, and a word after
+// each page it has read (the run counts it and shows its progress).
+struct SiteReading {
+  PageLoader& loader;
+  const CancelSignal& cancel;
+  std::function<void()> pageRead;
 };
 
-// "*** TEXT\n", only when the text is not empty.
-void WriteNote(ScheduleFile& out, const std::string& text);
+// Loads one page of a channel site (UTF-8), walks `visitor` over it and drops the page; then
+// tells the run. A page that did not come is walked as nothing and still told.
+void ReadSitePage(SiteReading& reading, const std::string& address, PageVisitor& visitor);
+
+// One day of a channel site family: its day page, then, until a cancel, the page of each telecast
+// that has a link. A family gives only its page shapes:
+//   Telecast            one telecast of the day page, with `link` and `pageText`
+//   DayVisitor          fills a std::vector<Telecast> from the day page
+//   TelecastVisitor     fills a telecast's pageText from its page
+//   DayAddress(base, date), PageAddress(base, link): the addresses (none: the telecast is
+//                       passed over); `link` is narrow text, as it is asked for
+//   Item(telecast)      the item that schedule.new and the other writers show
+//   kForm               how the items are shown
+template <typename Family>
+SiteDay ReadSiteDay(SiteReading& reading, const std::string& base, const DayDate& date) {
+  std::vector<typename Family::Telecast> telecasts;
+  typename Family::DayVisitor day(telecasts);
+  ReadSitePage(reading, Family::DayAddress(base, date), day);
+  for (typename Family::Telecast& telecast : telecasts) {
+    if (reading.cancel.requested()) break;
+    if (telecast.link.empty()) continue;
+    const std::optional<std::string> address = Family::PageAddress(base, ToNarrow(telecast.link));
+    if (!address) continue;
+    typename Family::TelecastVisitor page(telecast.pageText);
+    ReadSitePage(reading, *address, page);
+  }
+  SiteDay read;
+  read.form = Family::kForm;
+  for (const typename Family::Telecast& telecast : telecasts) {
+    read.items.push_back(Family::Item(telecast));
+  }
+  return read;
+}
+
+// The rule of the families whose telecast links are addresses on their own site.
+struct LinksOnTheSite {
+  static std::optional<std::string> PageAddress(const std::string& base, const std::string& link);
+};
+
+// The notes of an item: those of `texts` that are not empty, in order.
+std::vector<std::string> Notes(std::initializer_list<const std::string*> texts);
 
 }  // namespace tvsched

@@ -2,62 +2,60 @@
 
 #include <cstdio>
 
-#include "page/site_address.h"
-#include "sites/site_day.h"
 
 namespace tvsched {
 
-bool SptiDayRecurser::Visit(const DomNode& node, std::int32_t) {
+bool SptiFamily::DayVisitor::Enter(const DomNode& node, std::int32_t) {
   const std::string name = NodeName(node);
   if (name == "TD") {
-    field = AttributeText(node, "class") == "time" ? 1 : 0;
+    field_ = AttributeText(node, "class") == "time" ? Field::Time : Field::None;
   } else if (name == "DIV") {
     const std::string cls = AttributeText(node, "class");
     if (cls == "schedule-title") {
-      field = 2;
+      field_ = Field::Title;
     } else if (cls == "program-meta") {
-      field = 3;
+      field_ = Field::Meta;
     } else if (cls == "schedule-description") {
-      field = 4;
+      field_ = Field::Description;
     } else {
-      field = 0;
+      field_ = Field::None;
     }
   } else if (name == "A") {
-    if (field == 2) {
-      if (!telecasts.empty()) telecasts.back().link = AttributeText(node, "href");
+    if (field_ == Field::Title) {
+      if (!telecasts_.empty()) telecasts_.back().link = AttributeValue(node, "href");
     } else {
-      field = 0;
+      field_ = Field::None;
     }
   } else if (name == "#text") {
-    if (field == 1) {
-      telecasts.emplace_back();
-      telecasts.back().time = NodeText(node);
-    } else if (field != 0 && !telecasts.empty()) {
-      SptiTelecast& last = telecasts.back();
-      std::string& text = field == 2 ? last.title : field == 3 ? last.meta : last.description;
-      text = NodeText(node);
+    if (field_ == Field::Time) {
+      telecasts_.emplace_back().time = NodeValue(node);
+    } else if (field_ != Field::None && !telecasts_.empty()) {
+      Telecast& last = telecasts_.back();
+      (field_ == Field::Title  ? last.title
+       : field_ == Field::Meta ? last.meta
+                               : last.description) = NodeValue(node);
     }
-    field = 0;
+    field_ = Field::None;
   } else {
-    field = 0;
+    field_ = Field::None;
   }
   return true;
 }
 
-bool SptiTelecastRecurser::Visit(const DomNode& node, std::int32_t) {
+bool SptiFamily::TelecastVisitor::Enter(const DomNode& node, std::int32_t) {
   const std::string name = NodeName(node);
   if (name == "DIV") {
-    if (inRecap) return false;
-    if (AttributeText(node, "class") == "side-recap") inRecap = true;
+    if (inRecap_) return false;
+    if (AttributeText(node, "class") == "side-recap") inRecap_ = true;
     return true;
   }
   if (name == "P") return true;
   if (name == "#text") {
-    if (!inRecap) return true;
-    target = NodeText(node);
+    if (!inRecap_) return true;
+    target_ = NodeValue(node);
     return false;
   }
-  return !inRecap;
+  return !inRecap_;
 }
 
 std::string SptiDateText(const DayDate& date) {
@@ -66,33 +64,13 @@ std::string SptiDateText(const DayDate& date) {
   return text;
 }
 
-void ReadSptiDay(const std::string& baseAddress, RunContext& context, ChannelEntry& entry,
-                 const char* label) {
-  if (!SiteReaderOn(entry)) return;
-  context.label = label;
+std::string SptiFamily::DayAddress(const std::string& base, const DayDate& date) {
+  return base + "/shows/schedule/ajax/" + SptiDateText(date) + "/1";
+}
 
-  std::vector<SptiTelecast> telecasts;
-  SptiDayRecurser dayRecurser(telecasts);
-  const std::string dayAddress =
-      baseAddress + "/shows/schedule/ajax/" + SptiDateText(*context.date) + "/1";
-  if (!ReadSitePage(context, dayAddress, dayRecurser)) return;
-
-  ReadTelecastPages<SptiTelecastRecurser>(
-      context, telecasts, [&](const std::string& link) { return SiteAddress(baseAddress, link); });
-
-  SiteAnnounceBlock block(context, entry);
-  for (const SptiTelecast& telecast : telecasts) {
-    if (telecast.time.empty()) continue;
-    if (telecast.title.empty() && telecast.meta.empty() && telecast.description.empty() &&
-        telecast.pageText.empty()) {
-      continue;
-    }
-    ScheduleFile& out = block.NextItem();
-    out << telecast.time << " " << telecast.title << "\n";
-    WriteNote(out, telecast.description);
-    WriteNote(out, telecast.meta);
-    WriteNote(out, telecast.pageText);
-  }
+SiteItem SptiFamily::Item(const Telecast& telecast) {
+  return {telecast.time, telecast.title,
+          Notes({&telecast.description, &telecast.meta, &telecast.pageText})};
 }
 
 }  // namespace tvsched

@@ -2,63 +2,62 @@
 
 #include <cstdio>
 
-#include "page/site_address.h"
-#include "sites/site_day.h"
-
 namespace tvsched {
 
-bool UniversalDayRecurser::Visit(const DomNode& node, std::int32_t depth) {
-  if (rowDepth >= depth) rowDepth = 0;  // the walk has left the row
+bool UniversalFamily::DayVisitor::Enter(const DomNode& node, std::int32_t) {
   const std::string name = NodeName(node);
-  if (rowDepth == 0) {
-    if (name == "TR" && AttributeText(node, "class") == "summary-item") rowDepth = depth;
-    field = 0;
+  if (!row_.inside()) {
+    if (name == "TR" && AttributeText(node, "class") == "summary-item") row_.Mark(node);
     return true;
   }
-
   if (name == "TD") {
-    if (AttributeText(node, "class") == "start-time") field = 1;
+    if (AttributeText(node, "class") == "start-time") field_ = Field::Time;
   } else if (name == "H4") {
-    field = 2;
+    field_ = Field::Title;
   } else if (name == "A") {
-    if (field == 2) {
-      if (!telecasts.empty()) telecasts.back().link = AttributeText(node, "href");
+    if (field_ == Field::Title) {
+      if (!telecasts_.empty()) telecasts_.back().link = AttributeValue(node, "href");
     } else {
-      field = 0;
+      field_ = Field::None;
     }
   } else if (name == "P") {
-    if (AttributeText(node, "class") == "description") field = 3;
+    if (AttributeText(node, "class") == "description") field_ = Field::Description;
   } else if (name == "#text") {
-    if (field == 1) {
-      telecasts.emplace_back();
-      telecasts.back().time = NodeText(node);
-    } else if (field != 0 && !telecasts.empty()) {
-      UniversalTelecast& last = telecasts.back();
-      (field == 2 ? last.title : last.description) = NodeText(node);
+    if (field_ == Field::Time) {
+      telecasts_.emplace_back().time = NodeValue(node);
+    } else if (field_ != Field::None && !telecasts_.empty()) {
+      Telecast& last = telecasts_.back();
+      (field_ == Field::Title ? last.title : last.description) = NodeValue(node);
     }
-    field = 0;
+    field_ = Field::None;
   } else {
-    field = 0;
+    field_ = Field::None;
   }
   return true;
 }
 
-bool UniversalTelecastRecurser::Visit(const DomNode& node, std::int32_t depth) {
-  if (containerDepth != 0 && containerDepth >= depth) return false;  // past the container
+bool UniversalFamily::DayVisitor::Leave(const DomNode& node, std::int32_t) {
+  if (row_.Leaving(node)) field_ = Field::None;
+  return true;
+}
+
+bool UniversalFamily::TelecastVisitor::Enter(const DomNode& node, std::int32_t) {
   const std::string name = NodeName(node);
-  if (containerDepth == 0) {
-    if (name == "DIV" && AttributeText(node, "class") == "inner-container") containerDepth = depth;
+  if (!container_.inside()) {
+    if (name == "DIV" && AttributeText(node, "class") == "inner-container") container_.Mark(node);
     return true;
   }
   if (name == "P") {
-    inParagraph = true;
-    return true;
-  }
-  if (name == "#text" && inParagraph) {
-    target = NodeText(node);
+    inParagraph_ = true;
+  } else if (name == "#text" && inParagraph_) {
+    target_ = NodeValue(node);
     return false;
   }
   return true;
+}
+
+bool UniversalFamily::TelecastVisitor::Leave(const DomNode& node, std::int32_t) {
+  return !container_.Leaving(node);  // the text is inside the container or nowhere
 }
 
 std::string UniversalDateText(const DayDate& date) {
@@ -67,30 +66,12 @@ std::string UniversalDateText(const DayDate& date) {
   return text;
 }
 
-void ReadUniversalDay(const std::string& baseAddress, RunContext& context, ChannelEntry& entry,
-                      const char* label) {
-  if (!SiteReaderOn(entry)) return;
-  context.label = label;
+std::string UniversalFamily::DayAddress(const std::string& base, const DayDate& date) {
+  return base + "/schedule/" + UniversalDateText(date);
+}
 
-  std::vector<UniversalTelecast> telecasts;
-  UniversalDayRecurser dayRecurser(telecasts);
-  const std::string dayAddress = baseAddress + "/schedule/" + UniversalDateText(*context.date);
-  if (!ReadSitePage(context, dayAddress, dayRecurser)) return;
-
-  ReadTelecastPages<UniversalTelecastRecurser>(
-      context, telecasts, [&](const std::string& link) { return SiteAddress(baseAddress, link); });
-
-  SiteAnnounceBlock block(context, entry);
-  for (const UniversalTelecast& telecast : telecasts) {
-    if (telecast.time.empty()) continue;
-    if (telecast.title.empty() && telecast.description.empty() && telecast.pageText.empty()) {
-      continue;
-    }
-    ScheduleFile& out = block.NextItem();
-    out << telecast.time << " " << telecast.title << "\n";
-    WriteNote(out, telecast.description);
-    WriteNote(out, telecast.pageText);
-  }
+SiteItem UniversalFamily::Item(const Telecast& telecast) {
+  return {telecast.time, telecast.title, Notes({&telecast.description, &telecast.pageText})};
 }
 
 }  // namespace tvsched

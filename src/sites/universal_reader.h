@@ -4,56 +4,59 @@
 #include <string>
 #include <vector>
 
-#include "app/day_date.h"
-#include "app/run_context.h"
-#include "config/channel_config.h"
-#include "page/node_recursion.h"
+#include "page/page_visitor.h"
+#include "schedule/day_date.h"
+#include "schedule/records.h"
+#include "sites/site_day.h"
 
 namespace tvsched {
 
 // The sites of SyFy Universal and Universal (NBC Universal): a listing page per day, a page per
 // telecast.
+struct UniversalFamily : LinksOnTheSite {
+  struct Telecast {
+    std::string link;  // the title's href, as reported
+    std::string time;
+    std::string title;
+    std::string description;
+    std::string pageText;  // the opening text of the telecast's own page
+  };
 
-// One telecast of a day listing, in narrow text.
-struct UniversalTelecast {
-  std::string link;  // the title's href, as the engine reports it
-  std::string time;
-  std::string title;
-  std::string description;
-  std::string pageText;  // the opening text of the telecast's own page
-};
+  // Reads the "summary-item" rows of a day listing. Inside a row, a "start-time" cell, an H4 and
+  // a "description" paragraph each mark the next text; a time text opens a record, the other
+  // texts fill the last record opened.
+  class DayVisitor final : public PageVisitor {
+   public:
+    explicit DayVisitor(std::vector<Telecast>& telecasts) : telecasts_(telecasts) {}
+    bool Enter(const DomNode& node, std::int32_t depth) override;
+    bool Leave(const DomNode& node, std::int32_t depth) override;
 
-// Reads the "summary-item" rows of a day listing. Inside a row, a "start-time" cell, an H4 and a
-// "description" paragraph each mark the next text; a time text opens a record, the other texts
-// fill the last record opened.
-class UniversalDayRecurser : public BaseNodeRecurser {
- public:
-  explicit UniversalDayRecurser(std::vector<UniversalTelecast>& telecasts) : telecasts(telecasts) {}
-  bool Visit(const DomNode& node, std::int32_t depth) override;
+   private:
+    enum class Field { None, Time, Title, Description };  // where the next text goes
+    std::vector<Telecast>& telecasts_;
+    Field field_ = Field::None;
+    InsideElement row_;
+  };
 
- private:
-  std::vector<UniversalTelecast>& telecasts;
-  std::int32_t field = 0;     // the next text: 0 dropped, 1 time, 2 title, 3 description
-  std::int32_t rowDepth = 0;  // 0 outside a row
-};
+  // Reads a telecast page: the first text after the first P inside the "inner-container" DIV.
+  class TelecastVisitor final : public PageVisitor {
+   public:
+    explicit TelecastVisitor(std::string& pageText) : target_(pageText) {}
+    bool Enter(const DomNode& node, std::int32_t depth) override;
+    bool Leave(const DomNode& node, std::int32_t depth) override;
 
-// Reads a telecast page: the first text after the first P inside the "inner-container" DIV.
-class UniversalTelecastRecurser : public BaseNodeRecurser {
- public:
-  explicit UniversalTelecastRecurser(std::string& pageText) : target(pageText) {}
-  bool Visit(const DomNode& node, std::int32_t depth) override;
+   private:
+    std::string& target_;
+    bool inParagraph_ = false;
+    InsideElement container_;
+  };
 
- private:
-  std::string& target;
-  bool inParagraph = false;
-  std::int32_t containerDepth = 0;  // 0 before the container
+  static std::string DayAddress(const std::string& base, const DayDate& date);
+  static SiteItem Item(const Telecast& telecast);
+  static constexpr SiteItemForm kForm = SiteItemForm::TitleAndNotes;
 };
 
 // "year/2010/month/ 3/day/5": year, month (blank-padded), day.
 std::string UniversalDateText(const DayDate& date);
-
-// Writes the channel's announce block of the context's day from its site at `baseAddress`.
-void ReadUniversalDay(const std::string& baseAddress, RunContext& context, ChannelEntry& entry,
-                      const char* label);
 
 }  // namespace tvsched

@@ -7,7 +7,7 @@
 namespace tvsched {
 namespace {
 
-TEST(AnnounceNodeRecurserTest, JoinsTextsByWhatStandsBetweenThem) {
+TEST(AnnounceReaderTest, JoinsTextsByWhatStandsBetweenThem) {
   const struct {
     const char* name;
     const char* html;
@@ -32,11 +32,11 @@ TEST(AnnounceNodeRecurserTest, JoinsTextsByWhatStandsBetweenThem) {
        ""},
   };
   for (const auto& c : kCases) {
-    std::string brief, list;
-    AnnounceNodeRecurser recurser(brief, list);
-    recurser.Walk(ParseHtml(c.html), 0);
-    EXPECT_EQ(list, c.list) << c.name;
-    EXPECT_EQ(brief, c.brief) << c.name;
+    Announce announce;
+    AnnounceVisitor visitor(announce);
+    Walk(ParseHtml(c.html), visitor);
+    EXPECT_EQ(announce.list, c.list) << c.name;
+    EXPECT_EQ(announce.brief, c.brief) << c.name;
   }
 }
 

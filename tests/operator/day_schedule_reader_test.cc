@@ -7,27 +7,26 @@
 namespace tvsched {
 namespace {
 
-struct Read {
-  std::string title;
-  ProgramLists lists;
-};
-
-Read ReadPage(const std::string& html) {
-  Read read;
-  ProgramNodeRecurser recurser(read.title, read.lists);
-  recurser.Walk(ParseHtml(html), 0);
-  return read;
+DaySchedule ReadPage(const std::string& html) {
+  DayScheduleVisitor visitor;
+  Walk(ParseHtml(html), visitor);
+  return visitor.TakeSchedule();
 }
 
-std::string Describe(const ProgramList& list) {
+// The programmes of one list; those of list 0 must all come before those of list 1.
+std::string Describe(const DaySchedule& schedule, int list) {
   std::string text;
-  for (const ProgramEntry& e : list) {
+  int lastList = 0;
+  for (const Programme& e : schedule.programmes) {
+    EXPECT_GE(e.list, lastList);
+    lastList = e.list;
+    if (e.list != list) continue;
     text += "[" + e.time + "|" + e.link + "|" + e.title + "|" + e.description + "]";
   }
   return text;
 }
 
-TEST(ProgramNodeRecurserTest, ReadsTheGuideBlock) {
+TEST(DayScheduleReaderTest, ReadsTheGuideBlock) {
   const struct {
     const char* name;
     const char* html;
@@ -64,10 +63,10 @@ TEST(ProgramNodeRecurserTest, ReadsTheGuideBlock) {
        "T", "[10:00|||]", ""},
   };
   for (const auto& c : kCases) {
-    const Read read = ReadPage(c.html);
-    EXPECT_EQ(read.title, c.title) << c.name;
-    EXPECT_EQ(Describe(read.lists[0]), c.list0) << c.name;
-    EXPECT_EQ(Describe(read.lists[1]), c.list1) << c.name;
+    const DaySchedule read = ReadPage(c.html);
+    EXPECT_EQ(read.pageTitle, c.title) << c.name;
+    EXPECT_EQ(Describe(read, 0), c.list0) << c.name;
+    EXPECT_EQ(Describe(read, 1), c.list1) << c.name;
   }
 }
 

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "page/engine_error.h"
 #include "support/outline.h"
 
 namespace tvsched {
@@ -67,22 +66,6 @@ TEST(HtmlEngineTest, PageHeldAcrossTheNextParseStaysIntact) {
   const DomNode second = engine.ParseDownload("UTF-8");
   EXPECT_EQ(Outline(first), "BODY\n  P\n    #text \"first\"\n");
   EXPECT_EQ(Outline(second), "BODY\n  P\n    #text \"second\"\n");
-}
-
-TEST(HtmlEngineTest, EmptyHandleRaisesPointerError) {
-  const DomNode empty;
-  EXPECT_EQ(NodeName(empty), "");
-  for (auto operation :
-       {+[](const DomNode& n) { NodeValue(n); }, +[](const DomNode& n) { NodeText(n); },
-        +[](const DomNode& n) { NodeAttributes(n); },
-        +[](const DomNode& n) { AttributeText(n, "id"); }}) {
-    try {
-      operation(empty);
-      ADD_FAILURE() << "no error raised";
-    } catch (const EngineError& error) {
-      EXPECT_EQ(error.code(), kErrorPointer);
-    }
-  }
 }
 
 TEST(HtmlEngineTest, AttributeAtPassesOverContentEditable) {

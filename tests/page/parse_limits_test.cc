@@ -15,9 +15,9 @@ std::string Repeat(std::string_view piece, int times) {
   return text;
 }
 
-class DepthRecurser : public BaseNodeRecurser {
+class DepthRecurser final : public PageVisitor {
  public:
-  bool Visit(const DomNode& node, std::int32_t depth) override {
+  bool Enter(const DomNode& node, std::int32_t depth) override {
     if (depth > maxDepth) maxDepth = depth;
     ++nodes;
     if (NodeName(node) == "#text") {
@@ -73,7 +73,7 @@ TEST(ParserLimitsTest, HostilePagesGiveABoundedTree) {
   };
   for (const std::string& page : kPages) {
     DepthRecurser depth;
-    depth.Walk(ParseHtml(page), 0);
+    Walk(ParseHtml(page), depth);
     EXPECT_LE(depth.maxDepth, 512) << page.substr(0, 40);
     EXPECT_GT(depth.nodes, 400) << page.substr(0, 40);
   }
@@ -86,7 +86,7 @@ TEST(ParserLimitsTest, FormattingElementsLeftOpenAreBounded) {
   std::string page;
   for (int i = 0; i < 3000; ++i) page += "<p><b id=" + std::to_string(i) + ">x";
   DepthRecurser tree;
-  tree.Walk(ParseHtml(page), 0);
+  Walk(ParseHtml(page), tree);
   EXPECT_LT(tree.nodes, 3000 * 12);
   EXPECT_EQ(tree.lastText, "x");
 }
@@ -103,7 +103,7 @@ TEST(ParserLimitsTest, BlocksLeftOpenByFormattingElementsAreBounded) {
   };
   for (const std::string& page : kPages) {
     DepthRecurser tree;
-    tree.Walk(ParseHtml(page), 0);
+    Walk(ParseHtml(page), tree);
     EXPECT_LE(tree.maxDepth, 512) << page.substr(0, 40);
     EXPECT_EQ(tree.textBytes, 20000u * (page.find('y') == std::string::npos ? 1 : 2))
         << page.substr(0, 40);  // every text stays
@@ -138,7 +138,7 @@ TEST(ParserLimitsTest, ThePageBeyondTheNodeLimitIsCut) {
   EXPECT_EQ(trimmed, "<div id=a class=b>" + Repeat("<p>x", 49) + "<p>");  // 3 + 49 * 2 + 1
 
   DepthRecurser tree;  // with the default limit, a million
-  tree.Walk(ParseHtml(Repeat("<p a=1>x", 400000)), 0);
+  Walk(ParseHtml(Repeat("<p a=1>x", 400000)), tree);
   EXPECT_LT(tree.nodes, 700000);
   EXPECT_GT(tree.nodes, 600000);
 }
@@ -150,7 +150,7 @@ TEST(ParserLimitsTest, ManyAttributesAndHugeTextsParse) {
   EXPECT_EQ(AttributeCount(NodeAttributes(many.FirstChild())), 256);
 
   DepthRecurser text;
-  text.Walk(ParseHtml("<p>" + std::string(5 << 20, 'x') + "</p>"), 0);
+  Walk(ParseHtml("<p>" + std::string(5 << 20, 'x') + "</p>"), text);
   EXPECT_EQ(text.lastText.size(), 5u << 20);
 }
 

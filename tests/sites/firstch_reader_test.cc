@@ -9,20 +9,20 @@ namespace tvsched {
 namespace {
 
 // "time|link", one record a line.
-std::string Records(const std::vector<FirstChTelecast>& telecasts) {
+std::string Records(const std::vector<FirstChFamily::Telecast>& telecasts) {
   std::string text;
-  for (const FirstChTelecast& t : telecasts) text += t.time + "|" + t.link + "\n";
+  for (const FirstChFamily::Telecast& t : telecasts) text += t.time + "|" + t.link + "\n";
   return text;
 }
 
 std::string ReadDayPage(const std::string& html) {
-  std::vector<FirstChTelecast> telecasts;
-  FirstChDayRecurser recurser(telecasts);
-  recurser.Walk(ParseHtml(html), 0);
+  std::vector<FirstChFamily::Telecast> telecasts;
+  FirstChFamily::DayVisitor visitor(telecasts);
+  Walk(ParseHtml(html), visitor);
   return Records(telecasts);
 }
 
-TEST(FirstChDayRecurserTest, ATextStartingWithATimeOpensARecord) {
+TEST(FirstChDayVisitorTest, ATextStartingWithATimeOpensARecord) {
   const struct {
     const char* text;
     bool isTime;
@@ -38,7 +38,7 @@ TEST(FirstChDayRecurserTest, ATextStartingWithATimeOpensARecord) {
   }
 }
 
-TEST(FirstChDayRecurserTest, OnlyTheNodeRightAfterTheTimeGivesTheLink) {
+TEST(FirstChDayVisitorTest, OnlyTheNodeRightAfterTheTimeGivesTheLink) {
   const struct {
     const char* what;
     const char* html;
@@ -54,7 +54,7 @@ TEST(FirstChDayRecurserTest, OnlyTheNodeRightAfterTheTimeGivesTheLink) {
   for (const auto& c : kCases) EXPECT_EQ(ReadDayPage(c.html), c.records) << c.what;
 }
 
-TEST(FirstChTelecastRecurserTest, JoinsTheTextsBeforeTheFirstParagraph) {
+TEST(FirstChTelecastVisitorTest, JoinsTheTextsBeforeTheFirstParagraph) {
   const struct {
     const char* what;
     const char* html;
@@ -69,8 +69,8 @@ TEST(FirstChTelecastRecurserTest, JoinsTheTextsBeforeTheFirstParagraph) {
   };
   for (const auto& c : kCases) {
     std::string pageText;
-    FirstChTelecastRecurser recurser(pageText);
-    recurser.Walk(ParseHtml(c.html), 0);
+    FirstChFamily::TelecastVisitor visitor(pageText);
+    Walk(ParseHtml(c.html), visitor);
     EXPECT_EQ(pageText, c.pageText) << c.what;
   }
 }
@@ -94,16 +94,15 @@ TEST_F(FirstChReaderTest, WritesTheTimeTextAndThePageTextOfEachTelecastWithAPage
   client_.pages[prog + "3"] = "<a href=\"/\">Main</a> news";
   ChannelEntry entry{"First Channel", OnSite};
 
-  ReadFirstChDay(base, context_, entry);
+  const SiteDay read = Read<FirstChFamily>(base);
 
-  EXPECT_EQ(Written(), Heading("First Channel") +
+  EXPECT_EQ(Written(read, entry), Heading("First Channel") +
                            "05:00 Morning\nCoffee| and news.\n"
                            "21:00 Time\nMain news\n");
   // The links are whole addresses, followed as they are, also to another host.
   EXPECT_EQ(client_.requested, (std::vector<std::string>{day, prog + "1", prog + "2", prog + "3"}));
   EXPECT_EQ(pages_, 4);
   EXPECT_EQ(entry.flags, OnSite | SiteAnnounces);
-  EXPECT_STREQ(context_.label, "First Channel");
 }
 
 }  // namespace

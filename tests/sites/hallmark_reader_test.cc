@@ -9,18 +9,18 @@ namespace tvsched {
 namespace {
 
 // "time|title|description|link", one record a line.
-std::string Records(const std::vector<HallmarkTelecast>& telecasts) {
+std::string Records(const std::vector<HallmarkFamily::Telecast>& telecasts) {
   std::string text;
-  for (const HallmarkTelecast& t : telecasts) {
+  for (const HallmarkFamily::Telecast& t : telecasts) {
     text += t.time + "|" + t.title + "|" + t.description + "|" + t.link + "\n";
   }
   return text;
 }
 
 std::string ReadListing(const std::string& html) {
-  std::vector<HallmarkTelecast> telecasts;
-  HallmarkDayRecurser recurser(telecasts);
-  recurser.Walk(ParseHtml(html), 0);
+  std::vector<HallmarkFamily::Telecast> telecasts;
+  HallmarkFamily::DayVisitor visitor(telecasts);
+  Walk(ParseHtml(html), visitor);
   return Records(telecasts);
 }
 
@@ -31,7 +31,7 @@ std::string Cells(std::initializer_list<std::string> cells) {
   return html + "</tr></table>";
 }
 
-TEST(HallmarkDayRecurserTest, TheDescriptionIsTheTextRightAfterTheTitle) {
+TEST(HallmarkDayVisitorTest, TheDescriptionIsTheTextRightAfterTheTitle) {
   const std::string time = "<div class=\"listings_time\">06:00</div>";
   const struct {
     const char* what;
@@ -65,7 +65,7 @@ TEST(HallmarkDayRecurserTest, TheDescriptionIsTheTextRightAfterTheTitle) {
   for (const auto& c : kCases) EXPECT_EQ(ReadListing(c.html), c.records) << c.what;
 }
 
-TEST(HallmarkTelecastRecurserTest, JoinsTheContainersTextsWithBars) {
+TEST(HallmarkTelecastVisitorTest, JoinsTheContainersTextsWithBars) {
   const struct {
     const char* what;
     const char* html;
@@ -84,8 +84,8 @@ TEST(HallmarkTelecastRecurserTest, JoinsTheContainersTextsWithBars) {
   };
   for (const auto& c : kCases) {
     std::string pageText;
-    HallmarkTelecastRecurser recurser(pageText);
-    recurser.Walk(ParseHtml(c.html), 0);
+    HallmarkFamily::TelecastVisitor visitor(pageText);
+    Walk(ParseHtml(c.html), visitor);
     EXPECT_EQ(pageText, c.pageText) << c.what;
   }
 }
@@ -115,9 +115,9 @@ TEST_F(HallmarkReaderTest, ThePageTextStandsBeforeTheDescription) {
   client_.pages[base + "/program.aspx?id=3"] = "<div id=\"copy_area\"><p>Page only.</p></div>";
   ChannelEntry entry{"Hallmark", OnSite};
 
-  ReadHallmarkDay(base, context_, entry);
+  const SiteDay read = Read<HallmarkFamily>(base);
 
-  EXPECT_EQ(Written(), Heading("Hallmark") +
+  EXPECT_EQ(Written(read, entry), Heading("Hallmark") +
                            "06:00 Prairie\n*** Long| text.\n"
                            "07:00 Dr Quinn\n*** A doctor.\n"
                            "08:00 Poirot\n"
@@ -127,7 +127,6 @@ TEST_F(HallmarkReaderTest, ThePageTextStandsBeforeTheDescription) {
                                       base + "/program.aspx?id=3"}));
   EXPECT_EQ(pages_, 4);
   EXPECT_EQ(entry.flags, OnSite | SiteAnnounces);
-  EXPECT_STREQ(context_.label, "Hallmark");
 }
 
 }  // namespace

@@ -1,13 +1,11 @@
-// What the four channel site readers share: the gate, the counting of pages, the progress line,
-// the error handling around each page and the cancellation of the telecast pages.
+// What the four channel site families share: the counting of pages, a day page that does not
+// come, and the cancellation of the telecast pages.
 
 #include "sites/site_day.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <ostream>
-#include <tuple>
 
 #include "sites/firstch_reader.h"
 #include "sites/hallmark_reader.h"
@@ -22,7 +20,8 @@ namespace {
 struct Family {
   const char* name;
   const char* label;  // also the channel's name
-  std::function<void(RunContext&, ChannelEntry&)> read;
+  SiteDay (SiteDayTest::*read)(const std::string& base);
+  std::string base;
   std::string dayUrl;
   std::string dayPage;
   std::string quietDayPage;  // a day whose only telecast has a time and nothing else
@@ -51,7 +50,7 @@ std::vector<Family> Families() {
   };
   return {
       {"Spti", "AXN SciFi",
-       [spti](RunContext& c, ChannelEntry& e) { ReadSptiDay(spti, c, e, "AXN SciFi"); },
+       &SiteDayTest::Read<SptiFamily>, spti,
        spti + "/shows/schedule/ajax/03/ 5/2010/1",
        "<table>" +
            sptiRow("06:00", "<div class=\"schedule-title\"><a href=\"/shows/one/\">One</a></div>") +
@@ -60,16 +59,14 @@ std::vector<Family> Families() {
        "<table>" + sptiRow("06:00", "") + "</table>", spti + "/shows/one/", spti + "/shows/two/",
        "<div class=\"side-recap\"><p>Told.</p></div>"},
       {"Universal", "SyFy Universal",
-       [universal](RunContext& c, ChannelEntry& e) {
-         ReadUniversalDay(universal, c, e, "SyFy Universal");
-       },
+       &SiteDayTest::Read<UniversalFamily>, universal,
        universal + "/schedule/year/2010/month/ 3/day/5",
        "<table>" + universalRow("06:00", "<h4><a href=\"/programmes/one\">One</a></h4>") +
            universalRow("07:00", "<h4><a href=\"/programmes/two\">Two</a></h4>") + "</table>",
        "<table>" + universalRow("06:00", "") + "</table>", universal + "/programmes/one",
        universal + "/programmes/two", "<div class=\"inner-container\"><p>Told.</p></div>"},
       {"Hallmark", "Hallmark",
-       [hallmark](RunContext& c, ChannelEntry& e) { ReadHallmarkDay(hallmark, c, e); },
+       &SiteDayTest::Read<HallmarkFamily>, hallmark,
        hallmark + "/listings_by_day.aspx?Day= 5-March-2010",
        "<table><tr>" +
            hallmarkCell("06:00", "<div class=\"h1\"><a href=\"/program.aspx?id=1\">One</a></div>") +
@@ -78,7 +75,7 @@ std::vector<Family> Families() {
        "<table><tr>" + hallmarkCell("06:00", "") + "</tr></table>", hallmark + "/program.aspx?id=1",
        hallmark + "/program.aspx?id=2", "<div id=\"copy_area\">Told.</div>"},
       {"FirstCh", "First Channel",
-       [firstCh](RunContext& c, ChannelEntry& e) { ReadFirstChDay(firstCh, c, e); },
+       &SiteDayTest::Read<FirstChFamily>, firstCh,
        firstCh + "/owa/win/one_wap.shed?inzone=0&p_date=5. 3.2010",
        "06:00 One<a href=\"" + firstCh +
            "/owa/win/one_wap.prog?id=1\">&raquo;</a><br>07:00 Two<a href=\"" + firstCh +
@@ -105,38 +102,18 @@ class SiteReaderTest : public SiteDayTest, public ::testing::WithParamInterface<
     client_.pages[family.secondUrl] = family.telecastPage;
   }
 
+  SiteDay ReadTheDay() { return (this->*GetParam().read)(GetParam().base); }
+
   ChannelEntry entry_{GetParam().label, OnSite};
 };
 
-TEST_P(SiteReaderTest, TheGateKeepsTheReaderQuiet) {
-  ServeTheDay();
-  for (const std::uint32_t flags : {0u, OnSite | Disabled, OnSite | NoAnnounces,
-                                    OnSite | Disabled | NoAnnounces, Disabled | AnnounceLinks}) {
-    ChannelEntry entry{GetParam().label, flags};
-    GetParam().read(context_, entry);
-    EXPECT_EQ(entry.flags, flags);
-  }
-  EXPECT_TRUE(client_.requested.empty());
-  EXPECT_EQ(pages_, 0);
-  EXPECT_STREQ(context_.label, "NTV+");
-  EXPECT_EQ(Written(), "");
-}
-
 TEST_P(SiteReaderTest, ReadsTheDayPageThenEachTelecastPageCountingEach) {
   ServeTheDay();
-  done_ = 3;
-  total_ = 9;
-  pages_ = 10;
-  testing::internal::CaptureStdout();
-  GetParam().read(context_, entry_);
-  const std::string printed = testing::internal::GetCapturedStdout();
-
-  const std::string line = std::string(GetParam().label) + " 5 March 2010: 3 of 9 (";
-  EXPECT_EQ(ProgressLines(printed),
-            (std::vector<std::string>{line + "11 pages)", line + "12 pages)", line + "13 pages)"}));
+  const SiteDay day = ReadTheDay();
+  EXPECT_EQ(pages_, 3);
   EXPECT_EQ(client_.requested, (std::vector<std::string>{GetParam().dayUrl, GetParam().firstUrl,
                                                          GetParam().secondUrl}));
-  const std::string written = Written();
+  const std::string written = Written(day, entry_);
   EXPECT_EQ(written.find(Heading(GetParam().label)), 0u);
   EXPECT_EQ(Count(written, "Told."), 2);
   EXPECT_EQ(entry_.flags, OnSite | SiteAnnounces);
@@ -144,82 +121,36 @@ TEST_P(SiteReaderTest, ReadsTheDayPageThenEachTelecastPageCountingEach) {
 
 TEST_P(SiteReaderTest, ADayWithNothingToWriteLeavesNoTrace) {
   client_.pages[GetParam().dayUrl] = GetParam().quietDayPage;
-  GetParam().read(context_, entry_);
+  const SiteDay day = ReadTheDay();
   EXPECT_EQ(client_.requested, std::vector<std::string>{GetParam().dayUrl});
   EXPECT_EQ(pages_, 1);
-  EXPECT_EQ(Written(), "");
+  EXPECT_EQ(Written(day, entry_), "");
   EXPECT_EQ(entry_.flags, OnSite);
 }
 
 TEST_P(SiteReaderTest, ADayPageThatDoesNotComeIsCountedAndGivesNothing) {
-  testing::internal::CaptureStdout();
-  GetParam().read(context_, entry_);
-  EXPECT_EQ(ProgressLines(testing::internal::GetCapturedStdout()).size(), 1u);
+  const SiteDay day = ReadTheDay();
   EXPECT_EQ(client_.requested, std::vector<std::string>(30, GetParam().dayUrl));
   EXPECT_EQ(pages_, 1);
-  EXPECT_EQ(Written(), "");
+  EXPECT_TRUE(day.items.empty());
+  EXPECT_EQ(Written(day, entry_), "");
   EXPECT_EQ(entry_.flags, OnSite);
 }
 
 TEST_P(SiteReaderTest, ACancelEndsTheTelecastPagesButNotTheWriting) {
   ServeTheDay();
   client_.cancelAt = GetParam().firstUrl;
-  GetParam().read(context_, entry_);
+  const SiteDay day = ReadTheDay();
   EXPECT_EQ(client_.requested, (std::vector<std::string>{GetParam().dayUrl, GetParam().firstUrl}));
   EXPECT_EQ(pages_, 2);
-  const std::string written = Written();
+  const std::string written = Written(day, entry_);
   EXPECT_EQ(written.find(Heading(GetParam().label)), 0u);
   EXPECT_EQ(Count(written, "Told."), 1);
   EXPECT_EQ(entry_.flags, OnSite | SiteAnnounces);
 }
 
 INSTANTIATE_TEST_SUITE_P(Readers, SiteReaderTest, ::testing::ValuesIn(Families()),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-using Failure = FakeHttpClient::Failure;
-
-class SiteReaderErrorTest : public SiteDayTest,
-                            public ::testing::WithParamInterface<std::tuple<Family, Failure>> {
- protected:
-  const Family& family_ = std::get<0>(GetParam());
-  const Failure failure_ = std::get<1>(GetParam());
-  ChannelEntry entry_{family_.label, OnSite};
-};
-
-TEST_P(SiteReaderErrorTest, AnErrorInTheDayPageEndsTheCallUncounted) {
-  client_.pages[family_.dayUrl] = family_.dayPage;
-  client_.failures[family_.dayUrl] = failure_;
-  testing::internal::CaptureStdout();
-  family_.read(context_, entry_);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-  EXPECT_EQ(client_.requested, std::vector<std::string>{family_.dayUrl});
-  EXPECT_EQ(pages_, 0);
-  EXPECT_EQ(Written(), "");
-  EXPECT_EQ(entry_.flags, OnSite);
-}
-
-TEST_P(SiteReaderErrorTest, AnErrorInATelecastPagePassesOverThatTelecastUncounted) {
-  client_.pages[family_.dayUrl] = family_.dayPage;
-  client_.pages[family_.secondUrl] = family_.telecastPage;
-  client_.failures[family_.firstUrl] = failure_;
-  testing::internal::CaptureStdout();
-  family_.read(context_, entry_);
-  EXPECT_EQ(ProgressLines(testing::internal::GetCapturedStdout()).size(), 2u);
-  EXPECT_EQ(client_.requested,
-            (std::vector<std::string>{family_.dayUrl, family_.firstUrl, family_.secondUrl}));
-  EXPECT_EQ(pages_, 2);
-  EXPECT_EQ(Count(Written(), "Told."), 1);
-  EXPECT_EQ(entry_.flags, OnSite | SiteAnnounces);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Readers, SiteReaderErrorTest,
-    ::testing::Combine(::testing::ValuesIn(Families()),
-                       ::testing::Values(Failure::kEngineError, Failure::kOutOfMemory)),
-    [](const auto& info) {
-      return std::string(std::get<0>(info.param).name) +
-             (std::get<1>(info.param) == Failure::kEngineError ? "EngineError" : "OutOfMemory");
-    });
+                         [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace
 }  // namespace tvsched

@@ -9,22 +9,22 @@ namespace tvsched {
 namespace {
 
 // "time|title|meta|description|link", one record a line.
-std::string Records(const std::vector<SptiTelecast>& telecasts) {
+std::string Records(const std::vector<SptiFamily::Telecast>& telecasts) {
   std::string text;
-  for (const SptiTelecast& t : telecasts) {
+  for (const SptiFamily::Telecast& t : telecasts) {
     text += t.time + "|" + t.title + "|" + t.meta + "|" + t.description + "|" + t.link + "\n";
   }
   return text;
 }
 
 std::string ReadListing(const std::string& html) {
-  std::vector<SptiTelecast> telecasts;
-  SptiDayRecurser recurser(telecasts);
-  recurser.Walk(ParseHtml(html), 0);
+  std::vector<SptiFamily::Telecast> telecasts;
+  SptiFamily::DayVisitor visitor(telecasts);
+  Walk(ParseHtml(html), visitor);
   return Records(telecasts);
 }
 
-TEST(SptiDayRecurserTest, EachMarkerTakesTheVeryNextText) {
+TEST(SptiDayVisitorTest, EachMarkerTakesTheVeryNextText) {
   const struct {
     const char* what;
     const char* html;
@@ -68,7 +68,7 @@ TEST(SptiDayRecurserTest, EachMarkerTakesTheVeryNextText) {
   for (const auto& c : kCases) EXPECT_EQ(ReadListing(c.html), c.records) << c.what;
 }
 
-TEST(SptiTelecastRecurserTest, TakesTheFirstTextOfTheRecapThroughParagraphsOnly) {
+TEST(SptiTelecastVisitorTest, TakesTheFirstTextOfTheRecapThroughParagraphsOnly) {
   const struct {
     const char* what;
     const char* html;
@@ -85,8 +85,8 @@ TEST(SptiTelecastRecurserTest, TakesTheFirstTextOfTheRecapThroughParagraphsOnly)
   };
   for (const auto& c : kCases) {
     std::string pageText;
-    SptiTelecastRecurser recurser(pageText);
-    recurser.Walk(ParseHtml(c.html), 0);
+    SptiFamily::TelecastVisitor visitor(pageText);
+    Walk(ParseHtml(c.html), visitor);
     EXPECT_EQ(pageText, c.pageText) << c.what;
   }
 }
@@ -119,9 +119,9 @@ TEST_F(SptiReaderTest, WritesEachTelecastWithSomethingToSay) {
       "<div class=\"side-recap\"><p>\xD0\x94\xD0\xBE\xD0\xBA\xD1\x82\xD0\xBE\xD1\x80</p></div>";
   ChannelEntry entry{"AXN SciFi", OnSite};
 
-  ReadSptiDay(base, context_, entry, "AXN SciFi");
+  const SiteDay read = Read<SptiFamily>(base);
 
-  EXPECT_EQ(Written(), Heading("AXN SciFi") +
+  EXPECT_EQ(Written(read, entry), Heading("AXN SciFi") +
                            "06:00 SG-1\n*** A planet.\n*** Season 5\n*** Recap one.\n"
                            "08:00 News\n*** Start page.\n"
                            "09:00 Film\n*** USA\n"
@@ -133,7 +133,6 @@ TEST_F(SptiReaderTest, WritesEachTelecastWithSomethingToSay) {
                                       base + "/shows/sg1/", base, base + "/shows/dw/"}));
   EXPECT_EQ(pages_, 4);
   EXPECT_EQ(entry.flags, OnSite | SiteAnnounces);
-  EXPECT_STREQ(context_.label, "AXN SciFi");
 }
 
 }  // namespace

@@ -9,22 +9,22 @@ namespace tvsched {
 namespace {
 
 // "time|title|description|link", one record a line.
-std::string Records(const std::vector<UniversalTelecast>& telecasts) {
+std::string Records(const std::vector<UniversalFamily::Telecast>& telecasts) {
   std::string text;
-  for (const UniversalTelecast& t : telecasts) {
+  for (const UniversalFamily::Telecast& t : telecasts) {
     text += t.time + "|" + t.title + "|" + t.description + "|" + t.link + "\n";
   }
   return text;
 }
 
 std::string ReadListing(const std::string& html) {
-  std::vector<UniversalTelecast> telecasts;
-  UniversalDayRecurser recurser(telecasts);
-  recurser.Walk(ParseHtml(html), 0);
+  std::vector<UniversalFamily::Telecast> telecasts;
+  UniversalFamily::DayVisitor visitor(telecasts);
+  Walk(ParseHtml(html), visitor);
   return Records(telecasts);
 }
 
-TEST(UniversalDayRecurserTest, ReadsTheRowsOneMarkerAtATime) {
+TEST(UniversalDayVisitorTest, ReadsTheRowsOneMarkerAtATime) {
   const struct {
     const char* what;
     const char* html;
@@ -68,7 +68,7 @@ TEST(UniversalDayRecurserTest, ReadsTheRowsOneMarkerAtATime) {
   for (const auto& c : kCases) EXPECT_EQ(ReadListing(c.html), c.records) << c.what;
 }
 
-TEST(UniversalTelecastRecurserTest, TakesTheFirstTextAfterTheContainersFirstParagraph) {
+TEST(UniversalTelecastVisitorTest, TakesTheFirstTextAfterTheContainersFirstParagraph) {
   const struct {
     const char* what;
     const char* html;
@@ -86,8 +86,8 @@ TEST(UniversalTelecastRecurserTest, TakesTheFirstTextAfterTheContainersFirstPara
   };
   for (const auto& c : kCases) {
     std::string pageText;
-    UniversalTelecastRecurser recurser(pageText);
-    recurser.Walk(ParseHtml(c.html), 0);
+    UniversalFamily::TelecastVisitor visitor(pageText);
+    Walk(ParseHtml(c.html), visitor);
     EXPECT_EQ(pageText, c.pageText) << c.what;
   }
 }
@@ -118,9 +118,9 @@ TEST_F(UniversalReaderTest, WritesEachTelecastWithSomethingToSay) {
   client_.pages[base + "/programmes/gh"] = "<div class=\"inner-container\"><p>Reality.</p></div>";
   ChannelEntry entry{"SyFy Universal", OnSite};
 
-  ReadUniversalDay(base, context_, entry, "SyFy Universal");
+  const SiteDay read = Read<UniversalFamily>(base);
 
-  EXPECT_EQ(Written(), Heading("SyFy Universal") +
+  EXPECT_EQ(Written(read, entry), Heading("SyFy Universal") +
                            "06:00 Warehouse 13\n*** Agents.\n*** Secrets.\n"
                            "07:00 Eureka\n"
                            "09:00 \n*** Reality.\n");
@@ -129,7 +129,6 @@ TEST_F(UniversalReaderTest, WritesEachTelecastWithSomethingToSay) {
                                       base + "/programmes/gh"}));
   EXPECT_EQ(pages_, 4);
   EXPECT_EQ(entry.flags, OnSite | SiteAnnounces);
-  EXPECT_STREQ(context_.label, "SyFy Universal");
 }
 
 }  // namespace

@@ -3,15 +3,15 @@
 #include <string>
 
 #include "page/dom_node.h"
-#include "page/node_recursion.h"
+#include "page/page_visitor.h"
 
 namespace tvsched {
 
 // A page's tree as text, one node a line: two blanks per depth level, the name, and for text
 // nodes their text (UTF-8) in double quotes. Tests compare it with the tree they expect.
-class OutlineRecurser : public BaseNodeRecurser {
+class OutlineVisitor final : public PageVisitor {
  public:
-  bool Visit(const DomNode& node, std::int32_t depth) override {
+  bool Enter(const DomNode& node, std::int32_t depth) override {
     outline.append(2 * depth, ' ');
     outline += NodeName(node);
     const std::string value = NodeValue(node);
@@ -23,9 +23,9 @@ class OutlineRecurser : public BaseNodeRecurser {
 };
 
 inline std::string Outline(const DomNode& root) {
-  OutlineRecurser recurser;
-  recurser.Walk(root, 0);
-  return recurser.outline;
+  OutlineVisitor visitor;
+  Walk(root, visitor);
+  return visitor.outline;
 }
 
 }  // namespace tvsched

@@ -1,26 +1,28 @@
-#include "page/node_recursion.h"
+#include "page/page_visitor.h"
 
 #include "page/gumbo_tree.h"
 
 namespace tvsched {
 
-bool BaseNodeRecurser::Walk(const DomNode& root, std::int32_t depth) {
+bool Walk(const DomNode& root, PageVisitor& visitor, std::int32_t depth) {
   if (root.empty()) return false;
   DomNode current = root;
-  if (!Visit(current, depth)) return false;
   const GumboNode* top = root.raw();
-  const GumboNode* node = FirstVisibleChild(top);
-  std::int32_t level = depth + 1;
-  while (node) {
+  const GumboNode* node = top;
+  std::int32_t level = depth;
+  for (;;) {
     current.Retarget(node);
-    if (!Visit(current, level)) return false;
+    if (!visitor.Enter(current, level)) return false;
     if (const GumboNode* child = FirstVisibleChild(node)) {
       node = child;
       ++level;
       continue;
     }
-    // Climb until a node with a next sibling, stopping at the walk's own root.
-    while (node != top) {
+    // Leave nodes until one has a next sibling; the walk's own root is left last.
+    for (;;) {
+      current.Retarget(node);
+      if (!visitor.Leave(current, level)) return false;
+      if (node == top) return true;
       if (const GumboNode* sibling = NextVisibleSibling(node)) {
         node = sibling;
         break;
@@ -28,9 +30,7 @@ bool BaseNodeRecurser::Walk(const DomNode& root, std::int32_t depth) {
       node = node->parent;
       --level;
     }
-    if (node == top) break;
   }
-  return true;
 }
 
 }  // namespace tvsched

@@ -1,4 +1,4 @@
-#include "app/day_date.h"
+#include "schedule/day_date.h"
 
 #include <cstdio>
 

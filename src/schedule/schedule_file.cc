@@ -1,4 +1,4 @@
-#include "app/schedule_file.h"
+#include "schedule/schedule_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

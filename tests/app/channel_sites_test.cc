@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "sites/site_test_support.h"
+#include "support/temp_dir.h"
 
 namespace tvsched {
 namespace {
@@ -35,10 +36,46 @@ class ChannelSitesTest : public SiteDayTest {
     client_.pages["http://1tv.test/p"] = "Told.";
   }
 
+  // What the writer was given, as schedule.new shows it (without the credit line).
+  std::string Written() {
+    file_->Close();
+    return dir_.Read("schedule.new").substr(kCreditLine.size() + 2);
+  }
+
+  // Reads the day, with the progress line captured; gives the progress lines without "\r".
+  std::vector<std::string> ReadTheDay() {
+    testing::internal::CaptureStdout();
+    ReadChannelSites(siteReading_, progress_, channels_, settings_, date_, writer_);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    std::vector<std::string> lines;
+    for (std::size_t start = printed.find('\r'); start != std::string::npos;) {
+      const std::size_t end = printed.find('\r', start + 1);
+      std::string line = printed.substr(start + 1, end - start - 1);
+      line.erase(line.find_last_not_of(' ') + 1);
+      lines.push_back(line);
+      start = end;
+    }
+    return lines;
+  }
+
+  static std::unique_ptr<ScheduleFile> Create(const std::string& path) {
+    std::string error;
+    return ScheduleFile::Create(path, error);
+  }
+
   static constexpr const char* kFirstChDay =
       "http://1tv.test/owa/win/one_wap.shed?inzone=0&p_date=5. 3.2010";
   Settings settings_;
   ChannelTable channels_;
+  TempDir dir_;
+  std::unique_ptr<ScheduleFile> file_ = Create(dir_.File("schedule.new"));
+  TextWriter writer_{*file_};
+  Console console_;
+  RunProgress progress_{console_, "NTV+", "5 March 2010", 3, 9, 10};
+  SiteReading siteReading_{loader_, client_.cancel, [this] {
+                             ++pages_;
+                             progress_.PageRead();
+                           }};
 };
 
 TEST_F(ChannelSitesTest, TheSixReadersWriteTheirBlocksInTheirOrder) {
@@ -49,7 +86,7 @@ TEST_F(ChannelSitesTest, TheSixReadersWriteTheirBlocksInTheirOrder) {
                    {"3451", "Universal"}, {"3375", "Hallmark"}, {"3385", "First Channel"}};
   for (const auto& c : kChannels) channels_.EntryFor(c.id) = {c.name, OnSite};
 
-  ReadChannelSites(context_, channels_, settings_);
+  const std::vector<std::string> lines = ReadTheDay();
 
   EXPECT_EQ(Written(), Heading("AXN SciFi") + "06:00 Stargate\n" + Heading("SET") +
                            "06:00 House\n" + Heading("SyFy Universal") + "06:00 Eureka\n" +
@@ -57,13 +94,21 @@ TEST_F(ChannelSitesTest, TheSixReadersWriteTheirBlocksInTheirOrder) {
                            "06:00 Prairie\n" + Heading("First Channel") + "06:00 News\nTold.\n");
   for (const auto& c : kChannels) EXPECT_EQ(channels_[c.id].flags, OnSite | SiteAnnounces) << c.id;
   EXPECT_EQ(pages_, 7);
-  EXPECT_STREQ(context_.label, "First Channel");
+  // Each page read shows the line, under the label of the site being read.
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "AXN SciFi 5 March 2010: 3 of 9 (11 pages)",
+                       "SET 5 March 2010: 3 of 9 (12 pages)",
+                       "SyFy Universal 5 March 2010: 3 of 9 (13 pages)",
+                       "Universal 5 March 2010: 3 of 9 (14 pages)",
+                       "Hallmark 5 March 2010: 3 of 9 (15 pages)",
+                       "First Channel 5 March 2010: 3 of 9 (16 pages)",
+                       "First Channel 5 March 2010: 3 of 9 (17 pages)"}));
 }
 
 TEST_F(ChannelSitesTest, ChannelsMissingFromTheTableAreAddedEmptyAndNotRead) {
   channels_.EntryFor("3385") = {"First Channel", OnSite};
 
-  ReadChannelSites(context_, channels_, settings_);
+  ReadTheDay();
 
   EXPECT_EQ(client_.requested, (std::vector<std::string>{kFirstChDay, "http://1tv.test/p"}));
   for (const char* id : {"3460", "33999", "3452", "3451", "3375"}) {
@@ -71,6 +116,18 @@ TEST_F(ChannelSitesTest, ChannelsMissingFromTheTableAreAddedEmptyAndNotRead) {
     EXPECT_EQ(channels_[id].flags, 0u) << id;
   }
   EXPECT_EQ(Written(), Heading("First Channel") + "06:00 News\nTold.\n");
+}
+
+TEST_F(ChannelSitesTest, AReaderWorksOnlyForAnOfferedChannelThatIsSwitchedOn) {
+  for (const std::uint32_t flags : {0u, OnSite | Disabled, OnSite | NoAnnounces,
+                                    OnSite | Disabled | NoAnnounces, Disabled | AnnounceLinks}) {
+    channels_.EntryFor("3460") = {"AXN SciFi", flags};
+    EXPECT_TRUE(ReadTheDay().empty());
+    EXPECT_EQ(channels_["3460"].flags, flags);
+  }
+  EXPECT_TRUE(client_.requested.empty());
+  EXPECT_EQ(progress_.label, "NTV+");
+  EXPECT_EQ(Written(), "");
 }
 
 }  // namespace

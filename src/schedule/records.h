@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace tvsched {
+
+// What the readers give: the pages' own texts (UTF-8), nothing converted.
+
+// One OPTION of the operator's channel selector.
+struct ChannelListing {
+  std::string id;
+  std::string name;  // empty when the option has no text
+};
+
+// One programme of an operator day schedule page.
+struct Programme {
+  std::string time;
+  std::string link;  // the announce link's href, as the engine reports it
+  std::string title;
+  std::string description;
+  int list = 0;  // 0: the "row2" blocks; 1: the "row2 lastrow" block
+};
+
+// An operator day schedule page: its title and its programmes, those of list 0 first.
+struct DaySchedule {
+  std::string pageTitle;
+  std::vector<Programme> programmes;
+};
+
+// The two texts of an operator announce page.
+struct Announce {
+  std::string brief;
+  std::string list;
+};
+
+// The announce of one programme of a day schedule.
+struct ProgrammeAnnounce {
+  std::size_t programme;  // its index in DaySchedule::programmes
+  Announce announce;
+};
+
+// What the operator's site gave for one channel and day.
+struct ChannelDay {
+  std::string channelId;
+  DaySchedule schedule;
+  std::vector<ProgrammeAnnounce> announces;  // in programme order
+};
+
+// One telecast of a channel site's day.
+struct SiteItem {
+  std::string time;
+  std::string title;
+  std::vector<std::string> notes;  // the texts to show under it, none empty
+};
+
+enum class SiteItemForm {
+  TitleAndNotes,  // "TIME TITLE", then each note
+  TimeAndText,    // First Channel: a time text that holds the title, then one page text
+};
+
+// What a channel site gave for one channel and day.
+struct SiteDay {
+  std::string channelId;
+  SiteItemForm form = SiteItemForm::TitleAndNotes;
+  std::vector<SiteItem> items;
+};
+
+}  // namespace tvsched
