@@ -103,9 +103,9 @@ int RunProgram(int argc, char** argv) {
     const int status = RunMode(*line);
     std::fflush(stdout);
     return status;
-  } catch (const ScheduleWriteError& error) {
+  } catch (const ScheduleWriteError& failure) {
     std::fflush(stdout);
-    std::fprintf(stderr, "\ntvsched: %s\n", error.what());
+    std::fprintf(stderr, "\ntvsched: %s\n", failure.what());
     return kExitInternalError;
   } catch (...) {
     std::fputs("\nInternal error occured\n", stdout);
