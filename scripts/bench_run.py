@@ -86,7 +86,8 @@ def one_run(channels, days, delay_ms, keep):
             wall = time.monotonic() - started
     finally:
         stop_server(server)
-    if status != 0:
+    # The sample sites keep a few dead links on purpose: those runs end with status 3.
+    if status not in (0, 3):
         raise SystemExit("bench-run: tvsched exited with %d (see %s)" % (status, workdir))
     measured = parse_time_file(time_path)
     sites = {}
