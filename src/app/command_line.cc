@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include <cstdlib>
 #include <string_view>
 
 namespace tvsched {
@@ -8,40 +9,148 @@ namespace tvsched {
 #define TVSCHED_VERSION "unknown"
 #endif
 
+namespace {
+
+// "--days 3" or "--days=3": the option's value, from the next argument when it is not attached.
+std::optional<std::string> OptionValue(std::string_view argument, std::string_view option, int argc,
+                                       char** argv, int& i, std::string& error) {
+  if (argument.size() > option.size() && argument[option.size()] == '=') {
+    return std::string(argument.substr(option.size() + 1));
+  }
+  if (i + 1 >= argc) {
+    error = "the option \"" + std::string(option) + "\" needs a value (see tvsched --help)";
+    return std::nullopt;
+  }
+  return std::string(argv[++i]);
+}
+
+std::optional<int> Count(const std::string& text, std::string_view option, int least,
+                         std::string& error) {
+  bool digits = !text.empty() && text.size() <= 4;
+  for (char c : text) digits = digits && c >= '0' && c <= '9';
+  if (digits && std::stoi(text) >= least) return std::stoi(text);
+  error = "the option \"" + std::string(option) + "\" needs a whole number from " +
+          std::to_string(least) + " on, not \"" + text + "\"";
+  return std::nullopt;
+}
+
+bool Is(std::string_view argument, std::string_view option) {
+  return argument == option ||
+         (argument.size() > option.size() && argument.substr(0, option.size()) == option &&
+          argument[option.size()] == '=');
+}
+
+}  // namespace
+
 std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& error) {
   CommandLine line;
+  if (argc > 0) {
+    const std::string_view program = argv[0];
+    const std::size_t slash = program.rfind('/');
+    line.grabber = program.substr(slash == std::string_view::npos ? 0 : slash + 1) == kGrabberName;
+  }
   bool optionsEnded = false;
+  std::optional<CommandLine::Mode> asked;
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
     if (optionsEnded || argument.empty() || argument[0] != '-') {
       line.words.emplace_back(argument);
       continue;
     }
+    std::optional<std::string> value;
     if (argument == "--") {
       optionsEnded = true;
     } else if (argument == "--help" || argument == "-h") {
       line.mode = CommandLine::Mode::Help;
       return line;
     } else if (argument == "--version") {
-      line.mode = CommandLine::Mode::Version;
-      return line;
+      asked = CommandLine::Mode::Version;
+    } else if (argument == "--description") {
+      line.grabber = true;
+      asked = CommandLine::Mode::Description;
+    } else if (argument == "--capabilities") {
+      line.grabber = true;
+      asked = CommandLine::Mode::Capabilities;
+    } else if (argument == "--configure") {
+      line.grabber = true;
+      asked = CommandLine::Mode::Configure;
+    } else if (argument == "--quiet") {
+      line.grabber = true;
+      line.quiet = true;
+    } else if (Is(argument, "--xmltv")) {
+      if (!(value = OptionValue(argument, "--xmltv", argc, argv, i, error))) return std::nullopt;
+      line.xmltvFile = *value;
+    } else if (Is(argument, "--config-file")) {
+      if (!(value = OptionValue(argument, "--config-file", argc, argv, i, error))) {
+        return std::nullopt;
+      }
+      line.grabber = true;
+      line.configFile = *value;
+    } else if (Is(argument, "--output")) {
+      if (!(value = OptionValue(argument, "--output", argc, argv, i, error))) return std::nullopt;
+      line.grabber = true;
+      line.outputFile = *value;
+    } else if (Is(argument, "--days") || Is(argument, "--offset")) {
+      const std::string_view option = Is(argument, "--days") ? "--days" : "--offset";
+      if (!(value = OptionValue(argument, option, argc, argv, i, error))) return std::nullopt;
+      const auto number = Count(*value, option, option == "--days" ? 1 : 0, error);
+      if (!number) return std::nullopt;
+      line.grabber = true;
+      (option == "--days" ? line.days : line.offset) = *number;
     } else {
       error = "unknown option \"" + std::string(argument) + "\" (see tvsched --help)";
       return std::nullopt;
     }
   }
-  line.mode = line.words.empty() ? CommandLine::Mode::Run : CommandLine::Mode::Dump;
+  if (line.grabber && line.xmltvFile) {
+    error = "--xmltv is for a run; a grabber writes its document to standard output or --output";
+    return std::nullopt;
+  }
+  if (line.grabber && !line.words.empty()) {
+    error = "a grabber takes no address (see tvsched --help)";
+    return std::nullopt;
+  }
+  if (asked) {
+    line.mode = *asked;
+  } else {
+    line.mode = line.words.empty() ? CommandLine::Mode::Run : CommandLine::Mode::Dump;
+  }
+  if (line.mode == CommandLine::Mode::Dump && line.xmltvFile) {
+    error = "--xmltv is for a run, not a page dump";
+    return std::nullopt;
+  }
   return line;
 }
 
+std::string DescriptionText() {
+  return "Russia: the NTV+ satellite operator and the sites of six of its channels (tvsched)";
+}
+
+std::string DefaultConfigFile() {
+  const char* home = std::getenv("HOME");
+  return std::string(home && *home ? home : ".") + "/.xmltv/" + kGrabberName + ".conf";
+}
+
 std::string VersionText() { return "tvsched " TVSCHED_VERSION; }
+
+std::string VersionNumber() { return TVSCHED_VERSION; }
 
 std::string UsageText() {
   return R"(Usage:
   tvsched                  write schedule.new from the sites, as channels.ini sets it
   tvsched URL [ansi|oem]   print the element tree of a page (read as UTF-8, CP1251 or CP866)
+  tvsched --xmltv FILE     the same run, also writing the guide as XMLTV to FILE
   tvsched --help           this text
   tvsched --version        the version
+
+As an XMLTV grabber (started as tv_grab_ru_tvsched, or with any of these options):
+  --description, --capabilities, --version
+  --configure              write the configuration file with every offered channel on
+  --config-file FILE       the configuration, in the channels.ini format
+                           (~/.xmltv/tv_grab_ru_tvsched.conf)
+  --days N, --offset N     N days (the file's days), starting N days after today (0)
+  --output FILE            write the document to FILE (standard output)
+  --quiet                  only errors on stderr
 
 Files (in the working directory): channels.ini (read and rewritten), schedule.new (written).
 Both are CP1251 text; see them on a UTF-8 terminal with: iconv -f CP1251 schedule.new
@@ -57,6 +166,7 @@ Settings (environment variables):
   TVSCHED_PAGE_TIMEOUT      seconds one page may take over all its tries (300)
   TVSCHED_RETRY_PAUSE       seconds before a page's second try, doubled for each further
                             one up to 30; 0 for none (0.5)
+  TVSCHED_SITE_TZ           the zone of the sites' times, for XMLTV (Europe/Moscow)
   http_proxy, https_proxy, no_proxy
                             proxies; localhost is always reached directly
 
@@ -67,6 +177,8 @@ Exit statuses:
   3  pages could not be loaded (the run says which); the channel list or the dumped
      page could not be loaded (then nothing was written)
   130  a second Ctrl+C while the run was ending
+A grabber ends with 0 also when some pages were lost but the guide has programmes (the
+lost pages are named on stderr unless --quiet); a canceled grab writes nothing, status 130.
 )";
 }
 

@@ -10,7 +10,9 @@ namespace tvsched {
 // on the screen, so that the two never run together.
 class Console {
  public:
-  explicit Console(std::FILE* progress = stdout) : progress_(progress) {}
+  // A quiet console shows no progress line and no warnings, only messages.
+  explicit Console(std::FILE* progress = stdout, bool quiet = false)
+      : progress_(progress), quiet_(quiet) {}
 
   // "\rTEXT", padded with blanks to column 79, flushed.
   void Progress(const std::string& text);
@@ -18,9 +20,14 @@ class Console {
   void EndLine();
   // "tvsched: TEXT" on stderr.
   void Message(const std::string& text);
+  // A message that a quiet console keeps to itself.
+  void Warning(const std::string& text);
+  // A line of its own on the progress stream, unless quiet.
+  void Line(const std::string& text);
 
  private:
   std::FILE* progress_;
+  bool quiet_;
   bool lineOpen_ = false;
 };
 

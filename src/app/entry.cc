@@ -29,9 +29,25 @@ constexpr const char* kBanner =
     " [Announces (c) NTV+, Sony Pictures Television International, NBC Universal, "
     "Crown Media]\n";
 
+RunOptions OptionsOf(const CommandLine& line) {
+  RunOptions options;
+  if (!line.grabber) {
+    options.xmltvFile = line.xmltvFile;
+    return options;
+  }
+  options.configFile = line.configFile.value_or(DefaultConfigFile());
+  options.scheduleNew = false;
+  options.grabber = true;
+  options.outputFile = line.outputFile;
+  options.days = line.days;
+  options.offset = line.offset;
+  options.quiet = line.quiet;
+  return options;
+}
+
 int RunMode(const CommandLine& line) {
   std::string error;
-  if (line.mode == CommandLine::Mode::Run) {
+  if (line.mode == CommandLine::Mode::Run || line.mode == CommandLine::Mode::Configure) {
     const auto settings = LoadSettings(error);
     if (!settings) {
       Console().Message(error);
@@ -40,7 +56,10 @@ int RunMode(const CommandLine& line) {
     CurlHttpClient client(settings->network.timeouts, ProcessCancel());
     HostPoliteness hosts;
     PageLoader loader(client, ProcessCancel(), hosts, settings->network.retry);
-    return GenerateSchedule(*settings, loader);
+    if (line.mode == CommandLine::Mode::Configure) {
+      return ConfigureGrabber(*settings, loader, line.configFile.value_or(DefaultConfigFile()));
+    }
+    return GenerateSchedule(*settings, loader, OptionsOf(line));
   }
   const auto network = LoadNetworkSettings(error);
   if (!network) {
@@ -98,8 +117,21 @@ int RunProgram(int argc, char** argv) {
     std::puts(VersionText().c_str());
     return kExitOk;
   }
+  if (line->mode == CommandLine::Mode::Description) {
+    std::puts(DescriptionText().c_str());
+    return kExitOk;
+  }
+  if (line->mode == CommandLine::Mode::Capabilities) {
+    std::puts("baseline\nmanualconfig");
+    return kExitOk;
+  }
   try {
-    std::puts(kBanner);
+    // A grabber's standard output holds nothing but its document.
+    if (!line->grabber) {
+      std::puts(kBanner);
+    } else if (!line->quiet) {
+      std::fprintf(stderr, "%s\n", kBanner);
+    }
     const int status = RunMode(*line);
     std::fflush(stdout);
     return status;
@@ -108,7 +140,7 @@ int RunProgram(int argc, char** argv) {
     std::fprintf(stderr, "\ntvsched: %s\n", failure.what());
     return kExitInternalError;
   } catch (...) {
-    std::fputs("\nInternal error occured\n", stdout);
+    std::fputs("\nInternal error occured\n", line->grabber ? stderr : stdout);
     std::fflush(stdout);
     return kExitInternalError;
   }

@@ -1,6 +1,10 @@
 #include "app/generate_schedule.h"
 
 #include <climits>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
 #include <cstdio>
 #include <ctime>
 
@@ -8,7 +12,9 @@
 #include "app/channel_sites.h"
 #include "app/console.h"
 #include "app/exit_status.h"
+#include "app/command_line.h"
 #include "app/run_progress.h"
+#include "config/atomic_file.h"
 #include "config/channels_ini.h"
 #include "operator/announce_reader.h"
 #include "operator/channel_list_reader.h"
@@ -17,9 +23,13 @@
 #include "page/narrow_text.h"
 #include "page/site_address.h"
 #include "schedule/day_date.h"
+#include "schedule/guide.h"
 #include "schedule/schedule_file.h"
 #include "schedule/settle.h"
+#include "schedule/site_zone.h"
 #include "schedule/text_writer.h"
+#include "schedule/writer_list.h"
+#include "schedule/xmltv_writer.h"
 
 namespace tvsched {
 
@@ -64,56 +74,120 @@ std::int32_t ChannelDays(std::int32_t days, std::int32_t channels) {
   return total > INT_MAX ? INT_MAX : total < INT_MIN ? INT_MIN : static_cast<std::int32_t>(total);
 }
 
-}  // namespace
+// The folder of a file the program writes, made when missing; false when it cannot be.
+bool MakeFolderOf(const std::string& path, std::string& error) {
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  if (folder.empty()) return true;
+  std::error_code code;
+  std::filesystem::create_directories(folder, code);
+  if (!code) return true;
+  error = code.message();
+  return false;
+}
 
-int GenerateSchedule(const Settings& settings, PageLoader& loader) {
-  Console console;
-  std::string error;
-  if (!ScheduleFile::CanReplace(kScheduleFile, error)) {
-    console.Message(std::string("cannot write ") + kScheduleFile + ": " + error);
-    return kExitBadSetup;
-  }
-  ChannelsIni ini;
-  ChannelConfig config;
-  ini.LoadChannelConfig(config);
-
-  // Until the channel list has come, nothing is touched: a run that cannot reach the operator
-  // must not empty the user's files.
+// Reads the channel list into the configuration. Until it has come, nothing is touched: a run
+// that cannot reach the operator must not empty the user's files. Gives the page's channel names
+// by id, or none with the exit status in `status`.
+std::optional<std::map<std::string, std::string>> ReadOfferedChannels(
+    const Settings& settings, PageLoader& loader, Console& console, ChannelConfig& config,
+    int& status) {
   const std::string listUrl = settings.operatorUrl + kSchedulePath;
   const ChannelListRead list = ReadChannelList(loader, listUrl);
-  if (list.outcome == LoadOutcome::Cancelled) return kExitOk;
+  if (list.outcome == LoadOutcome::Cancelled) {
+    status = kExitOk;
+    return std::nullopt;
+  }
   if (list.outcome != LoadOutcome::Loaded || list.channels.empty()) {
     console.Message("cannot read the channel list at " + EncodeUrl(listUrl) + ": " +
                     (list.outcome != LoadOutcome::Loaded ? list.reason
                                                          : "the page lists no channel"));
-    return kExitPagesLost;
+    status = kExitPagesLost;
+    return std::nullopt;
   }
   MarkOfferedChannels(list.channels, config.channels);
-  std::int32_t lost = 0;
-  loader.SetLossReport([&](const std::string& url, const std::string& reason) {
-    ++lost;
-    console.Message("cannot load " + EncodeUrl(url) + ": " + reason);
-  });
+  std::map<std::string, std::string> names;
+  for (const ChannelListing& listing : list.channels) {
+    if (!listing.name.empty()) names[ToNarrow(listing.id)] = listing.name;
+  }
+  return names;
+}
 
-  std::int32_t channelsToRead = 0;
-  ini.SaveChannelConfig(config, &channelsToRead);
+// Writes the guide to `path` (standard output when empty) in one piece; false when it cannot.
+bool WriteGuide(const std::string& document, const std::optional<std::string>& path,
+                Console& console) {
+  if (!path) {
+    std::fwrite(document.data(), 1, document.size(), stdout);
+    return std::fflush(stdout) == 0;
+  }
+  std::string error;
+  if (MakeFolderOf(*path, error)) error = WriteFileAtomically(*path, document);
+  if (error.empty()) return true;
+  console.Message("cannot write " + *path + ": " + error);
+  return false;
+}
 
-  const auto out = ScheduleFile::Create(kScheduleFile, error);
-  if (!out) {
+}  // namespace
+
+int GenerateSchedule(const Settings& settings, PageLoader& loader, const RunOptions& options) {
+  Console console(options.grabber ? stderr : stdout, options.quiet);
+  std::string error;
+  if (options.scheduleNew && !ScheduleFile::CanReplace(kScheduleFile, error)) {
     console.Message(std::string("cannot write ") + kScheduleFile + ": " + error);
     return kExitBadSetup;
   }
-  TextWriter writer(*out);
+  std::string zoneError;
+  const std::optional<SiteZone> zone = SiteZone::Named(settings.siteZone, zoneError);
+  if (!zone) {
+    console.Message(zoneError);
+    return kExitBadSetup;
+  }
+  ChannelsIni ini(options.configFile);
+  ChannelConfig config;
+  ini.LoadChannelConfig(config);
+  // The file keeps its own days; a grabber's --days is for this grab only.
+  const std::int32_t days = options.days.value_or(config.days);
+
+  int status = kExitOk;
+  auto names = ReadOfferedChannels(settings, loader, console, config, status);
+  if (!names) return status;
+  std::int32_t lost = 0;
+  loader.SetLossReport([&](const std::string& url, const std::string& reason) {
+    ++lost;
+    const std::string text = "cannot load " + EncodeUrl(url) + ": " + reason;
+    options.grabber ? console.Warning(text) : console.Message(text);
+  });
+
+  std::int32_t channelsToRead = 0;
+  if (!MakeFolderOf(options.configFile, error)) {
+    console.Message("cannot write " + options.configFile + ": " + error);
+    return kExitBadSetup;
+  }
+  ini.SaveChannelConfig(config, &channelsToRead);
+
+  WriterList writers;
+  std::unique_ptr<ScheduleFile> out;
+  std::optional<TextWriter> text;
+  if (options.scheduleNew) {
+    out = ScheduleFile::Create(kScheduleFile, error);
+    if (!out) {
+      console.Message(std::string("cannot write ") + kScheduleFile + ": " + error);
+      return kExitBadSetup;
+    }
+    writers.Add(text.emplace(*out));
+  }
+  const auto warn = [&](const std::string& warning) { console.Warning(warning); };
+  std::optional<GuideCollector> guide;
+  if (options.xmltvFile || options.grabber) writers.Add(guide.emplace(*zone, std::move(*names), warn));
 
   const std::int64_t baseTime = BaseTime(std::time(nullptr));
   RunProgress progress{console, "NTV+", "", 0, 0, 0};
   progress.pages = 1;  // the channel list
-  progress.total = ChannelDays(config.days, channelsToRead);
+  progress.total = ChannelDays(days, channelsToRead);
   SiteReading reading{loader, ProcessCancel(), [&] { progress.PageRead(); }};
 
-  for (std::int32_t index = 0; index < config.days; ++index) {
+  for (std::int32_t index = 0; index < days; ++index) {
     if (Cancelled()) break;
-    const DayDate date = MakeDayDate(baseTime, index);
+    const DayDate date = MakeDayDate(baseTime, options.offset + index);
     const std::string dateText = OperatorDateText(date);
     progress.label = "NTV+";
     progress.heading = DayHeading(date);
@@ -121,24 +195,68 @@ int GenerateSchedule(const Settings& settings, PageLoader& loader) {
       if (!entry.Has(OnSite) || entry.Has(Disabled)) continue;
       const ChannelDay day =
           ReadChannelDay(loader, progress, settings, id, entry, dateText, config.announcesOff);
-      writer.Write(date, entry, day);
+      writers.Write(date, entry, day);
       if (!Cancelled()) {
         ++progress.done;
         progress.Show();
       }
     }
     if (!config.announcesOff) {
-      ReadChannelSites(reading, progress, config.channels, settings, date, writer);
+      ReadChannelSites(reading, progress, config.channels, settings, date, writers);
     }
   }
 
   console.EndLine();
   if (!Cancelled()) ini.SaveChannelConfig(config, nullptr);
-  out->Close();
+  if (out) out->Close();
+
+  bool guideWritten = true;
+  std::size_t programmes = 0;
+  if (guide && !Cancelled()) {
+    const Guide built = guide->Build();
+    programmes = built.programmeCount();
+    const XmltvSource source{"tvsched/" + VersionNumber(), "NTV+", settings.operatorUrl};
+    const std::optional<std::string> path = options.grabber ? options.outputFile : options.xmltvFile;
+    if (programmes == 0 && path && !options.grabber) {
+      console.Message("the guide has no programme; " + *path + " is left as it was");
+    } else if (programmes > 0 || options.grabber) {
+      guideWritten = WriteGuide(XmltvDocument(built, source), path, console);
+    }
+  }
+  if (options.grabber && Cancelled()) return kExitSecondSignal;
+  if (!guideWritten) return kExitInternalError;
   if (lost == 0) return kExitOk;
-  console.Message(std::to_string(lost) + " of " + std::to_string(progress.pages) +
-                  " pages could not be loaded");
+  const std::string count = std::to_string(lost) + " of " + std::to_string(progress.pages) +
+                            " pages could not be loaded";
+  if (options.grabber && programmes > 0) {
+    console.Warning(count);
+    return kExitOk;
+  }
+  console.Message(count);
   return Cancelled() ? kExitOk : kExitPagesLost;
+}
+
+int ConfigureGrabber(const Settings& settings, PageLoader& loader, const std::string& configFile) {
+  Console console(stderr);
+  ChannelsIni ini(configFile);
+  ChannelConfig config;
+  ini.LoadChannelConfig(config);
+  int status = kExitOk;
+  if (!ReadOfferedChannels(settings, loader, console, config, status)) return status;
+  std::string error;
+  if (!MakeFolderOf(configFile, error)) {
+    console.Message("cannot write " + configFile + ": " + error);
+    return kExitBadSetup;
+  }
+  std::int32_t channels = 0;
+  ini.SaveChannelConfig(config, &channels);
+  std::fprintf(stderr,
+               "tvsched: wrote %s with the %d channels that the operator offers and you have "
+               "not switched off, %d days a grab.\n"
+               "Put \"-\" in a channel's first column to switch it off, in its second to switch "
+               "its announces off; \"days N\" in the first line sets how many days a grab takes.\n",
+               configFile.c_str(), channels, config.days);
+  return kExitOk;
 }
 
 }  // namespace tvsched

@@ -1,13 +1,34 @@
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "app/settings.h"
 #include "page/page_loader.h"
 
 namespace tvsched {
 
-// The main job: reads the operator's channel list, rewrites channels.ini, writes schedule.new
-// for every enabled channel and day, and saves channels.ini once more with status columns.
-// Returns the exit status.
-int GenerateSchedule(const Settings& settings, PageLoader& loader);
+// What a run writes, and where.
+struct RunOptions {
+  std::string configFile = "channels.ini";
+  bool scheduleNew = true;                // write schedule.new in the working directory
+  std::optional<std::string> xmltvFile;   // also write the guide as XMLTV there
+  // A grabber's run: the guide goes to `outputFile` or standard output, the progress line to
+  // stderr, and lost pages are warnings when the guide has programmes.
+  bool grabber = false;
+  std::optional<std::string> outputFile;
+  std::optional<int> days;  // instead of the configuration's
+  int offset = 0;           // the first day, counted from today
+  bool quiet = false;
+};
+
+// The main job: reads the operator's channel list, rewrites the channel configuration, reads
+// every enabled channel and day, writes schedule.new (and the XMLTV guide when asked for), and
+// saves the configuration once more with status columns. Returns the exit status.
+int GenerateSchedule(const Settings& settings, PageLoader& loader, const RunOptions& options = {});
+
+// A grabber's --configure: reads the channel list and writes the configuration file as a run's
+// first save would, every offered channel on. Returns the exit status.
+int ConfigureGrabber(const Settings& settings, PageLoader& loader, const std::string& configFile);
 
 }  // namespace tvsched

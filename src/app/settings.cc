@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "schedule/site_zone.h"
+
 namespace tvsched {
 
 namespace {
@@ -130,6 +132,14 @@ std::optional<Settings> LoadSettings(std::string& error) {
     auto value = ReadAddress(address.variable, address.fallback, error);
     if (!value) return std::nullopt;
     settings.*address.field = std::move(*value);
+  }
+  const char* zone = std::getenv("TVSCHED_SITE_TZ");
+  settings.siteZone = zone && *zone ? zone : "Europe/Moscow";
+  std::string zoneError;
+  if (!SiteZone::Named(settings.siteZone, zoneError)) {
+    error = "TVSCHED_SITE_TZ must name a zone of the system's zone database (such as "
+            "Europe/Moscow), not \"" + settings.siteZone + "\"";
+    return std::nullopt;
   }
   const auto network = LoadNetworkSettings(error);
   if (!network) return std::nullopt;

@@ -23,6 +23,7 @@ struct Settings {
   std::string universalUrl;
   std::string hallmarkUrl;
   std::string firstChUrl;
+  std::string siteZone;  // the zone name that the sites' times are in
   NetworkSettings network;
 };
 
