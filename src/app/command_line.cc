@@ -80,6 +80,9 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
     } else if (Is(argument, "--xmltv")) {
       if (!(value = OptionValue(argument, "--xmltv", argc, argv, i, error))) return std::nullopt;
       line.xmltvFile = *value;
+    } else if (Is(argument, "--html")) {
+      if (!(value = OptionValue(argument, "--html", argc, argv, i, error))) return std::nullopt;
+      line.htmlFile = *value;
     } else if (Is(argument, "--config-file")) {
       if (!(value = OptionValue(argument, "--config-file", argc, argv, i, error))) {
         return std::nullopt;
@@ -115,8 +118,8 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
   } else {
     line.mode = line.words.empty() ? CommandLine::Mode::Run : CommandLine::Mode::Dump;
   }
-  if (line.mode == CommandLine::Mode::Dump && line.xmltvFile) {
-    error = "--xmltv is for a run, not a page dump";
+  if (line.mode == CommandLine::Mode::Dump && (line.xmltvFile || line.htmlFile)) {
+    error = std::string(line.xmltvFile ? "--xmltv" : "--html") + " is for a run, not a page dump";
     return std::nullopt;
   }
   return line;
@@ -140,6 +143,8 @@ std::string UsageText() {
   tvsched                  write schedule.new from the sites, as channels.ini sets it
   tvsched URL [ansi|oem]   print the element tree of a page (read as UTF-8, CP1251 or CP866)
   tvsched --xmltv FILE     the same run, also writing the guide as XMLTV to FILE
+  tvsched --html FILE      the same run, also writing the guide as a web page to FILE
+                           (both together, and --html in a grab, too)
   tvsched --help           this text
   tvsched --version        the version
 

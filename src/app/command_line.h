@@ -16,6 +16,7 @@ struct CommandLine {
 
   bool grabber = false;
   std::optional<std::string> xmltvFile;   // --xmltv FILE, in a run
+  std::optional<std::string> htmlFile;    // --html FILE, in a run or a grab
   std::optional<std::string> configFile;  // --config-file FILE
   std::optional<std::string> outputFile;  // --output FILE
   std::optional<int> days;                // --days N

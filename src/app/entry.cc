@@ -31,6 +31,7 @@ constexpr const char* kBanner =
 
 RunOptions OptionsOf(const CommandLine& line) {
   RunOptions options;
+  options.htmlFile = line.htmlFile;
   if (!line.grabber) {
     options.xmltvFile = line.xmltvFile;
     return options;

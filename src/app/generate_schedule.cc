@@ -24,6 +24,7 @@
 #include "page/site_address.h"
 #include "schedule/day_date.h"
 #include "schedule/guide.h"
+#include "schedule/html_writer.h"
 #include "schedule/schedule_file.h"
 #include "schedule/settle.h"
 #include "schedule/site_zone.h"
@@ -177,7 +178,9 @@ int GenerateSchedule(const Settings& settings, PageLoader& loader, const RunOpti
   }
   const auto warn = [&](const std::string& warning) { console.Warning(warning); };
   std::optional<GuideCollector> guide;
-  if (options.xmltvFile || options.grabber) writers.Add(guide.emplace(*zone, std::move(*names), warn));
+  if (options.xmltvFile || options.htmlFile || options.grabber) {
+    writers.Add(guide.emplace(*zone, std::move(*names), warn));
+  }
 
   const std::int64_t baseTime = BaseTime(std::time(nullptr));
   RunProgress progress{console, "NTV+", "", 0, 0, 0};
@@ -217,10 +220,19 @@ int GenerateSchedule(const Settings& settings, PageLoader& loader, const RunOpti
     programmes = built.programmeCount();
     const XmltvSource source{"tvsched/" + VersionNumber(), "NTV+", settings.operatorUrl};
     const std::optional<std::string> path = options.grabber ? options.outputFile : options.xmltvFile;
-    if (programmes == 0 && path && !options.grabber) {
-      console.Message("the guide has no programme; " + *path + " is left as it was");
-    } else if (programmes > 0 || options.grabber) {
-      guideWritten = WriteGuide(XmltvDocument(built, source), path, console);
+    if (options.xmltvFile || options.grabber) {
+      if (programmes == 0 && path && !options.grabber) {
+        console.Message("the guide has no programme; " + *path + " is left as it was");
+      } else if (programmes > 0 || options.grabber) {
+        guideWritten = WriteGuide(XmltvDocument(built, source), path, console);
+      }
+    }
+    if (options.htmlFile) {
+      if (programmes == 0) {
+        console.Message("the guide has no programme; " + *options.htmlFile + " is left as it was");
+      } else {
+        guideWritten = WriteGuide(HtmlGuide(built), options.htmlFile, console) && guideWritten;
+      }
     }
   }
   if (options.grabber && Cancelled()) return kExitSecondSignal;
