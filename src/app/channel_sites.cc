@@ -10,13 +10,6 @@ namespace tvsched {
 
 namespace {
 
-struct ChannelSite {
-  const char* channelId;
-  const char* label;  // the first word of the progress line
-  std::string Settings::*address;
-  SiteDay (*read)(SiteReading&, const std::string& base, const DayDate& date);
-};
-
 constexpr ChannelSite kChannelSites[] = {
     {"3460", "AXN SciFi", &Settings::axnSciFiUrl, ReadSiteDay<SptiFamily>},
     {"33999", "SET", &Settings::setUrl, ReadSiteDay<SptiFamily>},
@@ -32,17 +25,22 @@ bool SiteReaderOn(const ChannelEntry& entry) {
 
 }  // namespace
 
-void ReadChannelSites(SiteReading& reading, RunProgress& progress, ChannelTable& channels,
-                      const Settings& settings, const DayDate& date, ScheduleWriter& writer) {
+std::vector<const ChannelSite*> ChannelSitesToRead(ChannelTable& channels) {
+  std::vector<const ChannelSite*> sites;
   for (const ChannelSite& site : kChannelSites) {
-    ChannelEntry& entry = channels.EntryFor(site.channelId);
-    if (!SiteReaderOn(entry)) continue;
-    progress.label = site.label;
-    SiteDay day = site.read(reading, settings.*site.address, date);
-    day.channelId = site.channelId;
-    SettleSiteDay(day, entry);
-    writer.Write(date, entry, day);
+    if (SiteReaderOn(channels.EntryFor(site.channelId))) sites.push_back(&site);
   }
+  return sites;
+}
+
+SiteDay ReadChannelSiteDay(const ChannelSite& site, SiteReading& reading, const Settings& settings,
+                           const DayDate& date, std::uint32_t& flags) {
+  SiteDay day = site.read(reading, settings.*site.address, date);
+  day.channelId = site.channelId;
+  ChannelEntry settled;
+  SettleSiteDay(day, settled);
+  flags |= settled.flags;
+  return day;
 }
 
 }  // namespace tvsched

@@ -1,5 +1,7 @@
 #include "app/command_line.h"
 
+#include "app/settings.h"
+
 #include <cstdlib>
 #include <string_view>
 
@@ -93,6 +95,16 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
       if (!(value = OptionValue(argument, "--output", argc, argv, i, error))) return std::nullopt;
       line.grabber = true;
       line.outputFile = *value;
+    } else if (Is(argument, "--jobs")) {
+      if (!(value = OptionValue(argument, "--jobs", argc, argv, i, error))) return std::nullopt;
+      const auto number = Count(*value, "--jobs", 1, error);
+      if (!number) return std::nullopt;
+      if (*number > kMaxJobs) {
+        error = "the option \"--jobs\" needs a whole number from 1 to " +
+                std::to_string(kMaxJobs) + ", not \"" + *value + "\"";
+        return std::nullopt;
+      }
+      line.jobs = *number;
     } else if (Is(argument, "--days") || Is(argument, "--offset")) {
       const std::string_view option = Is(argument, "--days") ? "--days" : "--offset";
       if (!(value = OptionValue(argument, option, argc, argv, i, error))) return std::nullopt;
@@ -145,6 +157,7 @@ std::string UsageText() {
   tvsched --xmltv FILE     the same run, also writing the guide as XMLTV to FILE
   tvsched --html FILE      the same run, also writing the guide as a web page to FILE
                            (both together, and --html in a grab, too)
+  tvsched --jobs N ...     read N pages of each site at a time (1 to 16; TVSCHED_JOBS, 4)
   tvsched --help           this text
   tvsched --version        the version
 
@@ -172,6 +185,7 @@ Settings (environment variables):
   TVSCHED_RETRY_PAUSE       seconds before a page's second try, doubled for each further
                             one up to 30; 0 for none (0.5)
   TVSCHED_SITE_TZ           the zone of the sites' times, for XMLTV (Europe/Moscow)
+  TVSCHED_JOBS              pages of each site read at a time, 1 to 16 (4)
   http_proxy, https_proxy, no_proxy
                             proxies; localhost is always reached directly
 

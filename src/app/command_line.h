@@ -21,6 +21,7 @@ struct CommandLine {
   std::optional<std::string> outputFile;  // --output FILE
   std::optional<int> days;                // --days N
   int offset = 0;                         // --offset N
+  std::optional<int> jobs;                // --jobs N
   bool quiet = false;
 };
 

@@ -60,7 +60,21 @@ int RunMode(const CommandLine& line) {
     if (line.mode == CommandLine::Mode::Configure) {
       return ConfigureGrabber(*settings, loader, line.configFile.value_or(DefaultConfigFile()));
     }
-    return GenerateSchedule(*settings, loader, OptionsOf(line));
+    // Each job reads with a client and a loader of its own; the hosts' politeness is shared.
+    struct JobLoader {
+      JobLoader(const NetworkSettings& network, HostPoliteness& hosts)
+          : client(network.timeouts, ProcessCancel()),
+            loader(client, ProcessCancel(), hosts, network.retry) {}
+      CurlHttpClient client;
+      PageLoader loader;
+    };
+    const auto makeLoader = [&]() -> std::shared_ptr<PageLoader> {
+      auto job = std::make_shared<JobLoader>(settings->network, hosts);
+      return std::shared_ptr<PageLoader>(job, &job->loader);
+    };
+    RunOptions options = OptionsOf(line);
+    options.jobs = line.jobs.value_or(settings->jobs);
+    return GenerateSchedule(*settings, loader, makeLoader, options);
   }
   const auto network = LoadNetworkSettings(error);
   if (!network) {

@@ -9,16 +9,16 @@
 #include <ctime>
 
 #include "app/cancel.h"
+#include "app/ahead_reader.h"
 #include "app/channel_sites.h"
+#include "app/run_units.h"
 #include "app/console.h"
 #include "app/exit_status.h"
 #include "app/command_line.h"
 #include "app/run_progress.h"
 #include "config/atomic_file.h"
 #include "config/channels_ini.h"
-#include "operator/announce_reader.h"
 #include "operator/channel_list_reader.h"
-#include "operator/day_schedule_reader.h"
 #include "page/curl_http_client.h"
 #include "page/narrow_text.h"
 #include "page/site_address.h"
@@ -40,35 +40,6 @@ constexpr const char* kSchedulePath = "/tv/lite.xl";
 constexpr const char* kScheduleFile = "schedule.new";
 
 bool Cancelled() { return ProcessCancel().requested(); }
-
-// The operator announces of one channel-day's programmes, until a cancel.
-void ReadOperatorAnnounces(PageLoader& loader, RunProgress& progress, const std::string& baseUrl,
-                           ChannelDay& day) {
-  const std::vector<Programme>& programmes = day.schedule.programmes;
-  for (std::size_t i = 0; i < programmes.size(); ++i) {
-    if (Cancelled()) break;
-    if (programmes[i].link.empty()) continue;
-    const auto address = SiteAddress(baseUrl, ToNarrow(programmes[i].link));
-    if (!address) continue;
-    day.announces.push_back({i, ReadAnnounce(loader, *address)});
-    progress.PageRead();
-  }
-  SettleAnnounces(day);
-}
-
-ChannelDay ReadChannelDay(PageLoader& loader, RunProgress& progress, const Settings& settings,
-                          const std::string& id, ChannelEntry& entry, const std::string& dateText,
-                          bool announcesOff) {
-  const std::string url =
-      settings.operatorUrl + kSchedulePath + "?channel=" + id + "&day=" + dateText;
-  ChannelDay day{id, ReadDaySchedule(loader, url), {}};
-  progress.PageRead();
-  SettleProgrammes(day.schedule, entry);
-  if (!announcesOff && !entry.Has(NoAnnounces)) {
-    ReadOperatorAnnounces(loader, progress, settings.operatorUrl, day);
-  }
-  return day;
-}
 
 std::int32_t ChannelDays(std::int32_t days, std::int32_t channels) {
   const long long total = static_cast<long long>(days) * channels;
@@ -129,7 +100,8 @@ bool WriteGuide(const std::string& document, const std::optional<std::string>& p
 
 }  // namespace
 
-int GenerateSchedule(const Settings& settings, PageLoader& loader, const RunOptions& options) {
+int GenerateSchedule(const Settings& settings, PageLoader& loader,
+                     const AheadReader::MakeLoader& makeLoader, const RunOptions& options) {
   Console console(options.grabber ? stderr : stdout, options.quiet);
   std::string error;
   if (options.scheduleNew && !ScheduleFile::CanReplace(kScheduleFile, error)) {
@@ -152,11 +124,6 @@ int GenerateSchedule(const Settings& settings, PageLoader& loader, const RunOpti
   auto names = ReadOfferedChannels(settings, loader, console, config, status);
   if (!names) return status;
   std::int32_t lost = 0;
-  loader.SetLossReport([&](const std::string& url, const std::string& reason) {
-    ++lost;
-    const std::string text = "cannot load " + EncodeUrl(url) + ": " + reason;
-    options.grabber ? console.Warning(text) : console.Message(text);
-  });
 
   std::int32_t channelsToRead = 0;
   if (!MakeFolderOf(options.configFile, error)) {
@@ -167,14 +134,14 @@ int GenerateSchedule(const Settings& settings, PageLoader& loader, const RunOpti
 
   WriterList writers;
   std::unique_ptr<ScheduleFile> out;
-  std::optional<TextWriter> text;
+  std::optional<TextWriter> textWriter;
   if (options.scheduleNew) {
     out = ScheduleFile::Create(kScheduleFile, error);
     if (!out) {
       console.Message(std::string("cannot write ") + kScheduleFile + ": " + error);
       return kExitBadSetup;
     }
-    writers.Add(text.emplace(*out));
+    writers.Add(textWriter.emplace(*out));
   }
   const auto warn = [&](const std::string& warning) { console.Warning(warning); };
   std::optional<GuideCollector> guide;
@@ -183,29 +150,53 @@ int GenerateSchedule(const Settings& settings, PageLoader& loader, const RunOpti
   }
 
   const std::int64_t baseTime = BaseTime(std::time(nullptr));
+  std::vector<DayDate> dates;
+  for (std::int32_t index = 0; index < days; ++index) {
+    dates.push_back(MakeDayDate(baseTime, options.offset + index));
+  }
   RunProgress progress{console, "NTV+", "", 0, 0, 0};
   progress.pages = 1;  // the channel list
   progress.total = ChannelDays(days, channelsToRead);
-  SiteReading reading{loader, ProcessCancel(), [&] { progress.PageRead(); }};
 
-  for (std::int32_t index = 0; index < days; ++index) {
-    if (Cancelled()) break;
-    const DayDate date = MakeDayDate(baseTime, options.offset + index);
-    const std::string dateText = OperatorDateText(date);
-    progress.label = "NTV+";
-    progress.heading = DayHeading(date);
-    for (auto& [id, entry] : config.channels) {
-      if (!entry.Has(OnSite) || entry.Has(Disabled)) continue;
-      const ChannelDay day =
-          ReadChannelDay(loader, progress, settings, id, entry, dateText, config.announcesOff);
-      writers.Write(date, entry, day);
-      if (!Cancelled()) {
-        ++progress.done;
-        progress.Show();
+  // The units are read ahead on the jobs' threads; here they are counted, shown and written in
+  // the order of the schedule, as if read one after another.
+  const std::vector<RunUnit> units = PlanRun(config, days);
+  {
+    AheadReader reader(units.size(), options.jobs, 4 * static_cast<std::size_t>(options.jobs),
+                       makeLoader,
+                       [&](std::size_t index, PageLoader& unitLoader, const RunEvents& events,
+                           RunUnitResult& result) {
+                         const RunUnit& unit = units[index];
+                         ReadRunUnit(unit, dates[unit.day], settings, unitLoader, ProcessCancel(),
+                                     events, result);
+                       });
+    for (std::size_t index = 0; index < units.size(); ++index) {
+      // After a cancel the unit under way is written as far as it came, and nothing after it.
+      if (Cancelled()) break;
+      const RunUnit& unit = units[index];
+      const DayDate& date = dates[unit.day];
+      progress.label = unit.site ? unit.site->label : "NTV+";
+      progress.heading = DayHeading(date);
+      RunUnitResult result = reader.Take(index, [&](const RunEvent& event) {
+        if (!event.lost) {
+          progress.PageRead();
+          return;
+        }
+        ++lost;
+        const std::string text = "cannot load " + EncodeUrl(event.url) + ": " + event.reason;
+        options.grabber ? console.Warning(text) : console.Message(text);
+      });
+      ChannelEntry& entry = config.channels.EntryFor(unit.channelId);
+      entry.flags |= result.flags;
+      if (unit.site) {
+        writers.Write(date, entry, result.siteDay);
+      } else {
+        writers.Write(date, entry, result.channelDay);
+        if (!Cancelled()) {
+          ++progress.done;
+          progress.Show();
+        }
       }
-    }
-    if (!config.announcesOff) {
-      ReadChannelSites(reading, progress, config.channels, settings, date, writers);
     }
   }
 

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "app/ahead_reader.h"
 #include "app/settings.h"
 #include "page/page_loader.h"
 
@@ -21,12 +22,15 @@ struct RunOptions {
   std::optional<int> days;  // instead of the configuration's
   int offset = 0;           // the first day, counted from today
   bool quiet = false;
+  int jobs = 1;  // how many pages are read at a time
 };
 
 // The main job: reads the operator's channel list, rewrites the channel configuration, reads
 // every enabled channel and day, writes schedule.new (and the XMLTV guide when asked for), and
 // saves the configuration once more with status columns. Returns the exit status.
-int GenerateSchedule(const Settings& settings, PageLoader& loader, const RunOptions& options = {});
+// `loader` reads the channel list; `makeLoader` makes one loader for each of the jobs.
+int GenerateSchedule(const Settings& settings, PageLoader& loader,
+                     const AheadReader::MakeLoader& makeLoader, const RunOptions& options);
 
 // A grabber's --configure: reads the channel list and writes the configuration file as a run's
 // first save would, every offered channel on. Returns the exit status.

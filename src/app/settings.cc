@@ -141,6 +141,17 @@ std::optional<Settings> LoadSettings(std::string& error) {
             "Europe/Moscow), not \"" + settings.siteZone + "\"";
     return std::nullopt;
   }
+  if (const char* jobs = std::getenv("TVSCHED_JOBS")) {
+    const std::string_view text = jobs;
+    bool digits = !text.empty() && text.size() <= 2;
+    for (char c : text) digits = digits && std::isdigit(static_cast<unsigned char>(c));
+    settings.jobs = digits ? std::atoi(jobs) : 0;
+    if (settings.jobs < 1 || settings.jobs > kMaxJobs) {
+      error = "TVSCHED_JOBS must be a whole number from 1 to " + std::to_string(kMaxJobs) +
+              ", not \"" + std::string(jobs) + "\"";
+      return std::nullopt;
+    }
+  }
   const auto network = LoadNetworkSettings(error);
   if (!network) return std::nullopt;
   settings.network = *network;

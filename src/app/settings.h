@@ -8,6 +8,8 @@
 
 namespace tvsched {
 
+inline constexpr int kMaxJobs = 16;
+
 // How pages are fetched: the timeouts of a transfer and the tries of a page.
 struct NetworkSettings {
   HttpTimeouts timeouts;
@@ -24,6 +26,7 @@ struct Settings {
   std::string hallmarkUrl;
   std::string firstChUrl;
   std::string siteZone;  // the zone name that the sites' times are in
+  int jobs = 4;          // pages of each site read at a time
   NetworkSettings network;
 };
 

@@ -42,20 +42,15 @@ class ChannelSitesTest : public SiteDayTest {
     return dir_.Read("schedule.new").substr(kCreditLine.size() + 2);
   }
 
-  // Reads the day, with the progress line captured; gives the progress lines without "\r".
-  std::vector<std::string> ReadTheDay() {
-    testing::internal::CaptureStdout();
-    ReadChannelSites(siteReading_, progress_, channels_, settings_, date_, writer_);
-    const std::string printed = testing::internal::GetCapturedStdout();
-    std::vector<std::string> lines;
-    for (std::size_t start = printed.find('\r'); start != std::string::npos;) {
-      const std::size_t end = printed.find('\r', start + 1);
-      std::string line = printed.substr(start + 1, end - start - 1);
-      line.erase(line.find_last_not_of(' ') + 1);
-      lines.push_back(line);
-      start = end;
+  // Reads the day's channel sites and writes what they give, as a run does.
+  void ReadTheDay() {
+    for (const ChannelSite* site : ChannelSitesToRead(channels_)) {
+      std::uint32_t flags = 0;
+      const SiteDay day = ReadChannelSiteDay(*site, siteReading_, settings_, date_, flags);
+      ChannelEntry& entry = channels_.EntryFor(site->channelId);
+      entry.flags |= flags;
+      writer_.Write(date_, entry, day);
     }
-    return lines;
   }
 
   static std::unique_ptr<ScheduleFile> Create(const std::string& path) {
@@ -70,12 +65,7 @@ class ChannelSitesTest : public SiteDayTest {
   TempDir dir_;
   std::unique_ptr<ScheduleFile> file_ = Create(dir_.File("schedule.new"));
   TextWriter writer_{*file_};
-  Console console_;
-  RunProgress progress_{console_, "NTV+", "5 March 2010", 3, 9, 10};
-  SiteReading siteReading_{loader_, client_.cancel, [this] {
-                             ++pages_;
-                             progress_.PageRead();
-                           }};
+  SiteReading siteReading_{loader_, client_.cancel, [this] { ++pages_; }};
 };
 
 TEST_F(ChannelSitesTest, TheSixReadersWriteTheirBlocksInTheirOrder) {
@@ -86,7 +76,7 @@ TEST_F(ChannelSitesTest, TheSixReadersWriteTheirBlocksInTheirOrder) {
                    {"3451", "Universal"}, {"3375", "Hallmark"}, {"3385", "First Channel"}};
   for (const auto& c : kChannels) channels_.EntryFor(c.id) = {c.name, OnSite};
 
-  const std::vector<std::string> lines = ReadTheDay();
+  ReadTheDay();
 
   EXPECT_EQ(Written(), Heading("AXN SciFi") + "06:00 Stargate\n" + Heading("SET") +
                            "06:00 House\n" + Heading("SyFy Universal") + "06:00 Eureka\n" +
@@ -94,15 +84,6 @@ TEST_F(ChannelSitesTest, TheSixReadersWriteTheirBlocksInTheirOrder) {
                            "06:00 Prairie\n" + Heading("First Channel") + "06:00 News\nTold.\n");
   for (const auto& c : kChannels) EXPECT_EQ(channels_[c.id].flags, OnSite | SiteAnnounces) << c.id;
   EXPECT_EQ(pages_, 7);
-  // Each page read shows the line, under the label of the site being read.
-  EXPECT_EQ(lines, (std::vector<std::string>{
-                       "AXN SciFi 5 March 2010: 3 of 9 (11 pages)",
-                       "SET 5 March 2010: 3 of 9 (12 pages)",
-                       "SyFy Universal 5 March 2010: 3 of 9 (13 pages)",
-                       "Universal 5 March 2010: 3 of 9 (14 pages)",
-                       "Hallmark 5 March 2010: 3 of 9 (15 pages)",
-                       "First Channel 5 March 2010: 3 of 9 (16 pages)",
-                       "First Channel 5 March 2010: 3 of 9 (17 pages)"}));
 }
 
 TEST_F(ChannelSitesTest, ChannelsMissingFromTheTableAreAddedEmptyAndNotRead) {
@@ -122,11 +103,11 @@ TEST_F(ChannelSitesTest, AReaderWorksOnlyForAnOfferedChannelThatIsSwitchedOn) {
   for (const std::uint32_t flags : {0u, OnSite | Disabled, OnSite | NoAnnounces,
                                     OnSite | Disabled | NoAnnounces, Disabled | AnnounceLinks}) {
     channels_.EntryFor("3460") = {"AXN SciFi", flags};
-    EXPECT_TRUE(ReadTheDay().empty());
+    ReadTheDay();
     EXPECT_EQ(channels_["3460"].flags, flags);
   }
   EXPECT_TRUE(client_.requested.empty());
-  EXPECT_EQ(progress_.label, "NTV+");
+  EXPECT_EQ(pages_, 0);
   EXPECT_EQ(Written(), "");
 }
 

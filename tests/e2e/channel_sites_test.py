@@ -235,11 +235,11 @@ class ChannelSitesTest(harness.Case):
             status, stdout, stderr = running.finish()
             site_requests = [line for line in sites.log() if not line.startswith("operator ")]
         self.assertEqual(status, 0, stderr)
-        # The AXN SciFi telecast pages stop; the later readers are still called, but their day
-        # pages no longer load.
+        # The AXN SciFi telecast pages stop, and the run with them: no later reader asks for
+        # anything.
         self.assertEqual({line.split()[0] for line in site_requests}, {"axnscifi"})
         canceled = stdout.index(b"\nCanceled\n")
-        self.assertIn(b"\rFirst Channel 5 March 2010:", stdout[canceled:])
+        self.assertNotIn(b"\rSET ", stdout[canceled:])
         # The AXN SciFi block is still written, every telecast at least from its listing.
         schedule = self.read("schedule.new")
         self.assertEqual(schedule.count(b"(\xc0\xed\xee\xed\xf1 gmt+3) "), 8)

@@ -165,6 +165,9 @@ def environment(urls=None, today=TODAY, zone=ZONE, **settings):
         "TVSCHED_STALL_TIMEOUT": "2",
         "TVSCHED_TRANSFER_TIMEOUT": "10",
         "TVSCHED_RETRY_PAUSE": "0",
+        # One page at a time, so that a test can tell the order of the requests; the tests of
+        # concurrent runs ask for more.
+        "TVSCHED_JOBS": "1",
     }
     for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS"):
         if name in os.environ:

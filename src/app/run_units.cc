@@ -1,0 +1,67 @@
+#include "app/run_units.h"
+
+#include "operator/announce_reader.h"
+#include "operator/day_schedule_reader.h"
+#include "page/narrow_text.h"
+#include "page/site_address.h"
+#include "schedule/settle.h"
+
+namespace tvsched {
+
+namespace {
+
+constexpr const char* kSchedulePath = "/tv/lite.xl";
+
+// The operator announces of one channel-day's programmes, until a cancel.
+void ReadOperatorAnnounces(PageLoader& loader, const CancelSignal& cancel,
+                           const std::string& baseUrl, const RunEvents& events,
+                           RunUnitResult& result) {
+  ChannelDay& day = result.channelDay;
+  const std::vector<Programme>& programmes = day.schedule.programmes;
+  for (std::size_t i = 0; i < programmes.size(); ++i) {
+    if (cancel.requested()) break;
+    if (programmes[i].link.empty()) continue;
+    const auto address = SiteAddress(baseUrl, ToNarrow(programmes[i].link));
+    if (!address) continue;
+    day.announces.push_back({i, ReadAnnounce(loader, *address)});
+    events({});
+  }
+  SettleAnnounces(day);
+}
+
+}  // namespace
+
+std::vector<RunUnit> PlanRun(ChannelConfig& config, std::int32_t days) {
+  std::vector<RunUnit> units;
+  for (std::int32_t day = 0; day < days; ++day) {
+    for (const auto& [id, entry] : config.channels) {
+      if (!entry.Has(OnSite) || entry.Has(Disabled)) continue;
+      units.push_back({day, id, nullptr, !config.announcesOff && !entry.Has(NoAnnounces)});
+    }
+    if (config.announcesOff) continue;
+    for (const ChannelSite* site : ChannelSitesToRead(config.channels)) {
+      units.push_back({day, site->channelId, site, false});
+    }
+  }
+  return units;
+}
+
+void ReadRunUnit(const RunUnit& unit, const DayDate& date, const Settings& settings,
+                 PageLoader& loader, const CancelSignal& cancel, const RunEvents& events,
+                 RunUnitResult& result) {
+  if (unit.site) {
+    SiteReading reading{loader, cancel, [&] { events({}); }};
+    result.siteDay = ReadChannelSiteDay(*unit.site, reading, settings, date, result.flags);
+    return;
+  }
+  const std::string url = settings.operatorUrl + kSchedulePath + "?channel=" + unit.channelId +
+                          "&day=" + OperatorDateText(date);
+  result.channelDay = {unit.channelId, ReadDaySchedule(loader, url), {}};
+  events({});
+  ChannelEntry settled;
+  SettleProgrammes(result.channelDay.schedule, settled);
+  result.flags |= settled.flags;
+  if (unit.announces) ReadOperatorAnnounces(loader, cancel, settings.operatorUrl, events, result);
+}
+
+}  // namespace tvsched
