@@ -5,7 +5,7 @@ demos and benchmarks.
 Every site is served by its own HTTP/1.1 server on 127.0.0.1 (a free port
 each), so that each base address is just scheme, host and port:
 
-    python3 samples/server.py [--delay-ms N] [--log FILE] [--channels N]
+    python3 samples/server.py [--delay-ms N] [--jitter-ms N] [--log FILE] [--channels N]
 
 prints one "TVSCHED_<SITE>_URL=http://127.0.0.1:PORT" line per site, then
 "READY", and serves until SIGTERM or SIGINT.  The pages are hand-made
@@ -25,6 +25,7 @@ import datetime
 import html
 import http.server
 import os
+import random
 import re
 import signal
 import sys
@@ -261,8 +262,11 @@ class SiteHandler(http.server.BaseHTTPRequestHandler):
 
     def answer(self, head):
         self.app.log_request_line(self.site, self.path)
-        if self.app.delay_ms:
-            time.sleep(self.app.delay_ms / 1000.0)
+        delay = self.app.delay_ms
+        if self.app.jitter_ms:
+            delay += self.app.random.uniform(0, self.app.jitter_ms)
+        if delay:
+            time.sleep(delay / 1000.0)
         try:
             page = self.app.page(self.site, self.path, self.host_base())
         except Exception:
@@ -295,8 +299,10 @@ class QuietServer(http.server.ThreadingHTTPServer):
 class SampleServers:
     """The seven sample sites, each on its own port of 127.0.0.1."""
 
-    def __init__(self, delay_ms=0, log_path=None, channels=None):
+    def __init__(self, delay_ms=0, log_path=None, channels=None, jitter_ms=0):
         self.delay_ms = delay_ms
+        self.jitter_ms = jitter_ms
+        self.random = random.Random(jitter_ms)
         self.catalog = Catalog(channels)
         self.log_lock = threading.Lock()
         self.log_file = (open(log_path, "a", encoding="utf-8")
@@ -439,6 +445,9 @@ def main(argv=None):
         description="Serve the sample NTV+ and channel sites on 127.0.0.1.")
     parser.add_argument("--delay-ms", type=int, default=0, metavar="N",
                         help="sleep N milliseconds before each response")
+    parser.add_argument("--jitter-ms", type=int, default=0, metavar="N",
+                        help="and a random further 0 to N milliseconds, so "
+                        "that answers come out of order")
     parser.add_argument("--log", metavar="FILE",
                         help='append "SITE PATH" per request to FILE')
     parser.add_argument("--channels", type=int, metavar="N",
@@ -447,7 +456,8 @@ def main(argv=None):
     args = parser.parse_args(argv)
 
     servers = SampleServers(delay_ms=max(args.delay_ms, 0),
-                            log_path=args.log, channels=args.channels)
+                            log_path=args.log, channels=args.channels,
+                            jitter_ms=max(args.jitter_ms, 0))
     stop = threading.Event()
 
     def on_signal(signum, frame):

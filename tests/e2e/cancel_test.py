@@ -85,7 +85,7 @@ class CancelTest(harness.Case):
         self.assertEqual(status, 3)
         self.complete = self.read_files(whole.workdir)["schedule.new"]
 
-    def start(self, faults):
+    def start(self, faults, jobs=1):
         workdir = tempfile.mkdtemp(dir=self.workdir)
         with open(os.path.join(workdir, "channels.ini"), "wb") as f:
             f.write(CHANNELS_INI)
@@ -93,7 +93,8 @@ class CancelTest(harness.Case):
         self.addCleanup(self.sites.__exit__)
         for site, target, fault, times in faults:
             self.sites.fault(site, target, fault, times)
-        running = harness.Running(workdir, harness.environment(self.sites.urls, **SETTINGS))
+        running = harness.Running(workdir, harness.environment(self.sites.urls, TVSCHED_JOBS=jobs,
+                                                               **SETTINGS))
         running.workdir = workdir
         return running
 
@@ -105,15 +106,18 @@ class CancelTest(harness.Case):
                 files[name] = f.read()
         return files
 
-    def check(self, moments):
+    def check(self, moments, jobs=1):
+        """With several jobs, the pages in flight beside the held one may still be asked for
+        until the signal is seen, and the file ends at whichever unit was being written."""
         for moment in moments:
-            with self.subTest(moment.name):
+            with self.subTest(moment.name, jobs=jobs):
                 hold = Hold(then=moment.then)
                 faults = [(moment.site, moment.target, moment.before or Normal(), moment.nth - 1),
                           (moment.site, moment.target, hold, 1)]
-                running = self.start(faults)
+                running = self.start(faults, jobs)
                 self.assertTrue(hold.arrived.wait(120), "the run never asked for the page")
                 held_at = len(self.sites.requests())
+                signalled = time.monotonic()
                 for number, sent in enumerate(moment.signals, 1):
                     running.process.send_signal(sent)
                     running.wait_for(lambda out: out.count(b"\nCanceled\n") == number)
@@ -125,24 +129,42 @@ class CancelTest(harness.Case):
                 self.assertEqual((set(lost) - set(harness.MISSING), count), (set(), len(lost)))
                 self.assertTrue(stdout.endswith(b"\n"))
                 files = self.read_files(running.workdir)
-                self.assertEqual(self.sites.requests()[held_at:], [])
+                if jobs == 1:
+                    self.assertEqual(self.sites.requests()[held_at:], [])
+                else:
+                    # Every transfer ends within 200 ms of the signal; nothing starts after it.
+                    self.assertEqual([r for r in self.sites.requests()
+                                      if r.time > signalled + 0.2], [])
                 if moment.untouched:
                     self.assertEqual(files, {"channels.ini": CHANNELS_INI})
                     continue
                 self.assertEqual(sorted(files), ["channels.ini", "schedule.new"])
                 self.assertEqual(files["channels.ini"], self.first_save)
                 schedule = files["schedule.new"]
-                if moment.block:
+                if moment.block and jobs == 1:
                     schedule = self.check_listing_block(schedule, *moment.block)
+                elif not self.complete.startswith(schedule):
+                    # The unit being written when the signal came may be any channel site's.
+                    schedule = self.check_listing_block(schedule, *self.last_block(schedule))
                 self.assertTrue(self.complete.startswith(schedule), schedule[-300:])
-                for text in moment.holds:
+                for text in moment.holds if jobs == 1 else ():
                     self.assertIn(text, schedule)
+
+    @staticmethod
+    def last_block(schedule):
+        """The day heading and channel name of the announce block that ends the file."""
+        marker = ". (Анонс gmt+3) ".encode("cp1251")
+        at = schedule.rfind(marker)
+        line_start = schedule.rfind(b"\n", 0, at) + 1
+        line_end = schedule.find(b"\n", at)
+        return (schedule[line_start:at].decode(),
+                schedule[at + len(marker):line_end].decode("cp1251"))
 
     def check_listing_block(self, schedule, heading, name):
         """Checks the channel site block that ends the file against the whole run's, and gives
         the file without it."""
         start = schedule.find(b"\n" + heading.encode() + ". (Анонс gmt+3) ".encode("cp1251")
-                              + name.encode() + b"\n")
+                              + name.encode("cp1251") + b"\n")
         self.assertGreaterEqual(start, 0, "no block of %s" % name)
         end = self.complete.find(b"\n\n", start + 1)
         whole_block = self.complete[start:end + 1 if end >= 0 else None]
@@ -154,6 +176,9 @@ class CancelTest(harness.Case):
     def test_sigint_at_twenty_moments(self):
         self.assertEqual(len(MOMENTS), 20)
         self.check(MOMENTS)
+
+    def test_sigint_at_twenty_moments_with_eight_jobs(self):
+        self.check(MOMENTS, jobs=8)
 
     def test_the_other_signals_that_cancel(self):
         self.check(OTHER_SIGNALS)

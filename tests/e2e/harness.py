@@ -109,11 +109,12 @@ def update_expected(path, actual):
 class SampleSites:
     """The sample sites, served in this process; `log` lists "site target" per request."""
 
-    def __init__(self, delay_ms=0, channels=None):
+    def __init__(self, delay_ms=0, channels=None, jitter_ms=0):
         self._log_file = tempfile.NamedTemporaryFile(prefix="tvsched-log-", delete=False)
         self._log_file.close()
         self._servers = sample_server.SampleServers(
-            delay_ms=delay_ms, log_path=self._log_file.name, channels=channels)
+            delay_ms=delay_ms, log_path=self._log_file.name, channels=channels,
+            jitter_ms=jitter_ms)
         self.urls = {}
 
     def __enter__(self):
