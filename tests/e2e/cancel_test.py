@@ -197,6 +197,8 @@ class CancelTest(harness.Case):
     def test_a_second_signal_ends_a_run_that_cannot_end_at_once(self):
         # A console nobody reads: once the pipe is full, the run waits to write its progress
         # line, and can only be ended by a second signal.
+        if "TSAN_OPTIONS" in os.environ:
+            self.skipTest("ThreadSanitizer holds a signal back while a write blocks")
         workdir = tempfile.mkdtemp(dir=self.workdir)
         with open(os.path.join(workdir, "channels.ini"), "wb") as f:
             f.write(b"days 30 announces +\r\n")
