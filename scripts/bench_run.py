@@ -66,7 +66,7 @@ def stop_server(server):
         server.wait()
 
 
-def one_run(channels, days, delay_ms, keep):
+def one_run(channels, days, delay_ms, keep, jobs=1):
     workdir = tempfile.mkdtemp(prefix="tvsched-bench-")
     rundir = os.path.join(workdir, "run")
     os.mkdir(rundir)
@@ -78,6 +78,7 @@ def one_run(channels, days, delay_ms, keep):
     try:
         env = dict(os.environ)
         env.update(urls)
+        env["TVSCHED_JOBS"] = str(jobs)
         with open(os.path.join(workdir, "stderr.txt"), "wb") as err:
             started = time.monotonic()
             status = subprocess.call(
@@ -98,11 +99,11 @@ def one_run(channels, days, delay_ms, keep):
     pages = sum(sites.values())
     cpu = measured["user"] + measured["sys"]
     result = {
-        "channels": channels, "days": days, "delay_ms": delay_ms, "pages": pages,
+        "channels": channels, "days": days, "delay_ms": delay_ms, "jobs": jobs, "pages": pages,
         "operator_pages": sites.get("operator", 0), "wall": wall, "cpu": cpu,
         "user": measured["user"], "sys": measured["sys"],
         "maxrss_mb": measured["maxrss_kb"] / 1024.0,
-        "floor": pages * delay_ms / 1000.0,
+        "floor": pages * delay_ms / 1000.0 / jobs,
     }
     if keep:
         result["dir"] = workdir
@@ -120,10 +121,10 @@ def median_run(runs):
     return merged
 
 
-def repeated(channels, days, delay_ms, repeat, keep):
+def repeated(channels, days, delay_ms, repeat, keep, jobs=1):
     runs = []
     for i in range(repeat):
-        run = one_run(channels, days, delay_ms, keep)
+        run = one_run(channels, days, delay_ms, keep, jobs)
         runs.append(run)
         print_run(run, "run %d/%d" % (i + 1, repeat))
     return median_run(runs)
@@ -131,9 +132,9 @@ def repeated(channels, days, delay_ms, repeat, keep):
 
 def print_run(r, title):
     per_page_ms = r["cpu"] * 1000.0 / r["pages"] if r["pages"] else 0.0
-    line = ("%s: channels %d, days %d, delay %d ms: %d pages (%d operator), wall %.2f s, "
+    line = ("%s: channels %d, days %d, delay %d ms, jobs %d: %d pages (%d operator), wall %.2f s, "
             "tvsched CPU %.2f s (user %.2f, sys %.2f) = %.3f ms/page, peak RSS %.1f MB"
-            % (title, r["channels"], r["days"], r["delay_ms"], r["pages"],
+            % (title, r["channels"], r["days"], r["delay_ms"], r["jobs"], r["pages"],
                r["operator_pages"], r["wall"], r["cpu"], r["user"], r["sys"], per_page_ms,
                r["maxrss_mb"]))
     if r["delay_ms"]:
@@ -148,12 +149,12 @@ def print_run(r, title):
 
 def print_table(results):
     print()
-    print("%8s %8s %5s %8s %9s %9s %9s %12s %10s %10s %8s" % (
-        "delay_ms", "channels", "days", "pages", "wall_s", "floor_s", "wall/flr",
+    print("%8s %4s %8s %5s %8s %9s %9s %9s %12s %10s %10s %8s" % (
+        "delay_ms", "jobs", "channels", "days", "pages", "wall_s", "floor_s", "wall/flr",
         "cpu_ms/page", "pages/s", "cpu_pg/s", "rss_MB"))
     for r in results:
-        print("%8d %8d %5d %8d %9.2f %9.2f %9s %12.3f %10.0f %10.0f %8.1f" % (
-            r["delay_ms"], r["channels"], r["days"], r["pages"], r["wall"], r["floor"],
+        print("%8d %4d %8d %5d %8d %9.2f %9.2f %9s %12.3f %10.0f %10.0f %8.1f" % (
+            r["delay_ms"], r["jobs"], r["channels"], r["days"], r["pages"], r["wall"], r["floor"],
             "%.3f" % (r["wall"] / r["floor"]) if r["floor"] else "-",
             r["cpu"] * 1000.0 / r["pages"], r["pages"] / r["wall"], r["pages"] / r["cpu"],
             r["maxrss_mb"]))
@@ -168,7 +169,11 @@ def main():
     parser.add_argument("--memory", action="store_true",
                         help="peak memory of ~20,000 pages against ~1,000 pages")
     parser.add_argument("--keep", action="store_true", help="keep the run directories")
+    parser.add_argument("--jobs", default="1",
+                        help="pages read at a time; a list such as 1,4,8 runs each (floor: "
+                        "pages x delay / jobs)")
     args = parser.parse_args()
+    jobs_list = [int(j) for j in args.jobs.split(",")]
     if not os.access(TVSCHED, os.X_OK):
         raise SystemExit("bench-run: no %s" % TVSCHED)
     if args.channels < 6 or args.days < 1 or args.repeat < 1:
@@ -187,7 +192,8 @@ def main():
         return
 
     delays = [args.delay_ms] if args.delay_ms is not None else [20, 0]
-    results = [repeated(args.channels, args.days, d, args.repeat, args.keep) for d in delays]
+    results = [repeated(args.channels, args.days, d, args.repeat, args.keep, j)
+               for d in delays for j in jobs_list]
     print_table(results)
 
 
