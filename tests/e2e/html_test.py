@@ -1,0 +1,261 @@
+"""The guide as a web page: the sample run's page in a real headless Chromium, driven by
+playwright-core (browser/guide_probe.mjs), held against the run's XMLTV guide; tidy's verdict on
+it; and a hostile title from the operator's site that stays text. Screenshots for a person to
+look at go beside the binary: guide-desktop.png and guide-phone.png."""
+
+import collections
+import datetime
+import fcntl
+import html
+import json
+import os
+import pathlib
+import re
+import shutil
+import subprocess
+import tempfile
+import unittest
+import xml.etree.ElementTree as ElementTree
+
+import harness
+from fault_server import FaultSites, Transform, day, replace, schedule_target
+
+BROWSER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "browser")
+BUILD = os.path.dirname(os.path.abspath(harness.TVSCHED))
+# During the first sample day in Moscow, so the line at the current time shows on it.
+CLOCK = "2010-05-21T10:40:00+04:00"
+FIRST_DAY = "d20100521"
+HOSTILE = "<img src=x onerror=\"window.pwned=1\"> 'quoted' & </script>"
+# A title of the operator's page for Наше кино (3415), which has no channel site of its own.
+REPLACED = "М/ф &laquo;Ну, погоди!&raquo;".encode()
+
+
+def chromium():
+    return os.environ.get("TVSCHED_CHROMIUM") or shutil.which("chromium") or "/usr/bin/chromium"
+
+
+def install_playwright():
+    """npm ci into browser/node_modules unless the lock file's playwright-core is there; one test
+    process at a time (the lock file is the lock)."""
+    with open(os.path.join(BROWSER, "package-lock.json"), "rb") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        wanted = json.load(lock)["packages"]["node_modules/playwright-core"]["version"]
+        try:
+            with open(os.path.join(BROWSER, "node_modules", "playwright-core",
+                                   "package.json"), "rb") as f:
+                installed = json.load(f)["version"]
+        except (OSError, ValueError, KeyError):
+            installed = None
+        if installed != wanted:
+            subprocess.run(["npm", "ci", "--no-audit", "--no-fund", "--loglevel=error"],
+                           cwd=BROWSER, check=True, stdout=subprocess.DEVNULL, timeout=600)
+
+
+def probe(page, **job):
+    """What guide_probe.mjs saw of the page (a path), as a dict."""
+    job = dict({"chromium": chromium(), "url": pathlib.Path(page).as_uri(), "clock": CLOCK,
+                "search": "", "hostile": None, "desktopShot": None, "phoneShot": None}, **job)
+    done = subprocess.run(["node", os.path.join(BROWSER, "guide_probe.mjs")], cwd=BROWSER,
+                          input=json.dumps(job).encode(), stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE, timeout=300)
+    if done.returncode != 0:
+        raise AssertionError("the browser probe failed:\n" + done.stderr.decode())
+    return json.loads(done.stdout)
+
+
+def tidy(path):
+    done = subprocess.run(["tidy", "-e", "-q", path], stdout=subprocess.PIPE,
+                          stderr=subprocess.STDOUT)
+    return done.returncode, done.stdout.decode()
+
+
+def xmltv_time(text):
+    return datetime.datetime.strptime(text, "%Y%m%d%H%M%S %z")
+
+
+def programmes(guide_path):
+    """The XMLTV guide's programmes by (channel, start)."""
+    found = {}
+    for element in ElementTree.parse(guide_path).getroot().iter("programme"):
+        key = (element.get("channel"), element.get("start"))
+        found[key] = {
+            "start": xmltv_time(element.get("start")),
+            "stop": xmltv_time(element.get("stop")) if element.get("stop") else None,
+            "title": element.findtext("title"),
+            "desc": element.findtext("desc"),
+            "year": element.findtext("date"),
+            "cat": ", ".join(e.text for e in element.iter("category")) or None,
+            "country": ", ".join(e.text for e in element.iter("country")) or None,
+        }
+    return found
+
+
+def fold(text):
+    return text.lower().replace("ё", "е")
+
+
+def sample_run(workdir, today=harness.TODAY, urls=None):
+    with open(os.path.join(workdir, "channels.ini"), "wb") as f:
+        f.write(b"days 2 announces +\r\n")
+    args = ["--xmltv", "guide.xml", "--html", "guide.html"]
+    if urls is not None:
+        return harness.run(workdir, harness.environment(urls, today=today), args)
+    with harness.SampleSites() as sites:
+        return harness.run(workdir, harness.environment(sites.urls, today=today), args)
+
+
+class SamplePageTest(unittest.TestCase):
+    maxDiff = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls._dir = tempfile.TemporaryDirectory(prefix="tvsched-html-")
+        cls.page = os.path.join(cls._dir.name, "guide.html")
+        cls.result = sample_run(cls._dir.name)
+        with open(cls.page, "rb") as f:
+            cls.html = f.read()
+        cls.programmes = programmes(os.path.join(cls._dir.name, "guide.xml"))
+        install_playwright()
+        cls.facts = probe(cls.page, search="ЗВЕЗД",
+                          desktopShot=os.path.join(BUILD, "guide-desktop.png"),
+                          phoneShot=os.path.join(BUILD, "guide-phone.png"))
+
+    @classmethod
+    def tearDownClass(cls):
+        cls._dir.cleanup()
+
+    def on_day(self, day_id):
+        return {key: p for key, p in self.programmes.items() if "d" + key[1][:8] == day_id}
+
+    def test_the_run_writes_a_page_of_its_own_that_fetches_nothing(self):
+        self.assertEqual(self.result.returncode, 3, self.result.stderr)
+        self.assertTrue(self.html.startswith(b"<!DOCTYPE html>\n<html lang=\"ru\">"))
+        self.assertIsNone(re.search(rb"(?i)(https?|ftp|data|javascript):|//|\bsrc=|@import",
+                                    self.html))
+        self.assertEqual(set(re.findall(rb'href="([^"]*)"', self.html)),
+                         {b"#d20100521", b"#d20100522"})
+        self.assertEqual(self.facts["requests"], [pathlib.Path(self.page).as_uri()] * 2)
+        self.assertEqual(self.facts["errors"], [])
+        # Nothing of the moment it was made: a run later the same day writes the same bytes.
+        with tempfile.TemporaryDirectory(prefix="tvsched-html-") as later:
+            again = sample_run(later, today="2010-05-21 23:10:00")
+            self.assertEqual(again.returncode, 3, again.stderr)
+            with open(os.path.join(later, "guide.html"), "rb") as f:
+                self.assertEqual(f.read(), self.html)
+
+    def test_tidy_has_nothing_to_say(self):
+        self.assertEqual(tidy(self.page), (0, ""))
+
+    def test_one_block_per_programme_on_the_day_it_starts(self):
+        blocks = collections.Counter((b["channel"], b["start"]) for b in self.facts["blocks"])
+        self.assertEqual(set(blocks), set(self.programmes))
+        self.assertEqual(set(blocks.values()), {1})
+        for block in self.facts["blocks"]:
+            key = (block["channel"], block["start"])
+            self.assertEqual(block["day"], "d" + block["start"][:8], key)
+            self.assertEqual((block["title"], block["tooltip"]),
+                             (self.programmes[key]["title"],) * 2, key)
+        self.assertEqual(self.facts["days"], ["d20100521", "d20100522"])
+
+    def test_blocks_do_not_overlap_and_their_widths_follow_the_durations(self):
+        boxes = self.facts["boxes"]
+        self.assertEqual(sorted((b["channel"], b["start"]) for b in boxes), sorted(self.programmes))
+        minute = self.facts["minuteWidth"]
+        self.assertGreater(minute, 0)
+        rows = collections.defaultdict(list)
+        for box in boxes:
+            rows[box["channel"], box["start"][:8]].append(box)
+            p = self.programmes[box["channel"], box["start"]]
+            midnight = p["start"].replace(hour=0, minute=0, second=0) + datetime.timedelta(days=1)
+            end = min(p["stop"] or midnight, midnight)
+            minutes = (end - p["start"]).total_seconds() / 60
+            # A block leaves a gap of 2px to the next.
+            self.assertAlmostEqual(box["width"] + 2, minutes * minute, delta=0.01,
+                                   msg=(box["channel"], box["start"]))
+        for key, row in rows.items():
+            row.sort(key=lambda b: b["left"])
+            for before, after in zip(row, row[1:]):
+                self.assertGreaterEqual(after["left"], before["right"] - 0.01,
+                                        (key, before["start"], after["start"]))
+
+    def test_a_click_or_a_tap_opens_the_details(self):
+        clicked = self.programmes[tuple(self.facts["clicked"].values())]
+        self.assertTrue(clicked["desc"])
+        self.assertFalse(self.facts["detailsBefore"])
+        details = self.facts["details"]
+        self.assertEqual(details["title"], clicked["title"])
+        self.assertEqual(details["fields"], {field: clicked[field]
+                                             for field in ("desc", "year", "cat", "country")})
+        self.assertIn(clicked["start"].strftime("%H:%M") + "–" + clicked["stop"].strftime("%H:%M"),
+                      details["when"])
+        self.assertFalse(self.facts["detailsAfterEscape"])
+        self.assertIn(self.facts["phone"]["tapped"]["title"],
+                      [p["title"] for p in self.programmes.values()])
+
+    def test_the_search_box_filters_by_title(self):
+        search = self.facts["search"]
+        shown = self.on_day(FIRST_DAY)
+        wanted = sorted(p["title"] for p in shown.values() if fold("ЗВЕЗД") in fold(p["title"]))
+        self.assertGreater(len(wanted), 1)
+        self.assertLess(len(wanted), len(shown))
+        self.assertEqual(search["before"], len(shown))
+        self.assertEqual(sorted(search["after"]), wanted)
+        everywhere = sum(1 for p in self.programmes.values() if "звезд" in fold(p["title"]))
+        self.assertEqual(search["found"], "%d / %d" % (everywhere, len(self.programmes)))
+        self.assertEqual(search["cleared"], len(shown))
+
+    def test_the_line_at_the_current_time(self):
+        self.assertEqual(self.facts["shownDays"], [FIRST_DAY])
+        line = self.facts["line"]
+        self.assertIsNotNone(line)
+        now = datetime.datetime.fromisoformat(CLOCK)
+        on = {key for key, p in self.programmes.items()
+              if p["start"] <= now and p["stop"] and now < p["stop"]}
+        self.assertEqual(len(on), 7)
+        self.assertEqual({(b["channel"], b["start"]) for b in self.facts["onNow"]}, on)
+        for block in self.facts["onNow"]:
+            self.assertLess(block["left"], line["x"])
+            self.assertLess(line["x"] + line["width"], block["right"])
+
+    def test_phone_dark_mode_and_print(self):
+        phone = self.facts["phone"]
+        self.assertEqual(phone["pageWidth"], 390)  # the grid scrolls sideways, not the page
+        self.assertGreater(phone["scrolled"], 1000)
+        self.assertEqual(phone["nameLeft"], 0)  # the names stay in view
+        self.assertGreater(phone["nameWidth"], 50)
+        self.assertNotEqual(self.facts["light"], self.facts["dark"])
+        self.assertEqual(self.facts["print"], {"days": 2, "blocks": len(self.programmes),
+                                               "positions": ["static"], "ruler": False,
+                                               "search": False})
+        for name in ("guide-desktop.png", "guide-phone.png"):
+            with open(os.path.join(BUILD, name), "rb") as f:
+                self.assertEqual(f.read(8), b"\x89PNG\r\n\x1a\n", name)
+
+
+class HostileTitleTest(unittest.TestCase):
+    def test_a_title_with_markup_is_shown_as_text_and_runs_nothing(self):
+        with tempfile.TemporaryDirectory(prefix="tvsched-html-") as workdir:
+            with FaultSites() as sites:
+                sites.fault("operator", schedule_target("3415", day(harness.TODAY, 0)),
+                            Transform(replace(REPLACED, html.escape(HOSTILE).encode())))
+                result = sample_run(workdir, urls=sites.urls)
+            self.assertEqual(result.returncode, 3, result.stderr)
+            titles = [p["title"] for p in programmes(os.path.join(workdir, "guide.xml")).values()]
+            self.assertEqual(titles.count(HOSTILE), 1)
+            page = os.path.join(workdir, "guide.html")
+            with open(page, "rb") as f:
+                self.assertNotIn(b"<img", f.read())
+            self.assertEqual(tidy(page), (0, ""))
+            install_playwright()
+            facts = probe(page, hostile=HOSTILE)
+        hostile = facts["hostile"]
+        self.assertEqual((hostile["blocks"], hostile["tooltips"], hostile["visible"]),
+                         (1, [HOSTILE], True))
+        self.assertEqual(hostile["details"]["title"], HOSTILE)
+        self.assertEqual((hostile["images"], hostile["pwned"], hostile["pwnedAfterClick"]),
+                         (0, "undefined", "undefined"))
+        self.assertEqual(facts["errors"], [])
+
+
+if __name__ == "__main__":
+    unittest.main()
