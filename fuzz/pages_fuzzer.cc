@@ -183,7 +183,7 @@ void RunReaders(BytesClient& client, PageLoader& loader, TextWriter& writer) {
     const auto address = SiteAddress(kBase, ToNarrow(link));
     if (!address) continue;
     if (address->compare(0, std::string_view(kBase).size(), kBase) != 0) std::abort();
-    day.announces.push_back({i, ReadAnnounce(loader, *address)});
+    day.announces.push_back({i, ReadAnnounce(loader, *address, link)});
   }
   SettleAnnounces(day);
   writer.Write(date, entry, day);

@@ -76,6 +76,10 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
     } else if (argument == "--configure") {
       line.grabber = true;
       asked = CommandLine::Mode::Configure;
+    } else if (argument == "--no-cache") {
+      line.noCache = true;
+    } else if (argument == "--refresh") {
+      line.refresh = true;
     } else if (argument == "--quiet") {
       line.grabber = true;
       line.quiet = true;
@@ -158,6 +162,8 @@ std::string UsageText() {
   tvsched --html FILE      the same run, also writing the guide as a web page to FILE
                            (both together, and --html in a grab, too)
   tvsched --jobs N ...     read N pages of each site at a time (1 to 16; TVSCHED_JOBS, 4)
+  tvsched --no-cache ...   without the page cache
+  tvsched --refresh ...    ask the sites for every page anew, and keep what comes
   tvsched --help           this text
   tvsched --version        the version
 
@@ -186,6 +192,10 @@ Settings (environment variables):
                             one up to 30; 0 for none (0.5)
   TVSCHED_SITE_TZ           the zone of the sites' times, for XMLTV (Europe/Moscow)
   TVSCHED_JOBS              pages of each site read at a time, 1 to 16 (4)
+  TVSCHED_CACHE_DIR         where the page cache is ($XDG_CACHE_HOME/tvsched, or
+                            ~/.cache/tvsched)
+  TVSCHED_CACHE_DAYS        days a stored announce page is used without asking (7)
+  TVSCHED_CACHE_MB          megabytes the stored pages may take (200)
   http_proxy, https_proxy, no_proxy
                             proxies; localhost is always reached directly
 

@@ -22,6 +22,8 @@ struct CommandLine {
   std::optional<int> days;                // --days N
   int offset = 0;                         // --offset N
   std::optional<int> jobs;                // --jobs N
+  bool noCache = false;                   // --no-cache
+  bool refresh = false;                   // --refresh
   bool quiet = false;
 };
 

@@ -15,6 +15,9 @@
 #include "app/generate_schedule.h"
 #include "schedule/schedule_file.h"
 #include "app/settings.h"
+#include "app/shared_page_cache.h"
+#include "cache/cache_settings.h"
+#include "cache/page_cache.h"
 #include "page/curl_http_client.h"
 #include "page/page_dump.h"
 #include "page/page_loader.h"
@@ -60,21 +63,49 @@ int RunMode(const CommandLine& line) {
     if (line.mode == CommandLine::Mode::Configure) {
       return ConfigureGrabber(*settings, loader, line.configFile.value_or(DefaultConfigFile()));
     }
-    // Each job reads with a client and a loader of its own; the hosts' politeness is shared.
+    std::unique_ptr<SharedPageCache> cache;
+    CacheSettings cacheSettings;
+    if (!line.noCache) {
+      if (!LoadCacheSettings(cacheSettings, error)) {
+        Console().Message(error);
+        return kExitBadSetup;
+      }
+      const auto warn = [&line](const std::string& warning) {
+        Console console(stderr, line.quiet);
+        console.Warning(warning);
+      };
+      if (auto opened = PageCache::Open(cacheSettings.directory, warn)) {
+        cache = std::make_unique<SharedPageCache>(std::move(opened), cacheSettings.days);
+      }
+    }
+    // Each job reads with a client, a loader and a door to the cache of its own; the hosts'
+    // politeness and the cache are shared.
     struct JobLoader {
-      JobLoader(const NetworkSettings& network, HostPoliteness& hosts)
+      JobLoader(const NetworkSettings& network, HostPoliteness& hosts, SharedPageCache* shared,
+                bool refresh)
           : client(network.timeouts, ProcessCancel()),
-            loader(client, ProcessCancel(), hosts, network.retry) {}
+            loader(client, ProcessCancel(), hosts, network.retry) {
+        if (shared) {
+          store = std::make_unique<CachedPageStore>(*shared);
+          loader.SetStore(store.get(), refresh);
+        }
+      }
       CurlHttpClient client;
       PageLoader loader;
+      std::unique_ptr<CachedPageStore> store;
     };
     const auto makeLoader = [&]() -> std::shared_ptr<PageLoader> {
-      auto job = std::make_shared<JobLoader>(settings->network, hosts);
+      auto job = std::make_shared<JobLoader>(settings->network, hosts, cache.get(), line.refresh);
       return std::shared_ptr<PageLoader>(job, &job->loader);
     };
+    std::optional<CachedPageStore> listStore;
+    if (cache) loader.SetStore(&listStore.emplace(*cache), line.refresh);
     RunOptions options = OptionsOf(line);
     options.jobs = line.jobs.value_or(settings->jobs);
-    return GenerateSchedule(*settings, loader, makeLoader, options);
+    const int status = GenerateSchedule(*settings, loader, makeLoader, options);
+    constexpr std::int64_t kUnusedSeconds = 30 * 86400;
+    if (cache && !ProcessCancel().requested()) cache->Prune(kUnusedSeconds, cacheSettings.maxBytes());
+    return status;
   }
   const auto network = LoadNetworkSettings(error);
   if (!network) {

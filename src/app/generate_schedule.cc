@@ -122,6 +122,7 @@ int GenerateSchedule(const Settings& settings, PageLoader& loader,
 
   int status = kExitOk;
   auto names = ReadOfferedChannels(settings, loader, console, config, status);
+  loader.CommitStore();
   if (!names) return status;
   std::int32_t lost = 0;
 
@@ -169,6 +170,7 @@ int GenerateSchedule(const Settings& settings, PageLoader& loader,
                          const RunUnit& unit = units[index];
                          ReadRunUnit(unit, dates[unit.day], settings, unitLoader, ProcessCancel(),
                                      events, result);
+                         unitLoader.CommitStore();
                        });
     for (std::size_t index = 0; index < units.size(); ++index) {
       // After a cancel the unit under way is written as far as it came, and nothing after it.

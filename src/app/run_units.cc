@@ -14,8 +14,8 @@ constexpr const char* kSchedulePath = "/tv/lite.xl";
 
 // The operator announces of one channel-day's programmes, until a cancel.
 void ReadOperatorAnnounces(PageLoader& loader, const CancelSignal& cancel,
-                           const std::string& baseUrl, const RunEvents& events,
-                           RunUnitResult& result) {
+                           const std::string& baseUrl, const DayDate& date,
+                           const RunEvents& events, RunUnitResult& result) {
   ChannelDay& day = result.channelDay;
   const std::vector<Programme>& programmes = day.schedule.programmes;
   for (std::size_t i = 0; i < programmes.size(); ++i) {
@@ -23,7 +23,10 @@ void ReadOperatorAnnounces(PageLoader& loader, const CancelSignal& cancel,
     if (programmes[i].link.empty()) continue;
     const auto address = SiteAddress(baseUrl, ToNarrow(programmes[i].link));
     if (!address) continue;
-    day.announces.push_back({i, ReadAnnounce(loader, *address)});
+    // The page stands for this programme: its channel, day, time and title.
+    const std::string context = day.channelId + "\n" + DayHeading(date) + "\n" +
+                                programmes[i].time + "\n" + programmes[i].title;
+    day.announces.push_back({i, ReadAnnounce(loader, *address, context)});
     events({});
   }
   SettleAnnounces(day);
@@ -61,7 +64,7 @@ void ReadRunUnit(const RunUnit& unit, const DayDate& date, const Settings& setti
   ChannelEntry settled;
   SettleProgrammes(result.channelDay.schedule, settled);
   result.flags |= settled.flags;
-  if (unit.announces) ReadOperatorAnnounces(loader, cancel, settings.operatorUrl, events, result);
+  if (unit.announces) ReadOperatorAnnounces(loader, cancel, settings.operatorUrl, date, events, result);
 }
 
 }  // namespace tvsched

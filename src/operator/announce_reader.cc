@@ -35,10 +35,10 @@ bool AnnounceVisitor::Leave(const DomNode& node, std::int32_t) {
   return !holder_.Leaving(node);
 }
 
-Announce ReadAnnounce(PageLoader& loader, const std::string& url) {
+Announce ReadAnnounce(PageLoader& loader, const std::string& url, const std::string& context) {
   Announce announce;
   AnnounceVisitor visitor(announce);
-  Walk(loader.LoadPage(url, CodePage::Utf8), visitor);
+  Walk(loader.LoadReusablePage(url, context), visitor);
   return announce;
 }
 

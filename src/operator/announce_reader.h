@@ -28,6 +28,7 @@ class AnnounceVisitor final : public PageVisitor {
   bool inBrief_ = false;
 };
 
-Announce ReadAnnounce(PageLoader& loader, const std::string& url);
+// `context` names what links to the page (see PageLoader::LoadReusable).
+Announce ReadAnnounce(PageLoader& loader, const std::string& url, const std::string& context);
 
 }  // namespace tvsched

@@ -51,7 +51,41 @@ bool PageLoader::WaitForHost(const std::string& host) {
 }
 
 LoadResult PageLoader::Load(const std::string& url, CodePage codePage, bool declarationWins) {
+  return Fetch(url, codePage, declarationWins, nullptr);
+}
+
+LoadResult PageLoader::LoadReusable(const std::string& url, CodePage codePage,
+                                    const std::string& context) {
+  return Fetch(url, codePage, true, &context);
+}
+
+LoadResult PageLoader::Parsed(const std::string& contentType, CodePage codePage,
+                              bool declarationWins) {
+  const std::string& bytes = engine_.DownloadBuffer();
+  std::string charset = declarationWins ? DeclaredCharset(contentType, bytes) : "";
+  if (charset.empty()) charset = CharsetName(codePage);
+  LoadResult result = Outcome(LoadOutcome::Loaded);
+  result.root = engine_.ParseDownload(charset);
+  if (result.root.empty() && charset != CharsetName(codePage)) {
+    result.root = engine_.ParseDownload(CharsetName(codePage));  // a set iconv does not know
+  }
+  return result;
+}
+
+LoadResult PageLoader::Fetch(const std::string& url, CodePage codePage, bool declarationWins,
+                             const std::string* context) {
   if (!IsWebAddress(url)) return Outcome(LoadOutcome::NotWebAddress, "not an http or https address");
+  // A reusable page is kept once for each thing that links to it: the same announce page may
+  // stand for a programme on every day.
+  const std::string key = context ? *context + "\n" + url : url;
+  std::optional<StoredPage> stored;
+  if (store_ && !refresh_) stored = store_->Find(key);
+  if (stored && context && stored->fresh && stored->context == *context) {
+    if (cancel_.requested()) return Outcome(LoadOutcome::Cancelled);
+    engine_.DownloadBuffer() = std::move(stored->body);
+    return Parsed(stored->contentType, codePage, declarationWins);
+  }
+  const bool validate = stored && !context && (!stored->etag.empty() || !stored->lastModified.empty());
   const std::string host = HostPoliteness::HostOf(url);
   const Clock::time_point deadline = Clock::now() + policy_.pageTimeout;
   const int tries = hosts_.SingleTries(host) ? 1 : policy_.maxTries;
@@ -72,19 +106,25 @@ LoadResult PageLoader::Load(const std::string& url, CodePage codePage, bool decl
     HttpRequest request;
     request.url = url;
     request.deadline = deadline;
+    if (validate) {
+      request.ifNoneMatch = stored->etag;
+      request.ifModifiedSince = stored->lastModified;
+    }
     last = client_.Fetch(request, bytes);
     ++made;
     if (last.error == FetchError::Cancelled) return Outcome(LoadOutcome::Cancelled);
+    if (last.notModified()) {
+      hosts_.PageLoaded(host);
+      bytes = std::move(stored->body);
+      return Parsed(stored->contentType, codePage, declarationWins);
+    }
     if (last.ok()) {
       hosts_.PageLoaded(host);
-      std::string charset = declarationWins ? DeclaredCharset(last.contentType, bytes) : "";
-      if (charset.empty()) charset = CharsetName(codePage);
-      LoadResult result = Outcome(LoadOutcome::Loaded);
-      result.root = engine_.ParseDownload(charset);
-      if (result.root.empty() && charset != CharsetName(codePage)) {
-        result.root = engine_.ParseDownload(CharsetName(codePage));  // a set iconv does not know
+      if (store_) {
+        store_->Keep(key, {bytes, last.contentType, last.etag, last.lastModified,
+                           context ? *context : std::string(), true});
       }
-      return result;
+      return Parsed(last.contentType, codePage, declarationWins);
     }
     if (!WorthAnotherTry(last) || Clock::now() >= deadline) break;
   }

@@ -11,6 +11,7 @@
 #include "page/host_politeness.h"
 #include "page/html_engine.h"
 #include "page/http_client.h"
+#include "page/page_store.h"
 
 namespace tvsched {
 
@@ -52,13 +53,37 @@ class PageLoader {
   // Told of every page lost after its tries.
   void SetLossReport(LossReport report) { lossReport_ = std::move(report); }
 
+  // Pages go to `store`, and come from it: a listing page is always asked for, with the stored
+  // copy's validators so that a 304 brings the stored copy back; a reusable page (see
+  // LoadReusable) is taken from the store without asking. `refresh` asks for everything anew
+  // and still keeps what came. No store, no keeping.
+  void SetStore(PageStore* store, bool refresh) {
+    store_ = store;
+    refresh_ = refresh;
+  }
+
+  // Ends a unit of work for the store (see PageStore::Commit).
+  void CommitStore() {
+    if (store_) store_->Commit();
+  }
+
   // `declarationWins` false reads the page in `codePage` whatever it declares.
   LoadResult Load(const std::string& url, CodePage codePage, bool declarationWins = true);
+
+  // A page whose content does not change while `context` (what links to it) stays the same: a
+  // fresh stored copy with the same context is used without a request.
+  LoadResult LoadReusable(const std::string& url, CodePage codePage, const std::string& context);
+  DomNode LoadReusablePage(const std::string& url, const std::string& context) {
+    return LoadReusable(url, CodePage::Utf8, context).root;
+  }
 
   // The page's body element, or an empty node when the page did not come.
   DomNode LoadPage(const std::string& url, CodePage codePage) { return Load(url, codePage).root; }
 
  private:
+  LoadResult Fetch(const std::string& url, CodePage codePage, bool declarationWins,
+                   const std::string* context);
+  LoadResult Parsed(const std::string& contentType, CodePage codePage, bool declarationWins);
   std::chrono::steady_clock::duration PauseBefore(int tryNumber);
   // Waits until the host takes requests again; false when a cancel came first.
   bool WaitForHost(const std::string& host);
@@ -68,6 +93,8 @@ class PageLoader {
   HostPoliteness& hosts_;
   RetryPolicy policy_;
   LossReport lossReport_;
+  PageStore* store_ = nullptr;
+  bool refresh_ = false;
   HtmlEngine engine_;
   std::minstd_rand jitter_;
 };

@@ -2,8 +2,11 @@
 
 namespace tvsched {
 
-void ReadSitePage(SiteReading& reading, const std::string& address, PageVisitor& visitor) {
-  Walk(reading.loader.LoadPage(address, CodePage::Utf8), visitor);
+void ReadSitePage(SiteReading& reading, const std::string& address, PageVisitor& visitor,
+                  const std::string* context) {
+  Walk(context ? reading.loader.LoadReusablePage(address, *context)
+               : reading.loader.LoadPage(address, CodePage::Utf8),
+       visitor);
   reading.pageRead();
 }
 

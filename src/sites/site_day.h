@@ -24,8 +24,10 @@ struct SiteReading {
 };
 
 // Loads one page of a channel site (UTF-8), walks `visitor` over it and drops the page; then
-// tells the run. A page that did not come is walked as nothing and still told.
-void ReadSitePage(SiteReading& reading, const std::string& address, PageVisitor& visitor);
+// tells the run. A page that did not come is walked as nothing and still told. A telecast page
+// gives the `context` it is linked from, so that a stored copy can stand in for it.
+void ReadSitePage(SiteReading& reading, const std::string& address, PageVisitor& visitor,
+                  const std::string* context = nullptr);
 
 // One day of a channel site family: its day page, then, until a cancel, the page of each telecast
 // that has a link. A family gives only its page shapes:
@@ -47,7 +49,9 @@ SiteDay ReadSiteDay(SiteReading& reading, const std::string& base, const DayDate
     const std::optional<std::string> address = Family::PageAddress(base, ToNarrow(telecast.link));
     if (!address) continue;
     typename Family::TelecastVisitor page(telecast.pageText);
-    ReadSitePage(reading, *address, page);
+    const SiteItem item = Family::Item(telecast);
+    const std::string context = base + "\n" + DayHeading(date) + "\n" + item.time + "\n" + item.title;
+    ReadSitePage(reading, *address, page, &context);
   }
   SiteDay read;
   read.form = Family::kForm;

@@ -147,6 +147,24 @@ class Status(Fault):
         handler.send_page(self.code, page if self.body is None else self.body, self.headers)
 
 
+class Validated(Fault):
+    """The page with an ETag; a request that names that ETag in If-None-Match gets a 304
+    without a body. `unchanged` counts the 304s."""
+
+    def __init__(self, etag='"v1"'):
+        self.etag = etag
+        self.unchanged = 0
+
+    def answer(self, handler, page, status):
+        if handler.headers.get("If-None-Match") == self.etag:
+            self.unchanged += 1
+            handler.send_response(304)
+            handler.send_header("ETag", self.etag)
+            handler.end_headers()
+            return
+        handler.send_page(status, page, [("ETag", self.etag)])
+
+
 class Redirect(Fault):
     """302 to `location` (None: to the request's own target), with a body that must never be
     read."""

@@ -9,6 +9,7 @@ change before committing it."""
 
 import difflib
 import glob
+import itertools
 import http.server
 import os
 import re
@@ -153,9 +154,15 @@ class QuietFileHandler(http.server.SimpleHTTPRequestHandler):
         pass
 
 
+_CACHES = tempfile.TemporaryDirectory(prefix="tvsched-caches-")
+_cache_count = itertools.count()
+
+
 def environment(urls=None, today=TODAY, zone=ZONE, **settings):
-    """The environment of a tvsched run: the given site addresses and settings, a fixed clock."""
+    """The environment of a tvsched run: the given site addresses and settings, a fixed clock,
+    and a page cache of its own that starts empty (a test of the cache names its own)."""
     env = {
+        "TVSCHED_CACHE_DIR": os.path.join(_CACHES.name, str(next(_cache_count))),
         "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
         "LC_ALL": "C.UTF-8",
         "TZ": zone,

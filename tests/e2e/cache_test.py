@@ -1,0 +1,204 @@
+"""The page cache: a second run asks the sites only for the pages that list, and writes what the
+first wrote; an announce page is asked for again when what links to it changed or it has grown
+old; a listing answered with 304 is read from the cache; a cache that is damaged, cannot be
+written or is shared by two runs never breaks a run."""
+
+import collections
+import os
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+import harness
+from fault_server import FaultSites, Hold, Transform, Validated, day, schedule_target
+
+CHANNELS_INI = b"days 2 announces +\r\n"
+
+
+def is_listing(request):
+    """The pages that list: the channel list, the day schedules and the channel sites' days."""
+    site, target = request
+    if site == "operator":
+        return target.startswith("/tv/lite.xl")
+    if target.startswith("/shows/schedule/"):
+        return True
+    return not any(part in target for part in ("/shows/", "/programmes/", "program.aspx",
+                                               "one_wap.prog"))
+
+
+class CacheTest(harness.Case):
+    def setUp(self):
+        super().setUp()
+        self.cache = os.path.join(self.workdir, "cache")
+
+    def run_once(self, sites, today=harness.TODAY, args=(), **settings):
+        """One run in a fresh directory with the cache; its status, outputs and requests."""
+        workdir = tempfile.mkdtemp(dir=self.workdir)
+        with open(os.path.join(workdir, "channels.ini"), "wb") as f:
+            f.write(CHANNELS_INI)
+        before = len(sites.requests())
+        env = harness.environment(sites.urls, today=today,
+                                  **dict({"TVSCHED_CACHE_DIR": self.cache}, **settings))
+        result = harness.run(workdir, env, ["--xmltv", "guide.xml", *args])
+        files = {}
+        for name in ("schedule.new", "channels.ini", "guide.xml"):
+            with open(os.path.join(workdir, name), "rb") as f:
+                files[name] = harness.with_site_names(f.read(), sites.urls)
+        requests = [(r.site, r.target) for r in sites.requests()[before:]]
+        return result, files, requests
+
+    def test_a_second_run_asks_only_for_the_pages_that_list(self):
+        with FaultSites() as sites:
+            without, files, asked = self.run_once(sites, args=["--no-cache"])
+            self.assertFalse(os.path.exists(self.cache))
+            cold, cold_files, cold_asked = self.run_once(sites)
+            warm, warm_files, warm_asked = self.run_once(sites)
+        # An empty cache changes nothing; a warm one changes only what is asked for.
+        self.assertEqual(collections.Counter(cold_asked), collections.Counter(asked))
+        for result in (cold, warm):
+            self.assertEqual((result.returncode, result.stdout, result.stderr),
+                             (without.returncode, without.stdout, without.stderr))
+        self.assertEqual(cold_files, files)
+        self.assertEqual(warm_files, files)
+        self.assertEqual(sorted(warm_asked), sorted(r for r in asked if is_listing(r)
+                                                    or r[1] in ("/tv/announce/1099.xl",
+                                                                "/owa/win/one_wap.prog?id=9")))
+        self.assertLess(len(warm_asked), len(asked) / 3)
+        refreshed = [r for r in self.run_once_refresh()]
+        self.assertEqual(collections.Counter(refreshed), collections.Counter(asked))
+
+    def run_once_refresh(self):
+        with FaultSites() as sites:
+            self.run_once(sites)
+            _, _, asked = self.run_once(sites, args=["--refresh"])
+        return asked
+
+    def test_an_announce_page_is_asked_for_again_when_its_programme_changed(self):
+        target = schedule_target("3460", day(harness.TODAY, 0))
+        retitle = Transform(lambda page: page.replace("Доктор Кто".encode(),
+                                                      "Доктор Кто: спецвыпуск".encode()))
+        with FaultSites() as sites:
+            self.run_once(sites)
+            sites.fault("operator", target, retitle)
+            _, files, asked = self.run_once(sites)
+        announces = [t for s, t in asked if t.startswith("/tv/announce/")]
+        # 1004 is Doctor Who's page on the first day; the missing page is asked for each day.
+        self.assertEqual(sorted(announces), ["/tv/announce/1004.xl", "/tv/announce/1099.xl",
+                                             "/tv/announce/1099.xl"])
+        self.assertIn("Доктор Кто: спецвыпуск".encode("cp1251"), files["schedule.new"])
+
+    def test_a_stored_announce_page_is_used_until_it_is_old(self):
+        tomorrow = "2010-05-22 10:00:00"
+        for days, times in (("7", 1), ("1", 2)):
+            with self.subTest(days=days):
+                shutil.rmtree(self.cache, ignore_errors=True)
+                with FaultSites() as sites:
+                    self.run_once(sites, TVSCHED_CACHE_DAYS=days)
+                    _, _, asked = self.run_once(sites, today=tomorrow, TVSCHED_CACHE_DAYS=days)
+                # The first run's second day is the second run's first; its third is new.
+                self.assertEqual(asked.count(("operator", "/tv/announce/2003.xl")), times)
+
+    def test_a_listing_that_has_not_changed_comes_from_the_cache(self):
+        target = schedule_target("3460", day(harness.TODAY, 0))
+        validated = Validated()
+        with FaultSites() as sites:
+            sites.fault("operator", target, validated)
+            first, first_files, _ = self.run_once(sites)
+            second, second_files, asked = self.run_once(sites)
+        self.assertEqual(validated.unchanged, 1)
+        self.assertIn(("operator", target), asked)
+        self.assertEqual(second_files, first_files)
+        self.assertEqual(second.stdout, first.stdout)
+
+    def test_a_cache_that_cannot_be_used_never_breaks_a_run(self):
+        with FaultSites() as sites:
+            reference, reference_files, _ = self.run_once(sites, args=["--no-cache"])
+            os.makedirs(self.cache)
+            with open(os.path.join(self.cache, "pages.sqlite"), "wb") as f:
+                f.write(b"not a database, " * 100)
+            damaged, damaged_files, _ = self.run_once(sites)
+            self.assertEqual(damaged_files, reference_files)
+            self.assertRegex(damaged.stderr.decode(), r"(?m)^tvsched: the page cache .*pages\.sqlite")
+            self.assertEqual(damaged.stderr.decode().count("page cache"), 1)
+            with open(os.path.join(self.cache, "pages.sqlite.broken"), "rb") as f:
+                self.assertTrue(f.read().startswith(b"not a database"))
+            # A cache folder that cannot be made: one warning, and the run as without a cache.
+            blocked = os.path.join(self.workdir, "a-file")
+            with open(blocked, "wb") as f:
+                f.write(b"x")
+            unusable, unusable_files, _ = self.run_once(
+                sites, TVSCHED_CACHE_DIR=os.path.join(blocked, "cache"))
+            self.assertEqual(unusable_files, reference_files)
+            self.assertEqual(unusable.returncode, reference.returncode)
+            self.assertEqual(unusable.stderr.decode().count("page cache"), 1, unusable.stderr)
+
+    def test_a_full_disk_gives_one_warning_and_the_run_goes_on(self):
+        tmpfs = os.path.join(self.workdir, "small")
+        os.mkdir(tmpfs)
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", tmpfs],
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if mounted.returncode != 0:
+            self.skipTest("no tmpfs can be mounted here")
+        try:
+            with FaultSites() as sites:
+                reference, reference_files, _ = self.run_once(sites, args=["--no-cache"])
+                full, full_files, _ = self.run_once(sites, TVSCHED_CACHE_DIR=tmpfs)
+        finally:
+            subprocess.run(["umount", tmpfs])
+        self.assertEqual(full_files, reference_files)
+        self.assertEqual(full.returncode, reference.returncode)
+        self.assertLessEqual(full.stderr.decode().count("page cache"), 1, full.stderr)
+
+    def test_two_runs_at_once_share_the_cache(self):
+        with FaultSites() as sites:
+            _, reference_files, _ = self.run_once(sites, args=["--no-cache"])
+            runs = []
+            for _ in range(2):
+                workdir = tempfile.mkdtemp(dir=self.workdir)
+                with open(os.path.join(workdir, "channels.ini"), "wb") as f:
+                    f.write(CHANNELS_INI)
+                env = harness.environment(sites.urls, TVSCHED_CACHE_DIR=self.cache,
+                                          TVSCHED_JOBS=4)
+                runs.append((workdir, harness.Running(workdir, env, ["--xmltv", "guide.xml"])))
+            for workdir, running in runs:
+                status, _, stderr = running.finish()
+                self.assertEqual(status, 3, stderr)
+                self.assertNotIn(b"page cache", stderr)
+                for name, expected in reference_files.items():
+                    with open(os.path.join(workdir, name), "rb") as f:
+                        self.assertEqual(harness.with_site_names(f.read(), sites.urls), expected)
+
+    def test_a_cancelled_run_leaves_a_cache_that_the_next_run_can_use(self):
+        moments = [("operator", schedule_target("3375", day(harness.TODAY, 1))),
+                   ("operator", "/tv/announce/1003.xl"),
+                   ("hallmark", "/program.aspx?id=202")]
+        with FaultSites() as sites:
+            _, reference_files, _ = self.run_once(sites, args=["--no-cache"])
+        for site, target in moments:
+            with self.subTest(target):
+                shutil.rmtree(self.cache, ignore_errors=True)
+                with FaultSites() as sites:
+                    hold = Hold()
+                    sites.fault(site, target, hold, 1)
+                    workdir = tempfile.mkdtemp(dir=self.workdir)
+                    with open(os.path.join(workdir, "channels.ini"), "wb") as f:
+                        f.write(CHANNELS_INI)
+                    env = harness.environment(sites.urls, TVSCHED_CACHE_DIR=self.cache,
+                                              TVSCHED_JOBS=4)
+                    running = harness.Running(workdir, env)
+                    self.assertTrue(hold.arrived.wait(60))
+                    running.interrupt()
+                    running.wait_for(lambda out: b"\nCanceled\n" in out)
+                    hold.released.set()
+                    self.assertEqual(running.finish()[0], 0)
+                    check = subprocess.run(["sqlite3", os.path.join(self.cache, "pages.sqlite"),
+                                            "PRAGMA integrity_check"], stdout=subprocess.PIPE)
+                    self.assertEqual(check.stdout, b"ok\n")
+                    result, files, _ = self.run_once(sites)
+                self.assertNotIn(b"page cache", result.stderr)
+                self.assertEqual(files, reference_files)
+
+
+if __name__ == "__main__":
+    unittest.main()
