@@ -60,11 +60,21 @@ void Replace(std::string& text, const std::string& key, const std::string& value
 
 // The sample server's titles of generated programmes, HTML-escaped as it serves them.
 const char* const kTitles[] = {
-    "Новости",          "Х/ф «Дорога домой»",   "Сериал «Гавань»",
-    "Documentary: Deep Ocean", "Утренний эфир", "Спорт &amp; здоровье",
-    "Мультфильмы",      "Кулинарная студия",    "Путешествия",
-    "Х/ф «Ветер»",      "Ток-шоу \"Мнение\"",   "Music Hour",
-    "Сериал «Следствие»", "Прогноз погоды",     "Наука 2.0",
+    "Новости",
+    "Х/ф «Дорога домой»",
+    "Сериал «Гавань»",
+    "Documentary: Deep Ocean",
+    "Утренний эфир",
+    "Спорт &amp; здоровье",
+    "Мультфильмы",
+    "Кулинарная студия",
+    "Путешествия",
+    "Х/ф «Ветер»",
+    "Ток-шоу \"Мнение\"",
+    "Music Hour",
+    "Сериал «Следствие»",
+    "Прогноз погоды",
+    "Наука 2.0",
     "Вечерний концерт",
 };
 constexpr int kTitleCount = sizeof kTitles / sizeof kTitles[0];
@@ -76,8 +86,8 @@ std::string Programme(int number) {
   std::snprintf(time, sizeof time, "%02d:%02d", minutes / 60, minutes % 60);
   return std::string("<div class=\"program\"><div class=\"time\">") + time +
          "</div><div class=\"content\"><a href=\"/tv/announce/b20001-20100521-" +
-         std::to_string(number + 1) + ".xl\">" + kTitles[number % kTitleCount] +
-         "</a><p>Выпуск " + std::to_string(number + 1) + "</p></div></div>";
+         std::to_string(number + 1) + ".xl\">" + kTitles[number % kTitleCount] + "</a><p>Выпуск " +
+         std::to_string(number + 1) + "</p></div></div>";
 }
 
 struct SchedulePage {
@@ -97,8 +107,8 @@ SchedulePage MakeSchedulePage(const std::string& label, std::size_t target) {
   std::size_t size = shell.size();
   int number = 0;
   while (size < target) {
-    std::string row = "<div class=\"row2\">\n" + Programme(number) + "\n" +
-                      Programme(number + 1) + "\n</div>\n";
+    std::string row =
+        "<div class=\"row2\">\n" + Programme(number) + "\n" + Programme(number + 1) + "\n</div>\n";
     number += 2;
     size += row.size();
     rows.push_back(std::move(row));
@@ -161,7 +171,6 @@ GumboOptions FloorOptions() {
   benchmark::DoNotOptimize(output);
   gumbo_destroy_output(&options, output);
 }
-
 
 // What ReadDaySchedule does once the loader's download has filled the buffer.
 [[gnu::noinline]] std::size_t ReadOurPage(HtmlEngine& engine, const std::string& bytes) {
@@ -332,9 +341,9 @@ PeakHeap MeasurePeakHeap(const SchedulePage& page) {
     peak.oursKept = -Kb(Tracked([&] { engine.reset(); }).end);
   }
   peak.malloc = Kb(Tracked([&] {
-                    auto memory = std::make_shared<PageMemory>();
-                    ReadMallocPage(memory, page.html);
-                  }).peak);
+                     auto memory = std::make_shared<PageMemory>();
+                     ReadMallocPage(memory, page.html);
+                   }).peak);
   return peak;
 }
 
@@ -423,8 +432,8 @@ void PrintSummary(const std::map<std::string, Result>& results,
     const double a = time("gumbo_parse"), b = time("our_page"), c = time("malloc_page");
     auto rate = [&](double us) { return us > 0 ? double(page.html.size()) / us : 0.0; };
     std::printf("%-6s %9zu %12.1f %12.1f %12.1f %7.3f %7.3f %11.1f %11.1f %11.1f\n",
-                page.label.c_str(), page.html.size(), a, b, c, a > 0 ? b / a : 0,
-                a > 0 ? c / a : 0, rate(a), rate(b), rate(c));
+                page.label.c_str(), page.html.size(), a, b, c, a > 0 ? b / a : 0, a > 0 ? c / a : 0,
+                rate(a), rate(b), rate(c));
   }
   std::printf("\nPieces of our_page, as a share of gumbo_parse's time\n");
   std::printf("%-6s", "page");
@@ -461,8 +470,8 @@ void PrintSummary(const std::map<std::string, Result>& results,
                   CounterValue(it->second, "alloc_KB"), peakKb);
     }
     if (results.count("our_page/" + page.label)) {
-      std::printf("%-6s %-12s %47.1f  (kept by the engine between pages)\n",
-                  page.label.c_str(), "our_page", peak.oursKept);
+      std::printf("%-6s %-12s %47.1f  (kept by the engine between pages)\n", page.label.c_str(),
+                  "our_page", peak.oursKept);
     }
   }
 }
@@ -530,14 +539,18 @@ int main(int argc, char** argv) {
 
   using Function = void (*)(benchmark::State&, const SchedulePage*);
   const std::pair<const char*, Function> kBenchmarks[] = {
-      {"gumbo_parse", GumboParse}, {"our_page", OurPage},   {"malloc_page", MallocPage},
-      {"validate", Validate},      {"prepass", PrePass},    {"our_parse", OurParse},
-      {"walk", Walk},              {"walk_only", WalkOnly},
+      {"gumbo_parse", GumboParse},
+      {"our_page", OurPage},
+      {"malloc_page", MallocPage},
+      {"validate", Validate},
+      {"prepass", PrePass},
+      {"our_parse", OurParse},
+      {"walk", Walk},
+      {"walk_only", WalkOnly},
   };
   for (const SchedulePage& page : pages) {
     for (const auto& [name, function] : kBenchmarks) {
-      benchmark::RegisterBenchmark((std::string(name) + "/" + page.label).c_str(), function,
-                                   &page)
+      benchmark::RegisterBenchmark((std::string(name) + "/" + page.label).c_str(), function, &page)
           ->Unit(benchmark::kMicrosecond);
     }
   }

@@ -104,8 +104,8 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
       const auto number = Count(*value, "--jobs", 1, error);
       if (!number) return std::nullopt;
       if (*number > kMaxJobs) {
-        error = "the option \"--jobs\" needs a whole number from 1 to " +
-                std::to_string(kMaxJobs) + ", not \"" + *value + "\"";
+        error = "the option \"--jobs\" needs a whole number from 1 to " + std::to_string(kMaxJobs) +
+                ", not \"" + *value + "\"";
         return std::nullopt;
       }
       line.jobs = *number;

@@ -13,7 +13,6 @@
 #include "app/command_line.h"
 #include "app/console.h"
 #include "app/generate_schedule.h"
-#include "schedule/schedule_file.h"
 #include "app/settings.h"
 #include "app/shared_page_cache.h"
 #include "cache/cache_settings.h"
@@ -21,6 +20,7 @@
 #include "page/curl_http_client.h"
 #include "page/page_dump.h"
 #include "page/page_loader.h"
+#include "schedule/schedule_file.h"
 
 namespace tvsched {
 
@@ -104,7 +104,8 @@ int RunMode(const CommandLine& line) {
     options.jobs = line.jobs.value_or(settings->jobs);
     const int status = GenerateSchedule(*settings, loader, makeLoader, options);
     constexpr std::int64_t kUnusedSeconds = 30 * 86400;
-    if (cache && !ProcessCancel().requested()) cache->Prune(kUnusedSeconds, cacheSettings.maxBytes());
+    if (cache && !ProcessCancel().requested())
+      cache->Prune(kUnusedSeconds, cacheSettings.maxBytes());
     return status;
   }
   const auto network = LoadNetworkSettings(error);

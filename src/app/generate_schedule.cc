@@ -1,21 +1,21 @@
 #include "app/generate_schedule.h"
 
 #include <climits>
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
-#include <cstdio>
-#include <ctime>
 
-#include "app/cancel.h"
 #include "app/ahead_reader.h"
+#include "app/cancel.h"
 #include "app/channel_sites.h"
-#include "app/run_units.h"
+#include "app/command_line.h"
 #include "app/console.h"
 #include "app/exit_status.h"
-#include "app/command_line.h"
 #include "app/run_progress.h"
+#include "app/run_units.h"
 #include "config/atomic_file.h"
 #include "config/channels_ini.h"
 #include "operator/channel_list_reader.h"
@@ -60,9 +60,11 @@ bool MakeFolderOf(const std::string& path, std::string& error) {
 // Reads the channel list into the configuration. Until it has come, nothing is touched: a run
 // that cannot reach the operator must not empty the user's files. Gives the page's channel names
 // by id, or none with the exit status in `status`.
-std::optional<std::map<std::string, std::string>> ReadOfferedChannels(
-    const Settings& settings, PageLoader& loader, Console& console, ChannelConfig& config,
-    int& status) {
+std::optional<std::map<std::string, std::string>> ReadOfferedChannels(const Settings& settings,
+                                                                      PageLoader& loader,
+                                                                      Console& console,
+                                                                      ChannelConfig& config,
+                                                                      int& status) {
   const std::string listUrl = settings.operatorUrl + kSchedulePath;
   const ChannelListRead list = ReadChannelList(loader, listUrl);
   if (list.outcome == LoadOutcome::Cancelled) {
@@ -70,9 +72,9 @@ std::optional<std::map<std::string, std::string>> ReadOfferedChannels(
     return std::nullopt;
   }
   if (list.outcome != LoadOutcome::Loaded || list.channels.empty()) {
-    console.Message("cannot read the channel list at " + EncodeUrl(listUrl) + ": " +
-                    (list.outcome != LoadOutcome::Loaded ? list.reason
-                                                         : "the page lists no channel"));
+    console.Message(
+        "cannot read the channel list at " + EncodeUrl(listUrl) + ": " +
+        (list.outcome != LoadOutcome::Loaded ? list.reason : "the page lists no channel"));
     status = kExitPagesLost;
     return std::nullopt;
   }
@@ -163,15 +165,14 @@ int GenerateSchedule(const Settings& settings, PageLoader& loader,
   // the order of the schedule, as if read one after another.
   const std::vector<RunUnit> units = PlanRun(config, days);
   {
-    AheadReader reader(units.size(), options.jobs, 4 * static_cast<std::size_t>(options.jobs),
-                       makeLoader,
-                       [&](std::size_t index, PageLoader& unitLoader, const RunEvents& events,
-                           RunUnitResult& result) {
-                         const RunUnit& unit = units[index];
-                         ReadRunUnit(unit, dates[unit.day], settings, unitLoader, ProcessCancel(),
-                                     events, result);
-                         unitLoader.CommitStore();
-                       });
+    AheadReader reader(
+        units.size(), options.jobs, 4 * static_cast<std::size_t>(options.jobs), makeLoader,
+        [&](std::size_t index, PageLoader& unitLoader, const RunEvents& events,
+            RunUnitResult& result) {
+          const RunUnit& unit = units[index];
+          ReadRunUnit(unit, dates[unit.day], settings, unitLoader, ProcessCancel(), events, result);
+          unitLoader.CommitStore();
+        });
     for (std::size_t index = 0; index < units.size(); ++index) {
       // After a cancel the unit under way is written as far as it came, and nothing after it.
       if (Cancelled()) break;
@@ -212,7 +213,8 @@ int GenerateSchedule(const Settings& settings, PageLoader& loader,
     const Guide built = guide->Build();
     programmes = built.programmeCount();
     const XmltvSource source{"tvsched/" + VersionNumber(), "NTV+", settings.operatorUrl};
-    const std::optional<std::string> path = options.grabber ? options.outputFile : options.xmltvFile;
+    const std::optional<std::string> path =
+        options.grabber ? options.outputFile : options.xmltvFile;
     if (options.xmltvFile || options.grabber) {
       if (programmes == 0 && path && !options.grabber) {
         console.Message("the guide has no programme; " + *path + " is left as it was");
@@ -231,8 +233,8 @@ int GenerateSchedule(const Settings& settings, PageLoader& loader,
   if (options.grabber && Cancelled()) return kExitSecondSignal;
   if (!guideWritten) return kExitInternalError;
   if (lost == 0) return kExitOk;
-  const std::string count = std::to_string(lost) + " of " + std::to_string(progress.pages) +
-                            " pages could not be loaded";
+  const std::string count =
+      std::to_string(lost) + " of " + std::to_string(progress.pages) + " pages could not be loaded";
   if (options.grabber && programmes > 0) {
     console.Warning(count);
     return kExitOk;

@@ -12,9 +12,9 @@ namespace tvsched {
 // What a run writes, and where.
 struct RunOptions {
   std::string configFile = "channels.ini";
-  bool scheduleNew = true;                // write schedule.new in the working directory
-  std::optional<std::string> xmltvFile;   // also write the guide as XMLTV there
-  std::optional<std::string> htmlFile;    // also write the guide as a web page there
+  bool scheduleNew = true;               // write schedule.new in the working directory
+  std::optional<std::string> xmltvFile;  // also write the guide as XMLTV there
+  std::optional<std::string> htmlFile;   // also write the guide as a web page there
   // A grabber's run: the guide goes to `outputFile` or standard output, the progress line to
   // stderr, and lost pages are warnings when the guide has programmes.
   bool grabber = false;

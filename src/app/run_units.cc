@@ -14,8 +14,8 @@ constexpr const char* kSchedulePath = "/tv/lite.xl";
 
 // The operator announces of one channel-day's programmes, until a cancel.
 void ReadOperatorAnnounces(PageLoader& loader, const CancelSignal& cancel,
-                           const std::string& baseUrl, const DayDate& date,
-                           const RunEvents& events, RunUnitResult& result) {
+                           const std::string& baseUrl, const DayDate& date, const RunEvents& events,
+                           RunUnitResult& result) {
   ChannelDay& day = result.channelDay;
   const std::vector<Programme>& programmes = day.schedule.programmes;
   for (std::size_t i = 0; i < programmes.size(); ++i) {
@@ -64,7 +64,8 @@ void ReadRunUnit(const RunUnit& unit, const DayDate& date, const Settings& setti
   ChannelEntry settled;
   SettleProgrammes(result.channelDay.schedule, settled);
   result.flags |= settled.flags;
-  if (unit.announces) ReadOperatorAnnounces(loader, cancel, settings.operatorUrl, date, events, result);
+  if (unit.announces)
+    ReadOperatorAnnounces(loader, cancel, settings.operatorUrl, date, events, result);
 }
 
 }  // namespace tvsched

@@ -137,8 +137,10 @@ std::optional<Settings> LoadSettings(std::string& error) {
   settings.siteZone = zone && *zone ? zone : "Europe/Moscow";
   std::string zoneError;
   if (!SiteZone::Named(settings.siteZone, zoneError)) {
-    error = "TVSCHED_SITE_TZ must name a zone of the system's zone database (such as "
-            "Europe/Moscow), not \"" + settings.siteZone + "\"";
+    error =
+        "TVSCHED_SITE_TZ must name a zone of the system's zone database (such as "
+        "Europe/Moscow), not \"" +
+        settings.siteZone + "\"";
     return std::nullopt;
   }
   if (const char* jobs = std::getenv("TVSCHED_JOBS")) {

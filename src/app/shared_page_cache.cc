@@ -6,9 +6,9 @@ std::optional<StoredPage> SharedPageCache::Find(const std::string& url) {
   std::lock_guard<std::mutex> lock(mutex_);
   std::optional<CachedPage> page = cache_->Find(url);
   if (!page) return std::nullopt;
-  StoredPage stored{std::move(page->body), std::move(page->contentType), std::move(page->etag),
-                    std::move(page->lastModified), std::move(page->context),
-                    cache_->FreshEnough(*page, freshDays_)};
+  StoredPage stored{std::move(page->body),    std::move(page->contentType),
+                    std::move(page->etag),    std::move(page->lastModified),
+                    std::move(page->context), cache_->FreshEnough(*page, freshDays_)};
   return stored;
 }
 

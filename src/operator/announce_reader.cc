@@ -31,9 +31,7 @@ bool AnnounceVisitor::Enter(const DomNode& node, std::int32_t) {
   return true;
 }
 
-bool AnnounceVisitor::Leave(const DomNode& node, std::int32_t) {
-  return !holder_.Leaving(node);
-}
+bool AnnounceVisitor::Leave(const DomNode& node, std::int32_t) { return !holder_.Leaving(node); }
 
 Announce ReadAnnounce(PageLoader& loader, const std::string& url, const std::string& context) {
   Announce announce;

@@ -285,8 +285,8 @@ HttpResult CurlHttpClient::CheckRedirect(const std::string& from, const std::str
                                          bool& fromUsersNetwork, bool& checkedFrom) {
   const auto target = SplitUrl(to);
   if (!target || (target->scheme != "http" && target->scheme != "https")) {
-    return Failure(FetchError::RedirectRefused, "a redirect to " + Printable(to) +
-                                                    ", which is not an http or https address");
+    return Failure(FetchError::RedirectRefused,
+                   "a redirect to " + Printable(to) + ", which is not an http or https address");
   }
   if (!checkedFrom) {
     checkedFrom = true;
@@ -329,8 +329,8 @@ HttpResult CurlHttpClient::Transfer(const std::string& url, const HttpRequest& r
   const auto left = [&](long seconds) {
     const auto own = std::chrono::seconds(seconds);
     const auto page = request.deadline - start;
-    return std::max<long>(1, duration_cast<milliseconds>(std::min<Clock::duration>(own, page))
-                                 .count());
+    return std::max<long>(
+        1, duration_cast<milliseconds>(std::min<Clock::duration>(own, page)).count());
   };
   const bool pageBinds = request.deadline - start < std::chrono::seconds(timeouts_.transferSeconds);
 
@@ -385,8 +385,8 @@ HttpResult CurlHttpClient::Transfer(const std::string& url, const HttpRequest& r
   }
 
   const long status = ResponseCode(e);
-  const std::string detail = Printable(handles_->error[0] ? handles_->error
-                                                          : curl_easy_strerror(code));
+  const std::string detail =
+      Printable(handles_->error[0] ? handles_->error : curl_easy_strerror(code));
   if (code != CURLE_OK) {
     long connectStatus = 0;
     curl_easy_getinfo(e, CURLINFO_HTTP_CONNECTCODE, &connectStatus);
@@ -429,7 +429,8 @@ HttpResult CurlHttpClient::Transfer(const std::string& url, const HttpRequest& r
                        osError ? std::string(std::strerror(static_cast<int>(osError))) : detail);
       }
       case CURLE_GOT_NOTHING:
-        return Failure(FetchError::EmptyAnswer, "the server closed the connection without an answer");
+        return Failure(FetchError::EmptyAnswer,
+                       "the server closed the connection without an answer");
       case CURLE_WEIRD_SERVER_REPLY:
       case CURLE_UNSUPPORTED_PROTOCOL:
       case CURLE_BAD_CONTENT_ENCODING:

@@ -74,7 +74,8 @@ LoadResult PageLoader::Parsed(const std::string& contentType, CodePage codePage,
 
 LoadResult PageLoader::Fetch(const std::string& url, CodePage codePage, bool declarationWins,
                              const std::string* context) {
-  if (!IsWebAddress(url)) return Outcome(LoadOutcome::NotWebAddress, "not an http or https address");
+  if (!IsWebAddress(url))
+    return Outcome(LoadOutcome::NotWebAddress, "not an http or https address");
   // A reusable page is kept once for each thing that links to it: the same announce page may
   // stand for a programme on every day.
   const std::string key = context ? *context + "\n" + url : url;
@@ -85,7 +86,8 @@ LoadResult PageLoader::Fetch(const std::string& url, CodePage codePage, bool dec
     engine_.DownloadBuffer() = std::move(stored->body);
     return Parsed(stored->contentType, codePage, declarationWins);
   }
-  const bool validate = stored && !context && (!stored->etag.empty() || !stored->lastModified.empty());
+  const bool validate =
+      stored && !context && (!stored->etag.empty() || !stored->lastModified.empty());
   const std::string host = HostPoliteness::HostOf(url);
   const Clock::time_point deadline = Clock::now() + policy_.pageTimeout;
   const int tries = hosts_.SingleTries(host) ? 1 : policy_.maxTries;

@@ -7,9 +7,10 @@ namespace tvsched {
 
 namespace {
 
-constexpr std::string_view kYear = "\xD0\x93\xD0\xBE\xD0\xB4: ";               // "Год: "
-constexpr std::string_view kGenre = "\xD0\x96\xD0\xB0\xD0\xBD\xD1\x80: ";      // "Жанр: "
-constexpr std::string_view kCountry = "\xD0\xA1\xD1\x82\xD1\x80\xD0\xB0\xD0\xBD\xD0\xB0: ";  // "Страна: "
+constexpr std::string_view kYear = "\xD0\x93\xD0\xBE\xD0\xB4: ";           // "Год: "
+constexpr std::string_view kGenre = "\xD0\x96\xD0\xB0\xD0\xBD\xD1\x80: ";  // "Жанр: "
+constexpr std::string_view kCountry =
+    "\xD0\xA1\xD1\x82\xD1\x80\xD0\xB0\xD0\xBD\xD0\xB0: ";  // "Страна: "
 
 std::string_view Trimmed(std::string_view text) {
   const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
@@ -56,8 +57,8 @@ void ReadAnnounceList(std::string_view list, GuideProgramme& programme, std::str
     start = end + 1;
     if (line.starts_with(kYear)) {
       const std::string_view year = Trimmed(line.substr(kYear.size()));
-      if (year.size() == 4 && std::all_of(year.begin(), year.end(),
-                                          [](char c) { return c >= '0' && c <= '9'; })) {
+      if (year.size() == 4 &&
+          std::all_of(year.begin(), year.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         programme.year = std::string(year);
         continue;
       }
@@ -167,14 +168,16 @@ Guide GuideCollector::Build() const {
   for (const auto& [id, collected] : programmes_) {
     if (collected.empty()) continue;
     if (!ValidChannelId(id)) {
-      warn_("the channel id \"" + id + "\" cannot name an XMLTV channel; its programmes are left out");
+      warn_("the channel id \"" + id +
+            "\" cannot name an XMLTV channel; its programmes are left out");
       continue;
     }
     GuideChannel channel;
     channel.id = id;
     channel.xmltvId = id + ".ntvplus.ru";
     const auto name = names_.find(id);
-    channel.name = name != names_.end() && !OneLine(name->second).empty() ? OneLine(name->second) : id;
+    channel.name =
+        name != names_.end() && !OneLine(name->second).empty() ? OneLine(name->second) : id;
     for (const Collected& item : collected) {
       GuideProgramme programme = item.programme;
       AppendPart(programme.desc, item.siteTexts);

@@ -23,9 +23,9 @@ struct GuideProgramme {
 };
 
 struct GuideChannel {
-  std::string id;        // the operator's channel id
-  std::string xmltvId;   // "ID.ntvplus.ru"
-  std::string name;      // never empty: the id stands in for a channel without a name
+  std::string id;       // the operator's channel id
+  std::string xmltvId;  // "ID.ntvplus.ru"
+  std::string name;     // never empty: the id stands in for a channel without a name
   std::vector<GuideProgramme> programmes;  // in start order, no two at the same start
 };
 

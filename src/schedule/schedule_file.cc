@@ -28,8 +28,8 @@ int OpenRegular(const std::string& path, std::string& error) {
       }
     }
     // Not following a link that came meanwhile, nor waiting on a FIFO that did.
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK |
-                                          O_CLOEXEC, 0666);
+    const int fd = open(path.c_str(),
+                        O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0) {
       if (errno == ELOOP) continue;
       return -1;

@@ -41,8 +41,8 @@ std::string XmltvTime(const ZonedStart& start) {
                 static_cast<int>(ymd.year()) % 10000, static_cast<unsigned>(ymd.month()) % 13,
                 static_cast<unsigned>(ymd.day()) % 32, static_cast<int>(time.hours().count()) % 24,
                 static_cast<int>(time.minutes().count()) % 60,
-                static_cast<int>(time.seconds().count()) % 60, offset < 0 ? '-' : '+',
-                offsetHours, offsetMinutes);
+                static_cast<int>(time.seconds().count()) % 60, offset < 0 ? '-' : '+', offsetHours,
+                offsetMinutes);
   return text;
 }
 

@@ -49,8 +49,7 @@ std::string FirstChFamily::DayAddress(const std::string& base, const DayDate& da
   return base + "/owa/win/one_wap.shed?inzone=0&p_date=" + FirstChDateText(date);
 }
 
-std::optional<std::string> FirstChFamily::PageAddress(const std::string&,
-                                                      const std::string& link) {
+std::optional<std::string> FirstChFamily::PageAddress(const std::string&, const std::string& link) {
   return link;
 }
 

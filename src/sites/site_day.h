@@ -50,7 +50,8 @@ SiteDay ReadSiteDay(SiteReading& reading, const std::string& base, const DayDate
     if (!address) continue;
     typename Family::TelecastVisitor page(telecast.pageText);
     const SiteItem item = Family::Item(telecast);
-    const std::string context = base + "\n" + DayHeading(date) + "\n" + item.time + "\n" + item.title;
+    const std::string context =
+        base + "\n" + DayHeading(date) + "\n" + item.time + "\n" + item.title;
     ReadSitePage(reading, *address, page, &context);
   }
   SiteDay read;

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-
 namespace tvsched {
 
 bool SptiFamily::DayVisitor::Enter(const DomNode& node, std::int32_t) {

@@ -186,7 +186,8 @@ TEST_F(PageLoaderTest, ACancelAbortsTheTransferAndThePauseAtOnce) {
     SCOPED_TRACE(path);
     CancelSignal cancel;
     CurlHttpClient client({5, 30, 30}, cancel);
-    PageLoader loader(client, cancel, hosts_, {30, std::chrono::seconds(20), std::chrono::seconds(300)});
+    PageLoader loader(client, cancel, hosts_,
+                      {30, std::chrono::seconds(20), std::chrono::seconds(300)});
     std::thread stopper([&] {
       std::this_thread::sleep_for(milliseconds(300));
       cancel.Request();
@@ -266,7 +267,8 @@ TEST_F(PageLoaderTest, APageIsReadInTheCharacterSetItDeclares) {
               "BODY\n  P\n    #text \"\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\"\n")
         << path;
   }
-  EXPECT_EQ(Outline(Load("/undeclared").root), "BODY\n  P\n    #text \"\xD0\x9F\xD1\x80\xD0\xB8\"\n");
+  EXPECT_EQ(Outline(Load("/undeclared").root),
+            "BODY\n  P\n    #text \"\xD0\x9F\xD1\x80\xD0\xB8\"\n");
   EXPECT_EQ(Outline(Load("/unknown").root), "BODY\n  P\n    #text \"\xD0\x9F\xD1\x80\xD0\xB8\"\n");
 }
 
@@ -304,14 +306,29 @@ TEST(NetworkAddressTest, AddressesOnTheUsersNetwork) {
     const char* host;
     bool local;
   } kCases[] = {
-      {"127.0.0.1", true},    {"127.1.2.3", true},      {"2130706433", true},
-      {"0x7f.1", true},       {"0177.0.0.1", true},     {"localhost", true},
-      {"0.0.0.0", true},      {"10.1.2.3", true},       {"172.16.0.1", true},
-      {"172.31.255.255", true}, {"192.168.1.1", true},  {"169.254.169.254", true},
-      {"[::1]", true},        {"[::]", true},           {"[fe80::1]", true},
-      {"[fd12:3456::1]", true}, {"[::ffff:127.0.0.1]", true}, {"[::ffff:192.168.0.1]", true},
-      {"172.32.0.1", false},  {"8.8.8.8", false},       {"192.169.0.1", false},
-      {"[2001:db8::1]", false}, {"[::ffff:8.8.8.8]", false},
+      {"127.0.0.1", true},
+      {"127.1.2.3", true},
+      {"2130706433", true},
+      {"0x7f.1", true},
+      {"0177.0.0.1", true},
+      {"localhost", true},
+      {"0.0.0.0", true},
+      {"10.1.2.3", true},
+      {"172.16.0.1", true},
+      {"172.31.255.255", true},
+      {"192.168.1.1", true},
+      {"169.254.169.254", true},
+      {"[::1]", true},
+      {"[::]", true},
+      {"[fe80::1]", true},
+      {"[fd12:3456::1]", true},
+      {"[::ffff:127.0.0.1]", true},
+      {"[::ffff:192.168.0.1]", true},
+      {"172.32.0.1", false},
+      {"8.8.8.8", false},
+      {"192.169.0.1", false},
+      {"[2001:db8::1]", false},
+      {"[::ffff:8.8.8.8]", false},
   };
   for (const auto& c : kCases) {
     const auto resolved = ResolveHost(c.host);

@@ -62,8 +62,8 @@ TEST(GuideTest, ClockTimes) {
     const char* text;
     int minutes;
   } kCases[] = {{"6:00", 360}, {"06:05", 365}, {"23:59", 1439}, {"0:00", 0},
-                {"24:00", -1}, {"6:60", -1},   {"600", -1},    {"06:00 ", -1},
-                {"", -1},      {"a6:00", -1},  {"123:00", -1}, {"6:0", -1}};
+                {"24:00", -1}, {"6:60", -1},   {"600", -1},     {"06:00 ", -1},
+                {"", -1},      {"a6:00", -1},  {"123:00", -1},  {"6:0", -1}};
   for (const auto& c : kCases) EXPECT_EQ(ClockMinutes(c.text).value_or(-1), c.minutes) << c.text;
   EXPECT_TRUE(ValidChannelId("3460"));
   EXPECT_TRUE(ValidChannelId("a-B9"));
@@ -77,8 +77,9 @@ TEST(GuideTest, ListingsThatRunPastMidnightOrRepeatAStart) {
   const DayDate friday{21, 5, "May", 2010};
   const DayDate saturday{22, 5, "May", 2010};
   ChannelDay first{"1",
-                   {"", {At("22:00", "Late"), At("23:30", "Later"), At("0:30", "After midnight"),
-                         At("bad", "No time"), At("1:00", ""), At("2:00", "Night\nshow")}},
+                   {"",
+                    {At("22:00", "Late"), At("23:30", "Later"), At("0:30", "After midnight"),
+                     At("bad", "No time"), At("1:00", ""), At("2:00", "Night\nshow")}},
                    {}};
   // The next day's page repeats the night's 2:00 programme (left out) and starts its own day.
   ChannelDay second{"1", {"", {At("2:00", "Night show again"), At("6:00", "Morning")}}, {}};
@@ -99,18 +100,20 @@ TEST(GuideTest, ListingsThatRunPastMidnightOrRepeatAStart) {
 TEST(GuideTest, TheTextsOfAProgrammeAndItsAnnounces) {
   GuideCollector collector(Moscow(), {{"3460", "AXN \xD0\x96"}}, [](const std::string&) {});
   const DayDate day{21, 5, "May", 2010};
-  ChannelDay channelDay{"3460",
-                        {"", {At("06:00", "  Film ", "The line."), At("07:00", "News")}},
-                        {{0,
-                          {"\nBrief one.\nBrief two.",
-                           "\xD0\xA1\xD1\x82\xD1\x80\xD0\xB0\xD0\xBD\xD0\xB0: "
-                           "\xD0\xA1\xD0\xA8\xD0\x90, \xD0\x9A\xD0\xB0\xD0\xBD\xD0\xB0\xD0\xB4\xD0\xB0\n"
-                           "\xD0\x93\xD0\xBE\xD0\xB4: 2001\n"
-                           "\xD0\x96\xD0\xB0\xD0\xBD\xD1\x80: drama,  comedy ,\n"
-                           "Director: Someone"}}}};
+  ChannelDay channelDay{
+      "3460",
+      {"", {At("06:00", "  Film ", "The line."), At("07:00", "News")}},
+      {{0,
+        {"\nBrief one.\nBrief two.",
+         "\xD0\xA1\xD1\x82\xD1\x80\xD0\xB0\xD0\xBD\xD0\xB0: "
+         "\xD0\xA1\xD0\xA8\xD0\x90, \xD0\x9A\xD0\xB0\xD0\xBD\xD0\xB0\xD0\xB4\xD0\xB0\n"
+         "\xD0\x93\xD0\xBE\xD0\xB4: 2001\n"
+         "\xD0\x96\xD0\xB0\xD0\xBD\xD1\x80: drama,  comedy ,\n"
+         "Director: Someone"}}}};
   ChannelEntry entry;
   collector.Write(day, entry, channelDay);
-  SiteDay site{"3460", SiteItemForm::TitleAndNotes,
+  SiteDay site{"3460",
+               SiteItemForm::TitleAndNotes,
                {{"06:00", "Film", {"From the site.", "Season 1"}}, {"08:00", "Other", {"x"}}}};
   collector.Write(day, entry, site);
   const Guide guide = collector.Build();
@@ -120,7 +123,8 @@ TEST(GuideTest, TheTextsOfAProgrammeAndItsAnnounces) {
   EXPECT_EQ(channel.name, "AXN \xD0\x96");
   const GuideProgramme& film = channel.programmes[0];
   EXPECT_EQ(film.title, "Film");
-  EXPECT_EQ(film.desc, "The line.\nBrief one.\nBrief two.\nDirector: Someone\nFrom the site.\nSeason 1");
+  EXPECT_EQ(film.desc,
+            "The line.\nBrief one.\nBrief two.\nDirector: Someone\nFrom the site.\nSeason 1");
   EXPECT_EQ(film.year, "2001");
   EXPECT_EQ(film.categories, (std::vector<std::string>{"drama", "comedy"}));
   EXPECT_EQ(film.countries,
@@ -166,19 +170,20 @@ TEST(XmltvWriterTest, EscapesAndDropsWhatXmlDoesNotAllow) {
   programme.year = "2001";
   channel.programmes.push_back(programme);
   guide.channels.push_back(channel);
-  EXPECT_EQ(XmltvDocument(guide, {"tvsched/1", "NTV+", "http://x.test/?a=1&b=\"2\""}),
-            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-            "<!DOCTYPE tv SYSTEM \"xmltv.dtd\">\n"
-            "<tv source-info-url=\"http://x.test/?a=1&amp;b=&quot;2&quot;\" "
-            "source-info-name=\"NTV+\" generator-info-name=\"tvsched/1\">\n"
-            "  <channel id=\"1.ntvplus.ru\">\n"
-            "    <display-name lang=\"ru\">A &amp; B &lt;C&gt;</display-name>\n"
-            "  </channel>\n"
-            "  <programme start=\"20100521060000 +0400\" channel=\"1.ntvplus.ru\">\n"
-            "    <title lang=\"ru\">&lt;script&gt;&quot;x&quot; &amp; 'y'&lt;/script&gt; end</title>\n"
-            "    <date>2001</date>\n"
-            "  </programme>\n"
-            "</tv>\n");
+  EXPECT_EQ(
+      XmltvDocument(guide, {"tvsched/1", "NTV+", "http://x.test/?a=1&b=\"2\""}),
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<!DOCTYPE tv SYSTEM \"xmltv.dtd\">\n"
+      "<tv source-info-url=\"http://x.test/?a=1&amp;b=&quot;2&quot;\" "
+      "source-info-name=\"NTV+\" generator-info-name=\"tvsched/1\">\n"
+      "  <channel id=\"1.ntvplus.ru\">\n"
+      "    <display-name lang=\"ru\">A &amp; B &lt;C&gt;</display-name>\n"
+      "  </channel>\n"
+      "  <programme start=\"20100521060000 +0400\" channel=\"1.ntvplus.ru\">\n"
+      "    <title lang=\"ru\">&lt;script&gt;&quot;x&quot; &amp; 'y'&lt;/script&gt; end</title>\n"
+      "    <date>2001</date>\n"
+      "  </programme>\n"
+      "</tv>\n");
 }
 
 }  // namespace

@@ -39,11 +39,12 @@ Programme Listed(const char* time, const char* link, const char* title, const ch
 }
 
 TEST(SettleTest, ProgrammesWithoutATimeAndRepeatedTimesAreDropped) {
-  DaySchedule schedule{"Title",
-                       {Listed("06:00", "", "News", ""), Listed("", "about:/x", "No time", ""),
-                        Listed("06:00", "about:/dup", "Repeat", "gone"),
-                        Listed("07:00", "", "", "Described"), Listed("06:00", "", "Again later", ""),
-                        Listed("06:00", "about:/last", "Same time, other list", "", 1)}};
+  DaySchedule schedule{
+      "Title",
+      {Listed("06:00", "", "News", ""), Listed("", "about:/x", "No time", ""),
+       Listed("06:00", "about:/dup", "Repeat", "gone"), Listed("07:00", "", "", "Described"),
+       Listed("06:00", "", "Again later", ""),
+       Listed("06:00", "about:/last", "Same time, other list", "", 1)}};
   ChannelEntry entry;
   SettleProgrammes(schedule, entry);
   std::string titles;
@@ -61,17 +62,20 @@ TEST(SettleTest, ProgrammesWithoutATimeAndRepeatedTimesAreDropped) {
 
 TEST(TextWriterTest, AChannelDayWithoutProgrammesOrAnnouncesWritesNothing) {
   ChannelEntry entry;
-  EXPECT_EQ(Written([&](TextWriter& w) { w.Write(kDay, entry, ChannelDay{"1", {"Title", {}}, {}}); }),
+  EXPECT_EQ(Written([&](TextWriter& w) {
+              w.Write(kDay, entry, ChannelDay{"1", {"Title", {}}, {}});
+            }),
             "");
   EXPECT_EQ(Written([&](TextWriter& w) { w.Write(kDay, entry, SiteDay{"1", {}, {}}); }), "");
 }
 
 TEST(TextWriterTest, WritesTheBlocksInCp1251) {
   ChannelEntry entry{"\xCF\xE5\xF0\xE2\xFB\xE9", OnSite};  // a name in the table is CP1251
-  ChannelDay day{"3385",
-                 {"\xD0\x9F", {Listed("06:00", "", "\xD0\x96", "two\nlines"),
-                                Listed("07:00", "about:/a", "", "")}},
-                 {{1, {"\nBrief\ntwo lines", ""}}}};
+  ChannelDay day{
+      "3385",
+      {"\xD0\x9F",
+       {Listed("06:00", "", "\xD0\x96", "two\nlines"), Listed("07:00", "about:/a", "", "")}},
+      {{1, {"\nBrief\ntwo lines", ""}}}};
   SiteDay site{"3385", SiteItemForm::TitleAndNotes, {{"08:00", "T", {"a", "\xD1\x8F"}}}};
   SiteDay plain{"3385", SiteItemForm::TimeAndText, {{"9:00 News", "", {"Told."}}}};
   EXPECT_EQ(Written([&](TextWriter& w) {

@@ -97,8 +97,8 @@ TEST_F(FirstChReaderTest, WritesTheTimeTextAndThePageTextOfEachTelecastWithAPage
   const SiteDay read = Read<FirstChFamily>(base);
 
   EXPECT_EQ(Written(read, entry), Heading("First Channel") +
-                           "05:00 Morning\nCoffee| and news.\n"
-                           "21:00 Time\nMain news\n");
+                                      "05:00 Morning\nCoffee| and news.\n"
+                                      "21:00 Time\nMain news\n");
   // The links are whole addresses, followed as they are, also to another host.
   EXPECT_EQ(client_.requested, (std::vector<std::string>{day, prog + "1", prog + "2", prog + "3"}));
   EXPECT_EQ(pages_, 4);

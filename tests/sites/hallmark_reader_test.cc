@@ -118,10 +118,10 @@ TEST_F(HallmarkReaderTest, ThePageTextStandsBeforeTheDescription) {
   const SiteDay read = Read<HallmarkFamily>(base);
 
   EXPECT_EQ(Written(read, entry), Heading("Hallmark") +
-                           "06:00 Prairie\n*** Long| text.\n"
-                           "07:00 Dr Quinn\n*** A doctor.\n"
-                           "08:00 Poirot\n"
-                           "09:00 \n*** Page only.\n");
+                                      "06:00 Prairie\n*** Long| text.\n"
+                                      "07:00 Dr Quinn\n*** A doctor.\n"
+                                      "08:00 Poirot\n"
+                                      "09:00 \n*** Page only.\n");
   EXPECT_EQ(client_.requested,
             (std::vector<std::string>{day, base + "/program.aspx?id=1", base + "/program.aspx?id=2",
                                       base + "/program.aspx?id=3"}));

@@ -49,8 +49,7 @@ std::vector<Family> Families() {
            title + "</td>";
   };
   return {
-      {"Spti", "AXN SciFi",
-       &SiteDayTest::Read<SptiFamily>, spti,
+      {"Spti", "AXN SciFi", &SiteDayTest::Read<SptiFamily>, spti,
        spti + "/shows/schedule/ajax/03/ 5/2010/1",
        "<table>" +
            sptiRow("06:00", "<div class=\"schedule-title\"><a href=\"/shows/one/\">One</a></div>") +
@@ -58,15 +57,13 @@ std::vector<Family> Families() {
            "</table>",
        "<table>" + sptiRow("06:00", "") + "</table>", spti + "/shows/one/", spti + "/shows/two/",
        "<div class=\"side-recap\"><p>Told.</p></div>"},
-      {"Universal", "SyFy Universal",
-       &SiteDayTest::Read<UniversalFamily>, universal,
+      {"Universal", "SyFy Universal", &SiteDayTest::Read<UniversalFamily>, universal,
        universal + "/schedule/year/2010/month/ 3/day/5",
        "<table>" + universalRow("06:00", "<h4><a href=\"/programmes/one\">One</a></h4>") +
            universalRow("07:00", "<h4><a href=\"/programmes/two\">Two</a></h4>") + "</table>",
        "<table>" + universalRow("06:00", "") + "</table>", universal + "/programmes/one",
        universal + "/programmes/two", "<div class=\"inner-container\"><p>Told.</p></div>"},
-      {"Hallmark", "Hallmark",
-       &SiteDayTest::Read<HallmarkFamily>, hallmark,
+      {"Hallmark", "Hallmark", &SiteDayTest::Read<HallmarkFamily>, hallmark,
        hallmark + "/listings_by_day.aspx?Day= 5-March-2010",
        "<table><tr>" +
            hallmarkCell("06:00", "<div class=\"h1\"><a href=\"/program.aspx?id=1\">One</a></div>") +
@@ -74,8 +71,7 @@ std::vector<Family> Families() {
            "</tr></table>",
        "<table><tr>" + hallmarkCell("06:00", "") + "</tr></table>", hallmark + "/program.aspx?id=1",
        hallmark + "/program.aspx?id=2", "<div id=\"copy_area\">Told.</div>"},
-      {"FirstCh", "First Channel",
-       &SiteDayTest::Read<FirstChFamily>, firstCh,
+      {"FirstCh", "First Channel", &SiteDayTest::Read<FirstChFamily>, firstCh,
        firstCh + "/owa/win/one_wap.shed?inzone=0&p_date=5. 3.2010",
        "06:00 One<a href=\"" + firstCh +
            "/owa/win/one_wap.prog?id=1\">&raquo;</a><br>07:00 Two<a href=\"" + firstCh +

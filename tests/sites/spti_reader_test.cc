@@ -122,10 +122,10 @@ TEST_F(SptiReaderTest, WritesEachTelecastWithSomethingToSay) {
   const SiteDay read = Read<SptiFamily>(base);
 
   EXPECT_EQ(Written(read, entry), Heading("AXN SciFi") +
-                           "06:00 SG-1\n*** A planet.\n*** Season 5\n*** Recap one.\n"
-                           "08:00 News\n*** Start page.\n"
-                           "09:00 Film\n*** USA\n"
-                           "10:00 \n*** \xC4\xEE\xEA\xF2\xEE\xF0\n");
+                                      "06:00 SG-1\n*** A planet.\n*** Season 5\n*** Recap one.\n"
+                                      "08:00 News\n*** Start page.\n"
+                                      "09:00 Film\n*** USA\n"
+                                      "10:00 \n*** \xC4\xEE\xEA\xF2\xEE\xF0\n");
   // A link of six characters leads to the base address itself; one that would leave the site
   // is not followed.
   EXPECT_EQ(client_.requested,

@@ -121,9 +121,9 @@ TEST_F(UniversalReaderTest, WritesEachTelecastWithSomethingToSay) {
   const SiteDay read = Read<UniversalFamily>(base);
 
   EXPECT_EQ(Written(read, entry), Heading("SyFy Universal") +
-                           "06:00 Warehouse 13\n*** Agents.\n*** Secrets.\n"
-                           "07:00 Eureka\n"
-                           "09:00 \n*** Reality.\n");
+                                      "06:00 Warehouse 13\n*** Agents.\n*** Secrets.\n"
+                                      "07:00 Eureka\n"
+                                      "09:00 \n*** Reality.\n");
   EXPECT_EQ(client_.requested,
             (std::vector<std::string>{day, base + "/programmes/w13", base + "/programmes/eureka",
                                       base + "/programmes/gh"}));
