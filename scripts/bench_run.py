@@ -66,7 +66,7 @@ def stop_server(server):
         server.wait()
 
 
-def one_run(channels, days, delay_ms, keep, jobs=1):
+def one_run(channels, days, delay_ms, keep, jobs=1, cache=None):
     workdir = tempfile.mkdtemp(prefix="tvsched-bench-")
     rundir = os.path.join(workdir, "run")
     os.mkdir(rundir)
@@ -79,6 +79,8 @@ def one_run(channels, days, delay_ms, keep, jobs=1):
         env = dict(os.environ)
         env.update(urls)
         env["TVSCHED_JOBS"] = str(jobs)
+        # A cache of the run's own, empty, unless a warm one is asked for.
+        env["TVSCHED_CACHE_DIR"] = cache or os.path.join(workdir, "cache")
         with open(os.path.join(workdir, "stderr.txt"), "wb") as err:
             started = time.monotonic()
             status = subprocess.call(
@@ -169,6 +171,8 @@ def main():
     parser.add_argument("--memory", action="store_true",
                         help="peak memory of ~20,000 pages against ~1,000 pages")
     parser.add_argument("--keep", action="store_true", help="keep the run directories")
+    parser.add_argument("--warm", action="store_true",
+                        help="each configuration twice with one cache: cold, then warm")
     parser.add_argument("--jobs", default="1",
                         help="pages read at a time; a list such as 1,4,8 runs each (floor: "
                         "pages x delay / jobs)")
@@ -192,6 +196,22 @@ def main():
         return
 
     delays = [args.delay_ms] if args.delay_ms is not None else [20, 0]
+    if args.warm:
+        results = []
+        for d in delays:
+            for j in jobs_list:
+                cache = tempfile.mkdtemp(prefix="tvsched-bench-cache-")
+                cold = one_run(args.channels, args.days, d, args.keep, j, cache)
+                print_run(cold, "cold")
+                warm = one_run(args.channels, args.days, d, args.keep, j, cache)
+                print_run(warm, "warm")
+                shutil.rmtree(cache, ignore_errors=True)
+                print("jobs %d, delay %d ms: the warm run asked for %.1f %% of the pages and took "
+                      "%.1f %% of the time" % (j, d, 100.0 * warm["pages"] / cold["pages"],
+                                               100.0 * warm["wall"] / cold["wall"]), flush=True)
+                results += [cold, warm]
+        print_table(results)
+        return
     results = [repeated(args.channels, args.days, d, args.repeat, args.keep, j)
                for d in delays for j in jobs_list]
     print_table(results)
