@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <thread>
 
 #include "page/curl_http_client.h"
@@ -299,6 +300,65 @@ TEST_F(PageLoaderTest, OnlyWebAddressesAreFetched) {
   EXPECT_EQ(client.calls, 0);
   EXPECT_FALSE(loader.LoadPage("HTTP://h/", CodePage::Utf8).empty());
   EXPECT_EQ(client.calls, 1);
+}
+
+// A store in memory, as the run's cache is to a loader.
+class MemoryStore final : public PageStore {
+ public:
+  std::optional<StoredPage> Find(const std::string& key) override {
+    const auto found = pages.find(key);
+    if (found == pages.end()) return std::nullopt;
+    return found->second;
+  }
+  void Keep(const std::string& key, const StoredPage& page) override { pages[key] = page; }
+  std::map<std::string, StoredPage> pages;
+};
+
+TEST_F(PageLoaderTest, AStoredPageStandsInForTheSameLinkAndAListingIsAskedWithItsValidators) {
+  std::string lastIfNoneMatch;
+  server_.server().Get("/listing", [&](const Request& req, Response& res) {
+    lastIfNoneMatch = req.get_header_value("If-None-Match");
+    res.set_header("ETag", "\"v1\"");
+    if (lastIfNoneMatch == "\"v1\"") {
+      res.status = 304;
+      return;
+    }
+    res.set_content("<p>listing</p>", "text/html");
+  });
+  Serve("/announce", 200, "<p>announce</p>");
+  server_.Start();
+  CurlHttpClient client({5, 2, 10}, cancel_);
+  PageLoader loader(client, cancel_, hosts_, kNoPauses);
+  MemoryStore store;
+  loader.SetStore(&store, false);
+  const std::string announce = server_.Url("/announce");
+
+  EXPECT_EQ(Outline(loader.LoadReusablePage(announce, "3460 21 May 06:00 Film")),
+            "BODY\n  P\n    #text \"announce\"\n");
+  EXPECT_EQ(Outline(loader.LoadReusablePage(announce, "3460 21 May 06:00 Film")),
+            "BODY\n  P\n    #text \"announce\"\n");
+  EXPECT_EQ(Requests("/announce"), 1u);  // the second came from the store
+  loader.LoadReusablePage(announce, "3460 21 May 06:00 Another film");
+  EXPECT_EQ(Requests("/announce"), 2u);  // another programme links to it
+  store.pages.begin()->second.fresh = false;
+  loader.LoadReusablePage(
+      announce, store.pages.begin()->first.substr(0, store.pages.begin()->first.find('\n')));
+  EXPECT_EQ(Requests("/announce"), 3u);  // too old to stand in
+
+  const std::string listing = server_.Url("/listing");
+  EXPECT_EQ(Outline(loader.LoadPage(listing, CodePage::Utf8)),
+            "BODY\n  P\n    #text \"listing\"\n");
+  EXPECT_EQ(lastIfNoneMatch, "");
+  EXPECT_EQ(Outline(loader.LoadPage(listing, CodePage::Utf8)),
+            "BODY\n  P\n    #text \"listing\"\n");  // a 304: the stored copy
+  EXPECT_EQ(lastIfNoneMatch, "\"v1\"");
+  EXPECT_EQ(Requests("/listing"), 2u);
+
+  loader.SetStore(&store, true);  // --refresh: every page asked for, and kept
+  loader.LoadReusablePage(announce, "3460 21 May 06:00 Film");
+  loader.LoadPage(listing, CodePage::Utf8);
+  EXPECT_EQ(Requests("/announce"), 4u);
+  EXPECT_EQ(lastIfNoneMatch, "");
 }
 
 TEST(NetworkAddressTest, AddressesOnTheUsersNetwork) {
