@@ -115,7 +115,11 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
       const auto number = Count(*value, option, option == "--days" ? 1 : 0, error);
       if (!number) return std::nullopt;
       line.grabber = true;
-      (option == "--days" ? line.days : line.offset) = *number;
+      if (option == "--days") {
+        line.days = *number;
+      } else {
+        line.offset = *number;
+      }
     } else {
       error = "unknown option \"" + std::string(argument) + "\" (see tvsched --help)";
       return std::nullopt;

@@ -2,12 +2,15 @@
 the guide file never replaced by a run that did not finish; and the program as an XMLTV grabber,
 held to XMLTV's conventions by tv_validate_grabber."""
 
+import datetime
 import os
+import re
 import shutil
 import signal
 import subprocess
 import tempfile
 import unittest
+import zoneinfo
 
 import harness
 from fault_server import FaultSites, Hold, Status, schedule_target, day
@@ -153,6 +156,13 @@ class GrabberTest(harness.Case):
             self.assertEqual((quiet.returncode, quiet.stderr), (0, b""))
             self.assertTrue(quiet.stdout.startswith(b'<?xml version="1.0" encoding="UTF-8"?>\n'))
             self.assertTrue(quiet.stdout.endswith(b"</tv>\n"))
+            # --days and --offset choose the days: here tomorrow alone.
+            tomorrow = self.grab(["--days", "1", "--offset", "1", "--quiet"], sites.urls)
+            starts = re.findall(rb'<programme start="(\d{8})', tomorrow.stdout)
+            moscow = datetime.datetime.now(zoneinfo.ZoneInfo(harness.ZONE)).date()
+            self.assertEqual(set(starts) - {(moscow + datetime.timedelta(days=2)).strftime(
+                "%Y%m%d").encode()}, {(moscow + datetime.timedelta(days=1)).strftime(
+                    "%Y%m%d").encode()})
             # Without --quiet the progress goes to stderr, with the pages the sites lack.
             loud = self.grab(["--days", "1"], sites.urls)
             self.assertEqual(loud.stdout, quiet.stdout)
