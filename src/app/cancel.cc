@@ -17,6 +17,9 @@ CancelSignal& ProcessCancel() {
 
 namespace {
 
+// Where "Canceled" goes: the console's progress stream.
+volatile sig_atomic_t messageFd = STDOUT_FILENO;
+
 void ConsoleCancelHandler(int) {
   CancelSignal& cancel = ProcessCancel();
   if (cancel.requested()) _exit(kExitSecondSignal);
@@ -25,9 +28,10 @@ void ConsoleCancelHandler(int) {
   // Said only where it cannot block: a handler stuck on a full pipe would hold back the next
   // signal too.
   static constexpr char kMessage[] = "\nCanceled\n";
-  pollfd out{STDOUT_FILENO, POLLOUT, 0};
+  const int fd = messageFd;
+  pollfd out{fd, POLLOUT, 0};
   if (poll(&out, 1, 0) == 1 && (out.revents & POLLOUT)) {
-    const ssize_t ignored = write(STDOUT_FILENO, kMessage, sizeof kMessage - 1);
+    const ssize_t ignored = write(fd, kMessage, sizeof kMessage - 1);
     (void)ignored;
   }
   errno = savedErrno;
@@ -35,8 +39,9 @@ void ConsoleCancelHandler(int) {
 
 }  // namespace
 
-void InstallCancelHandler() {
+void InstallCancelHandler(bool toStderr) {
   ProcessCancel();  // made before any signal can come
+  messageFd = toStderr ? STDERR_FILENO : STDOUT_FILENO;
   struct sigaction action {};
   action.sa_handler = ConsoleCancelHandler;
   sigemptyset(&action.sa_mask);

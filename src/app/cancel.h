@@ -11,6 +11,8 @@ CancelSignal& ProcessCancel();
 // Installs the one handler for those signals. The first sets the request and prints
 // "\nCanceled"; the run stops at once and ends normally. A second one ends the process at once
 // with status 130 (channels.ini is only ever replaced by rename, so it stays whole).
-void InstallCancelHandler();
+// "Canceled" goes to stderr instead of stdout when `toStderr` (a grabber's stdout holds only its
+// document).
+void InstallCancelHandler(bool toStderr = false);
 
 }  // namespace tvsched

@@ -156,6 +156,7 @@ int RunProgram(int argc, char** argv) {
     Console().Message(error);
     return kExitBadSetup;
   }
+  if (line->grabber) InstallCancelHandler(true);
   if (line->mode == CommandLine::Mode::Help) {
     std::fputs(UsageText().c_str(), stdout);
     return kExitOk;

@@ -170,6 +170,23 @@ class GrabberTest(harness.Case):
             self.assertIn(b"could not be loaded", loud.stderr)
         self.assertEqual(sorted(os.listdir(self.workdir)), ["bin", "home"])
 
+    def test_a_cancelled_grab_writes_nothing_on_stdout(self):
+        with FaultSites() as sites:
+            hold = Hold()
+            target = schedule_target("3460", datetime.datetime.now(zoneinfo.ZoneInfo(harness.ZONE)).date())
+            sites.fault("operator", target, hold, 1)
+            process = subprocess.Popen(["tv_grab_ru_tvsched", "--days", "1"], cwd=self.workdir,
+                                       env=self.grabber_env(sites.urls), stdout=subprocess.PIPE,
+                                       stderr=subprocess.PIPE)
+            if not hold.arrived.wait(60):
+                process.kill()
+                self.fail("the grab never asked for the page")
+            process.send_signal(signal.SIGINT)
+            hold.released.set()
+            stdout, stderr = process.communicate(timeout=60)
+        self.assertEqual((process.returncode, stdout), (130, b""))
+        self.assertIn(b"\nCanceled\n", stderr)
+
     def test_a_grab_whose_channel_list_fails_writes_nothing(self):
         output = os.path.join(self.workdir, "out.xml")
         with open(output, "wb") as f:
