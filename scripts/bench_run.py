@@ -66,7 +66,9 @@ def stop_server(server):
         server.wait()
 
 
-def one_run(channels, days, delay_ms, keep, jobs=1, cache=None):
+def one_run(channels, days, delay_ms, keep, jobs=1, cache=None, shared=None):
+    """One run against a server of its own, or against `shared` (its addresses and log), so
+    that a warm cache finds the addresses it stored."""
     workdir = tempfile.mkdtemp(prefix="tvsched-bench-")
     rundir = os.path.join(workdir, "run")
     os.mkdir(rundir)
@@ -74,7 +76,12 @@ def one_run(channels, days, delay_ms, keep, jobs=1, cache=None):
     time_path = os.path.join(workdir, "time.txt")
     with open(os.path.join(rundir, "channels.ini"), "wb") as f:
         f.write(b"days %d announces +\r\n" % days)
-    server, urls = start_server(channels, delay_ms, log_path)
+    if shared:
+        server, (urls, log_path) = None, shared
+        logged = os.path.getsize(log_path)
+    else:
+        server, urls = start_server(channels, delay_ms, log_path)
+        logged = 0
     try:
         env = dict(os.environ)
         env.update(urls)
@@ -88,13 +95,15 @@ def one_run(channels, days, delay_ms, keep, jobs=1, cache=None):
                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=err)
             wall = time.monotonic() - started
     finally:
-        stop_server(server)
+        if server:
+            stop_server(server)
     # The sample sites keep a few dead links on purpose: those runs end with status 3.
     if status not in (0, 3):
         raise SystemExit("bench-run: tvsched exited with %d (see %s)" % (status, workdir))
     measured = parse_time_file(time_path)
     sites = {}
     with open(log_path, encoding="utf-8", errors="replace") as f:
+        f.seek(logged)
         for line in f:
             site = line.split(" ", 1)[0]
             sites[site] = sites.get(site, 0) + 1
@@ -201,11 +210,18 @@ def main():
         for d in delays:
             for j in jobs_list:
                 cache = tempfile.mkdtemp(prefix="tvsched-bench-cache-")
-                cold = one_run(args.channels, args.days, d, args.keep, j, cache)
-                print_run(cold, "cold")
-                warm = one_run(args.channels, args.days, d, args.keep, j, cache)
-                print_run(warm, "warm")
-                shutil.rmtree(cache, ignore_errors=True)
+                log_path = os.path.join(cache, "requests.log")
+                server, urls = start_server(args.channels, d, log_path)
+                try:
+                    cold = one_run(args.channels, args.days, d, args.keep, j, cache,
+                                   (urls, log_path))
+                    print_run(cold, "cold")
+                    warm = one_run(args.channels, args.days, d, args.keep, j, cache,
+                                   (urls, log_path))
+                    print_run(warm, "warm")
+                finally:
+                    stop_server(server)
+                    shutil.rmtree(cache, ignore_errors=True)
                 print("jobs %d, delay %d ms: the warm run asked for %.1f %% of the pages and took "
                       "%.1f %% of the time" % (j, d, 100.0 * warm["pages"] / cold["pages"],
                                                100.0 * warm["wall"] / cold["wall"]), flush=True)
