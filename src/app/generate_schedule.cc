@@ -100,6 +100,37 @@ bool WriteGuide(const std::string& document, const std::optional<std::string>& p
   return false;
 }
 
+// Writes the guide as the options ask: as XMLTV (a run's --xmltv file, or a grab's document) and
+// as a web page. A file is only ever replaced by a guide with programmes; a grab's document is
+// written even without. False when a file could not be written.
+bool WriteGuides(const GuideCollector& guide, const Settings& settings, const RunOptions& options,
+                 Console& console, std::size_t& programmes) {
+  const Guide built = guide.Build();
+  programmes = built.programmeCount();
+  bool written = true;
+  const auto leftAsItWas = [&](const std::string& path) {
+    console.Message("the guide has no programme; " + path + " is left as it was");
+  };
+  if (options.grabber || options.xmltvFile) {
+    const std::optional<std::string> path =
+        options.grabber ? options.outputFile : options.xmltvFile;
+    const XmltvSource source{"tvsched/" + VersionNumber(), "NTV+", settings.operatorUrl};
+    if (programmes == 0 && !options.grabber) {
+      leftAsItWas(*path);
+    } else {
+      written = WriteGuide(XmltvDocument(built, source), path, console);
+    }
+  }
+  if (options.htmlFile) {
+    if (programmes == 0) {
+      leftAsItWas(*options.htmlFile);
+    } else {
+      written = WriteGuide(HtmlGuide(built), options.htmlFile, console) && written;
+    }
+  }
+  return written;
+}
+
 }  // namespace
 
 int GenerateSchedule(const Settings& settings, PageLoader& loader,
@@ -209,27 +240,8 @@ int GenerateSchedule(const Settings& settings, PageLoader& loader,
 
   bool guideWritten = true;
   std::size_t programmes = 0;
-  if (guide && !Cancelled()) {
-    const Guide built = guide->Build();
-    programmes = built.programmeCount();
-    const XmltvSource source{"tvsched/" + VersionNumber(), "NTV+", settings.operatorUrl};
-    const std::optional<std::string> path =
-        options.grabber ? options.outputFile : options.xmltvFile;
-    if (options.xmltvFile || options.grabber) {
-      if (programmes == 0 && path && !options.grabber) {
-        console.Message("the guide has no programme; " + *path + " is left as it was");
-      } else if (programmes > 0 || options.grabber) {
-        guideWritten = WriteGuide(XmltvDocument(built, source), path, console);
-      }
-    }
-    if (options.htmlFile) {
-      if (programmes == 0) {
-        console.Message("the guide has no programme; " + *options.htmlFile + " is left as it was");
-      } else {
-        guideWritten = WriteGuide(HtmlGuide(built), options.htmlFile, console) && guideWritten;
-      }
-    }
-  }
+  if (guide && !Cancelled())
+    guideWritten = WriteGuides(*guide, settings, options, console, programmes);
   if (options.grabber && Cancelled()) return kExitSecondSignal;
   if (!guideWritten) return kExitInternalError;
   if (lost == 0) return kExitOk;
