@@ -26,13 +26,15 @@ std::optional<std::string> OptionValue(std::string_view argument, std::string_vi
   return std::string(argv[++i]);
 }
 
-std::optional<int> Count(const std::string& text, std::string_view option, int least,
+// A whole number from `least` to `most`; none, with `error` set, for anything else.
+std::optional<int> Count(const std::string& text, std::string_view option, int least, int most,
                          std::string& error) {
   bool digits = !text.empty() && text.size() <= 4;
   for (char c : text) digits = digits && c >= '0' && c <= '9';
-  if (digits && std::stoi(text) >= least) return std::stoi(text);
+  if (digits && std::stoi(text) >= least && std::stoi(text) <= most) return std::stoi(text);
   error = "the option \"" + std::string(option) + "\" needs a whole number from " +
-          std::to_string(least) + " on, not \"" + text + "\"";
+          std::to_string(least) + (most < 9999 ? " to " + std::to_string(most) : " on") +
+          ", not \"" + text + "\"";
   return std::nullopt;
 }
 
@@ -40,6 +42,53 @@ bool Is(std::string_view argument, std::string_view option) {
   return argument == option ||
          (argument.size() > option.size() && argument.substr(0, option.size()) == option &&
           argument[option.size()] == '=');
+}
+
+// The options that ask for a mode of their own, those that name a file and those that count;
+// `grabber` marks the grabber's own, which make the program a grabber.
+struct ModeOption {
+  std::string_view name;
+  CommandLine::Mode mode;
+  bool grabber;
+};
+constexpr ModeOption kModeOptions[] = {
+    {"--version", CommandLine::Mode::Version, false},
+    {"--description", CommandLine::Mode::Description, true},
+    {"--capabilities", CommandLine::Mode::Capabilities, true},
+    {"--configure", CommandLine::Mode::Configure, true},
+};
+
+struct FileOption {
+  std::string_view name;
+  std::optional<std::string> CommandLine::*file;
+  bool grabber;
+};
+constexpr FileOption kFileOptions[] = {
+    {"--xmltv", &CommandLine::xmltvFile, false},
+    {"--html", &CommandLine::htmlFile, false},
+    {"--config-file", &CommandLine::configFile, true},
+    {"--output", &CommandLine::outputFile, true},
+};
+
+struct CountOption {
+  std::string_view name;
+  int least;
+  int most;
+  bool grabber;
+  void (*keep)(CommandLine& line, int number);
+};
+constexpr CountOption kCountOptions[] = {
+    {"--jobs", 1, kMaxJobs, false, [](CommandLine& line, int number) { line.jobs = number; }},
+    {"--days", 1, 9999, true, [](CommandLine& line, int number) { line.days = number; }},
+    {"--offset", 0, 9999, true, [](CommandLine& line, int number) { line.offset = number; }},
+};
+
+template <typename Option, std::size_t N>
+const Option* Find(const Option (&options)[N], std::string_view argument, bool withValue) {
+  for (const Option& option : options) {
+    if (withValue ? Is(argument, option.name) : argument == option.name) return &option;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -65,17 +114,9 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
     } else if (argument == "--help" || argument == "-h") {
       line.mode = CommandLine::Mode::Help;
       return line;
-    } else if (argument == "--version") {
-      asked = CommandLine::Mode::Version;
-    } else if (argument == "--description") {
-      line.grabber = true;
-      asked = CommandLine::Mode::Description;
-    } else if (argument == "--capabilities") {
-      line.grabber = true;
-      asked = CommandLine::Mode::Capabilities;
-    } else if (argument == "--configure") {
-      line.grabber = true;
-      asked = CommandLine::Mode::Configure;
+    } else if (const ModeOption* mode = Find(kModeOptions, argument, false)) {
+      line.grabber = line.grabber || mode->grabber;
+      asked = mode->mode;
     } else if (argument == "--no-cache") {
       line.noCache = true;
     } else if (argument == "--refresh") {
@@ -83,43 +124,16 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
     } else if (argument == "--quiet") {
       line.grabber = true;
       line.quiet = true;
-    } else if (Is(argument, "--xmltv")) {
-      if (!(value = OptionValue(argument, "--xmltv", argc, argv, i, error))) return std::nullopt;
-      line.xmltvFile = *value;
-    } else if (Is(argument, "--html")) {
-      if (!(value = OptionValue(argument, "--html", argc, argv, i, error))) return std::nullopt;
-      line.htmlFile = *value;
-    } else if (Is(argument, "--config-file")) {
-      if (!(value = OptionValue(argument, "--config-file", argc, argv, i, error))) {
-        return std::nullopt;
-      }
-      line.grabber = true;
-      line.configFile = *value;
-    } else if (Is(argument, "--output")) {
-      if (!(value = OptionValue(argument, "--output", argc, argv, i, error))) return std::nullopt;
-      line.grabber = true;
-      line.outputFile = *value;
-    } else if (Is(argument, "--jobs")) {
-      if (!(value = OptionValue(argument, "--jobs", argc, argv, i, error))) return std::nullopt;
-      const auto number = Count(*value, "--jobs", 1, error);
+    } else if (const FileOption* file = Find(kFileOptions, argument, true)) {
+      if (!(value = OptionValue(argument, file->name, argc, argv, i, error))) return std::nullopt;
+      line.grabber = line.grabber || file->grabber;
+      line.*file->file = *value;
+    } else if (const CountOption* count = Find(kCountOptions, argument, true)) {
+      if (!(value = OptionValue(argument, count->name, argc, argv, i, error))) return std::nullopt;
+      const auto number = Count(*value, count->name, count->least, count->most, error);
       if (!number) return std::nullopt;
-      if (*number > kMaxJobs) {
-        error = "the option \"--jobs\" needs a whole number from 1 to " + std::to_string(kMaxJobs) +
-                ", not \"" + *value + "\"";
-        return std::nullopt;
-      }
-      line.jobs = *number;
-    } else if (Is(argument, "--days") || Is(argument, "--offset")) {
-      const std::string_view option = Is(argument, "--days") ? "--days" : "--offset";
-      if (!(value = OptionValue(argument, option, argc, argv, i, error))) return std::nullopt;
-      const auto number = Count(*value, option, option == "--days" ? 1 : 0, error);
-      if (!number) return std::nullopt;
-      line.grabber = true;
-      if (option == "--days") {
-        line.days = *number;
-      } else {
-        line.offset = *number;
-      }
+      line.grabber = line.grabber || count->grabber;
+      count->keep(line, *number);
     } else {
       error = "unknown option \"" + std::string(argument) + "\" (see tvsched --help)";
       return std::nullopt;

@@ -49,6 +49,59 @@ RunOptions OptionsOf(const CommandLine& line) {
   return options;
 }
 
+// A loader with a client of its own, and a door to the page cache when there is one.
+std::shared_ptr<PageLoader> MakeLoader(const NetworkSettings& network, HostPoliteness& hosts,
+                                       SharedPageCache* cache, bool refresh) {
+  struct Owned {
+    Owned(const NetworkSettings& settings, HostPoliteness& politeness)
+        : client(settings.timeouts, ProcessCancel()),
+          loader(client, ProcessCancel(), politeness, settings.retry) {}
+    CurlHttpClient client;
+    PageLoader loader;
+    std::optional<CachedPageStore> store;
+  };
+  auto owned = std::make_shared<Owned>(network, hosts);
+  if (cache) owned->loader.SetStore(&owned->store.emplace(*cache), refresh);
+  return std::shared_ptr<PageLoader>(owned, &owned->loader);
+}
+
+// The run's page cache, or none (also after one warning, when it cannot be used).
+std::unique_ptr<SharedPageCache> OpenCache(const CommandLine& line, const CacheSettings& settings) {
+  const auto warn = [&line](const std::string& warning) {
+    Console(stderr, line.quiet).Warning(warning);
+  };
+  auto opened = PageCache::Open(settings.directory, warn);
+  return opened ? std::make_unique<SharedPageCache>(std::move(opened), settings.days) : nullptr;
+}
+
+int Generate(const CommandLine& line, const Settings& settings) {
+  HostPoliteness hosts;
+  if (line.mode == CommandLine::Mode::Configure) {
+    const auto loader = MakeLoader(settings.network, hosts, nullptr, false);
+    return ConfigureGrabber(settings, *loader, line.configFile.value_or(DefaultConfigFile()));
+  }
+  std::unique_ptr<SharedPageCache> cache;
+  CacheSettings cacheSettings;
+  if (!line.noCache) {
+    std::string error;
+    if (!LoadCacheSettings(cacheSettings, error)) {
+      Console().Message(error);
+      return kExitBadSetup;
+    }
+    cache = OpenCache(line, cacheSettings);
+  }
+  // Each job reads with a loader of its own; the hosts' politeness and the cache are shared.
+  const auto makeLoader = [&] {
+    return MakeLoader(settings.network, hosts, cache.get(), line.refresh);
+  };
+  RunOptions options = OptionsOf(line);
+  options.jobs = line.jobs.value_or(settings.jobs);
+  const int status = GenerateSchedule(settings, *makeLoader(), makeLoader, options);
+  constexpr std::int64_t kUnusedSeconds = 30 * 86400;
+  if (cache && !ProcessCancel().requested()) cache->Prune(kUnusedSeconds, cacheSettings.maxBytes());
+  return status;
+}
+
 int RunMode(const CommandLine& line) {
   std::string error;
   if (line.mode == CommandLine::Mode::Run || line.mode == CommandLine::Mode::Configure) {
@@ -57,68 +110,18 @@ int RunMode(const CommandLine& line) {
       Console().Message(error);
       return kExitBadSetup;
     }
-    CurlHttpClient client(settings->network.timeouts, ProcessCancel());
-    HostPoliteness hosts;
-    PageLoader loader(client, ProcessCancel(), hosts, settings->network.retry);
-    if (line.mode == CommandLine::Mode::Configure) {
-      return ConfigureGrabber(*settings, loader, line.configFile.value_or(DefaultConfigFile()));
-    }
-    std::unique_ptr<SharedPageCache> cache;
-    CacheSettings cacheSettings;
-    if (!line.noCache) {
-      if (!LoadCacheSettings(cacheSettings, error)) {
-        Console().Message(error);
-        return kExitBadSetup;
-      }
-      const auto warn = [&line](const std::string& warning) {
-        Console console(stderr, line.quiet);
-        console.Warning(warning);
-      };
-      if (auto opened = PageCache::Open(cacheSettings.directory, warn)) {
-        cache = std::make_unique<SharedPageCache>(std::move(opened), cacheSettings.days);
-      }
-    }
-    // Each job reads with a client, a loader and a door to the cache of its own; the hosts'
-    // politeness and the cache are shared.
-    struct JobLoader {
-      JobLoader(const NetworkSettings& network, HostPoliteness& hosts, SharedPageCache* shared,
-                bool refresh)
-          : client(network.timeouts, ProcessCancel()),
-            loader(client, ProcessCancel(), hosts, network.retry) {
-        if (shared) {
-          store = std::make_unique<CachedPageStore>(*shared);
-          loader.SetStore(store.get(), refresh);
-        }
-      }
-      CurlHttpClient client;
-      PageLoader loader;
-      std::unique_ptr<CachedPageStore> store;
-    };
-    const auto makeLoader = [&]() -> std::shared_ptr<PageLoader> {
-      auto job = std::make_shared<JobLoader>(settings->network, hosts, cache.get(), line.refresh);
-      return std::shared_ptr<PageLoader>(job, &job->loader);
-    };
-    std::optional<CachedPageStore> listStore;
-    if (cache) loader.SetStore(&listStore.emplace(*cache), line.refresh);
-    RunOptions options = OptionsOf(line);
-    options.jobs = line.jobs.value_or(settings->jobs);
-    const int status = GenerateSchedule(*settings, loader, makeLoader, options);
-    constexpr std::int64_t kUnusedSeconds = 30 * 86400;
-    if (cache && !ProcessCancel().requested())
-      cache->Prune(kUnusedSeconds, cacheSettings.maxBytes());
-    return status;
+    return Generate(line, *settings);
   }
   const auto network = LoadNetworkSettings(error);
   if (!network) {
     Console().Message(error);
     return kExitBadSetup;
   }
-  CurlHttpClient client(network->timeouts, ProcessCancel());
   HostPoliteness hosts;
-  PageLoader loader(client, ProcessCancel(), hosts, network->retry);
+  const auto loader = MakeLoader(*network, hosts, nullptr, false);
   const std::string& url = line.words[0];
   const LoadResult page =
-      PageDump(loader, url, line.words.size() > 1 ? line.words[1].c_str() : nullptr, stdout);
+      PageDump(*loader, url, line.words.size() > 1 ? line.words[1].c_str() : nullptr, stdout);
   if (page.outcome == LoadOutcome::Loaded || page.outcome == LoadOutcome::Cancelled) {
     return kExitOk;
   }

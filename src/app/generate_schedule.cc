@@ -21,13 +21,10 @@
 #include "operator/channel_list_reader.h"
 #include "page/curl_http_client.h"
 #include "page/narrow_text.h"
-#include "page/site_address.h"
 #include "schedule/day_date.h"
 #include "schedule/guide.h"
 #include "schedule/html_writer.h"
 #include "schedule/schedule_file.h"
-#include "schedule/settle.h"
-#include "schedule/site_zone.h"
 #include "schedule/text_writer.h"
 #include "schedule/writer_list.h"
 #include "schedule/xmltv_writer.h"
@@ -141,12 +138,6 @@ int GenerateSchedule(const Settings& settings, PageLoader& loader,
     console.Message(std::string("cannot write ") + kScheduleFile + ": " + error);
     return kExitBadSetup;
   }
-  std::string zoneError;
-  const std::optional<SiteZone> zone = SiteZone::Named(settings.siteZone, zoneError);
-  if (!zone) {
-    console.Message(zoneError);
-    return kExitBadSetup;
-  }
   ChannelsIni ini(options.configFile);
   ChannelConfig config;
   ini.LoadChannelConfig(config);
@@ -180,7 +171,7 @@ int GenerateSchedule(const Settings& settings, PageLoader& loader,
   const auto warn = [&](const std::string& warning) { console.Warning(warning); };
   std::optional<GuideCollector> guide;
   if (options.xmltvFile || options.htmlFile || options.grabber) {
-    writers.Add(guide.emplace(*zone, std::move(*names), warn));
+    writers.Add(guide.emplace(*settings.siteZone, std::move(*names), warn));
   }
 
   const std::int64_t baseTime = BaseTime(std::time(nullptr));

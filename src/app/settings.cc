@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cstdlib>
 
-#include "schedule/site_zone.h"
 
 namespace tvsched {
 
@@ -48,13 +47,17 @@ std::optional<std::string> ReadAddress(const char* variable, const char* fallbac
   return std::nullopt;
 }
 
+// The value of a text of at most nine digits, else 0.
+long WholeNumber(std::string_view text) {
+  bool digits = !text.empty() && text.size() <= 9;
+  for (char c : text) digits = digits && std::isdigit(static_cast<unsigned char>(c));
+  return digits ? std::strtol(std::string(text).c_str(), nullptr, 10) : 0;
+}
+
 std::optional<long> ReadSeconds(const char* variable, long fallback, std::string& error) {
   const char* value = std::getenv(variable);
   if (!value) return fallback;
-  const std::string_view text = value;
-  bool digits = !text.empty() && text.size() <= 9;
-  for (char c : text) digits = digits && std::isdigit(static_cast<unsigned char>(c));
-  const long seconds = digits ? std::strtol(value, nullptr, 10) : 0;
+  const long seconds = WholeNumber(value);
   if (seconds >= 1) return seconds;
   error = std::string(variable) + " must be a whole number of seconds, 1 or more, not \"" + value +
           "\"";
@@ -134,21 +137,20 @@ std::optional<Settings> LoadSettings(std::string& error) {
     settings.*address.field = std::move(*value);
   }
   const char* zone = std::getenv("TVSCHED_SITE_TZ");
-  settings.siteZone = zone && *zone ? zone : "Europe/Moscow";
+  const std::string zoneName = zone && *zone ? zone : "Europe/Moscow";
   std::string zoneError;
-  if (!SiteZone::Named(settings.siteZone, zoneError)) {
+  settings.siteZone = SiteZone::Named(zoneName, zoneError);
+  if (!settings.siteZone) {
     error =
         "TVSCHED_SITE_TZ must name a zone of the system's zone database (such as "
         "Europe/Moscow), not \"" +
-        settings.siteZone + "\"";
+        zoneName + "\"";
     return std::nullopt;
   }
   if (const char* jobs = std::getenv("TVSCHED_JOBS")) {
-    const std::string_view text = jobs;
-    bool digits = !text.empty() && text.size() <= 2;
-    for (char c : text) digits = digits && std::isdigit(static_cast<unsigned char>(c));
-    settings.jobs = digits ? std::atoi(jobs) : 0;
-    if (settings.jobs < 1 || settings.jobs > kMaxJobs) {
+    const long number = WholeNumber(jobs);
+    settings.jobs = static_cast<int>(number);
+    if (number < 1 || number > kMaxJobs) {
       error = "TVSCHED_JOBS must be a whole number from 1 to " + std::to_string(kMaxJobs) +
               ", not \"" + std::string(jobs) + "\"";
       return std::nullopt;

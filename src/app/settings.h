@@ -5,6 +5,7 @@
 
 #include "page/curl_http_client.h"
 #include "page/page_loader.h"
+#include "schedule/site_zone.h"
 
 namespace tvsched {
 
@@ -25,7 +26,7 @@ struct Settings {
   std::string universalUrl;
   std::string hallmarkUrl;
   std::string firstChUrl;
-  std::string siteZone;  // the zone name that the sites' times are in
+  std::optional<SiteZone> siteZone;  // the zone the sites' times are in; set by LoadSettings
   int jobs = 4;          // pages of each site read at a time
   NetworkSettings network;
 };

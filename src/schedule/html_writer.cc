@@ -123,10 +123,8 @@ std::string Joined(const std::vector<std::string>& items) {
   return text;
 }
 
-// A moment as the clocks of its offset show it, written as if it were UTC.
-sys_seconds Local(const ZonedStart& start) { return start.instant + start.offset; }
-
-date::sys_days LocalDate(const ZonedStart& start) { return date::floor<date::days>(Local(start)); }
+// The day a moment falls on by the clocks of its offset.
+date::sys_days LocalDate(const ZonedStart& start) { return date::floor<date::days>(start.clock()); }
 
 std::string Clock(sys_seconds local) {
   const date::hh_mm_ss<minutes> time{date::floor<minutes>(local - date::floor<date::days>(local))};
@@ -205,7 +203,7 @@ std::vector<Day> Days(const Guide& guide) {
     std::stable_sort(day.known.begin(), day.known.end(), earlier);
     const ZonedStart& first = day.starts.front();
     const ZonedStart& last = day.starts.back();
-    day.from = date::floor<hours>(Local(first)) - first.offset;
+    day.from = date::floor<hours>(first.clock()) - first.offset;
     day.to = sys_seconds{date + date::days{1}} - last.offset;
     days.push_back(std::move(day));
   }
@@ -231,8 +229,8 @@ void AppendBlock(std::string& out, const Day& day, const GuideChannel& channel,
   end = std::max(end, start);
   const long long at = day.Minute(start);
 
-  std::string time = Clock(Local(programme.start));
-  if (programme.stop) time += std::string(kDash) + Clock(Local(*programme.stop));
+  std::string time = Clock(programme.start.clock());
+  if (programme.stop) time += std::string(kDash) + Clock(programme.stop->clock());
 
   out += "<button type=\"button\" class=\"p\"";
   AppendAttribute(out, "data-channel", channel.xmltvId);
@@ -246,7 +244,7 @@ void AppendBlock(std::string& out, const Day& day, const GuideChannel& channel,
   }
   AppendAttribute(out, "title", programme.title);
   out += " style=\"--s:" + std::to_string(at) + ";--d:" + std::to_string(day.Minute(end) - at) +
-         "\"><span class=\"t\">" + Clock(Local(programme.start)) + "</span><span class=\"n\">";
+         "\"><span class=\"t\">" + Clock(programme.start.clock()) + "</span><span class=\"n\">";
   AppendEscaped(out, programme.title);
   out += "</span></button>\n";
 }

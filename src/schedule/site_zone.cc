@@ -29,7 +29,7 @@ ZonedStart SiteZone::At(const DayDate& day, int extraDays, int minutes) const {
 
 std::string XmltvTime(const ZonedStart& start) {
   using namespace std::chrono;
-  const auto local = start.instant + start.offset;
+  const auto local = start.clock();
   const auto dayPoint = floor<date::days>(local);
   const date::year_month_day ymd{dayPoint};
   const date::hh_mm_ss<seconds> time{local - dayPoint};

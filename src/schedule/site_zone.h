@@ -16,6 +16,9 @@ namespace tvsched {
 struct ZonedStart {
   std::chrono::sys_seconds instant;
   std::chrono::minutes offset;
+
+  // What the zone's clocks showed then, written as a UTC time.
+  std::chrono::sys_seconds clock() const { return instant + offset; }
 };
 
 // The zone the sites' times are in, from the system's zone database.

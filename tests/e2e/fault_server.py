@@ -504,7 +504,23 @@ class Trap:
         self._socket.close()
 
 
-class RecordingProxy:
+class LoopbackProxy:
+    """A proxy served on 127.0.0.1 by `handler`, from entering to leaving the `with`."""
+
+    def __init__(self, handler):
+        self._server = QuietServer(("127.0.0.1", 0), handler)
+        self.url = "http://127.0.0.1:%d" % self._server.server_address[1]
+
+    def __enter__(self):
+        threading.Thread(target=self._server.serve_forever, args=(0.05,), daemon=True).start()
+        return self
+
+    def __exit__(self, *exc):
+        self._server.shutdown()
+        self._server.server_close()
+
+
+class RecordingProxy(LoopbackProxy):
     """An HTTP proxy on 127.0.0.1 that forwards nothing: it records the request line of every
     request that reaches it and answers 502."""
 
@@ -524,19 +540,10 @@ class RecordingProxy:
 
             do_GET = do_HEAD = do_POST = do_CONNECT = answer
 
-        self._server = QuietServer(("127.0.0.1", 0), ProxyHandler)
-        self.url = "http://127.0.0.1:%d" % self._server.server_address[1]
-
-    def __enter__(self):
-        threading.Thread(target=self._server.serve_forever, args=(0.05,), daemon=True).start()
-        return self
-
-    def __exit__(self, *exc):
-        self._server.shutdown()
-        self._server.server_close()
+        super().__init__(ProxyHandler)
 
 
-class AnsweringProxy:
+class AnsweringProxy(LoopbackProxy):
     """An HTTP proxy on 127.0.0.1 for sites reached by name: a request for one of `sites`
     (host name -> "127.0.0.1:PORT") is passed on there and its answer passed back, redirects
     and all; any other gets `status` (502, or 407 to ask for a login). Records request lines."""
@@ -578,16 +585,7 @@ class AnsweringProxy:
                 self.wfile.write(body)
                 connection.close()
 
-        self._server = QuietServer(("127.0.0.1", 0), ProxyHandler)
-        self.url = "http://127.0.0.1:%d" % self._server.server_address[1]
-
-    def __enter__(self):
-        threading.Thread(target=self._server.serve_forever, args=(0.05,), daemon=True).start()
-        return self
-
-    def __exit__(self, *exc):
-        self._server.shutdown()
-        self._server.server_close()
+        super().__init__(ProxyHandler)
 
 
 def day(today, index):
