@@ -40,12 +40,21 @@ void AheadReader::Work(PageLoader& loader) {
       }
       changed_.notify_all();
     };
-    loader.SetLossReport([&](const std::string& url, const std::string& reason) {
-      report({true, url, reason});
+    using Kind = RunEvent::Kind;
+    loader.SetReports({
+        [&](const std::string& url, const std::string& reason) {
+          report({Kind::PageLost, url, reason});
+        },
+        [&](const std::string& host, const std::string& reason) {
+          report({Kind::PageNotAsked, host, reason});
+        },
+        [&](const WaitNotice& notice) {
+          report({Kind::Waiting, notice.url, WaitLine(notice)});
+        },
     });
     RunUnitResult result;
     read_(index, loader, report, result);
-    loader.SetLossReport(nullptr);
+    loader.SetReports({});
     {
       std::lock_guard<std::mutex> lock(mutex_);
       slot->result = std::move(result);

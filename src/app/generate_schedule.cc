@@ -14,6 +14,7 @@
 #include "app/command_line.h"
 #include "app/console.h"
 #include "app/exit_status.h"
+#include "app/run_losses.h"
 #include "app/run_progress.h"
 #include "app/run_units.h"
 #include "config/atomic_file.h"
@@ -145,10 +146,15 @@ int GenerateSchedule(const Settings& settings, PageLoader& loader,
   const std::int32_t days = options.days.value_or(config.days);
 
   int status = kExitOk;
+  // Lost pages, and the waits of the pages under way, are errors of a run and warnings of a grab.
+  const auto tell = [&](const std::string& text) {
+    options.grabber ? console.Warning(text) : console.Message(text);
+  };
+  loader.SetReports({{}, {}, [&](const WaitNotice& notice) { tell(WaitLine(notice)); }});
   auto names = ReadOfferedChannels(settings, loader, console, config, status);
+  loader.SetReports({});
   loader.CommitStore();
   if (!names) return status;
-  std::int32_t lost = 0;
 
   std::int32_t channelsToRead = 0;
   if (!MakeFolderOf(options.configFile, error)) {
@@ -186,6 +192,7 @@ int GenerateSchedule(const Settings& settings, PageLoader& loader,
   // The units are read ahead on the jobs' threads; here they are counted, shown and written in
   // the order of the schedule, as if read one after another.
   const std::vector<RunUnit> units = PlanRun(config, days);
+  RunLosses losses;
   {
     AheadReader reader(
         units.size(), options.jobs, 4 * static_cast<std::size_t>(options.jobs), makeLoader,
@@ -203,13 +210,24 @@ int GenerateSchedule(const Settings& settings, PageLoader& loader,
       progress.label = unit.site ? unit.site->label : "NTV+";
       progress.heading = DayHeading(date);
       RunUnitResult result = reader.Take(index, [&](const RunEvent& event) {
-        if (!event.lost) {
-          progress.PageRead();
-          return;
+        switch (event.kind) {
+          case RunEvent::Kind::PageRead:
+            progress.PageRead();
+            break;
+          case RunEvent::Kind::PageLost:
+            if (losses.Lost(event.url))
+              tell("cannot load " + EncodeUrl(event.url) + ": " + event.reason);
+            break;
+          case RunEvent::Kind::PageNotAsked:
+            losses.NotAsked(event.url, event.reason);
+            break;
+          case RunEvent::Kind::Waiting:
+            tell(event.reason);
+            break;
+          case RunEvent::Kind::Cut:
+            console.Warning(event.reason);
+            break;
         }
-        ++lost;
-        const std::string text = "cannot load " + EncodeUrl(event.url) + ": " + event.reason;
-        options.grabber ? console.Warning(text) : console.Message(text);
       });
       ChannelEntry& entry = config.channels.EntryFor(unit.channelId);
       entry.flags |= result.flags;
@@ -235,10 +253,13 @@ int GenerateSchedule(const Settings& settings, PageLoader& loader,
     guideWritten = WriteGuides(*guide, settings, options, console, programmes);
   if (options.grabber && Cancelled()) return kExitSecondSignal;
   if (!guideWritten) return kExitInternalError;
-  if (lost == 0) return kExitOk;
-  const std::string count =
-      std::to_string(lost) + " of " + std::to_string(progress.pages) + " pages could not be loaded";
-  if (options.grabber && programmes > 0) {
+  if (losses.lost == 0) return kExitOk;
+  const bool warnOnly = options.grabber && programmes > 0;
+  for (const std::string& line : losses.DownHosts())
+    warnOnly ? console.Warning(line) : console.Message(line);
+  const std::string count = std::to_string(losses.lost) + " of " + std::to_string(progress.pages) +
+                            " pages could not be loaded";
+  if (warnOnly) {
     console.Warning(count);
     return kExitOk;
   }
@@ -252,6 +273,7 @@ int ConfigureGrabber(const Settings& settings, PageLoader& loader, const std::st
   ChannelConfig config;
   ini.LoadChannelConfig(config);
   int status = kExitOk;
+  loader.SetReports({{}, {}, [&](const WaitNotice& notice) { console.Message(WaitLine(notice)); }});
   if (!ReadOfferedChannels(settings, loader, console, config, status)) return status;
   std::string error;
   if (!MakeFolderOf(configFile, error)) {

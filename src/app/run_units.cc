@@ -2,6 +2,7 @@
 
 #include "operator/announce_reader.h"
 #include "operator/day_schedule_reader.h"
+#include "page/curl_http_client.h"
 #include "page/narrow_text.h"
 #include "page/site_address.h"
 #include "schedule/settle.h"
@@ -33,6 +34,16 @@ void ReadOperatorAnnounces(PageLoader& loader, const CancelSignal& cancel,
 }
 
 }  // namespace
+
+std::string WaitLine(const WaitNotice& notice) {
+  if (notice.own) {
+    return "cannot load " + EncodeUrl(notice.url) + " yet: " + notice.reason +
+           (notice.tries > 1 ? " (" + std::to_string(notice.tries) + " tries)" : "") +
+           "; trying again in " + std::to_string(notice.seconds) + " s";
+  }
+  return "waiting " + std::to_string(notice.seconds) + " s for " + notice.host + ": " +
+         notice.reason + " at " + EncodeUrl(notice.url);
+}
 
 std::vector<RunUnit> PlanRun(ChannelConfig& config, std::int32_t days) {
   std::vector<RunUnit> units;

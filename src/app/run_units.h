@@ -24,9 +24,16 @@ struct RunUnit {
   bool announces = false;             // whether the operator's announces are read
 };
 
-// What happened while a unit was read: a page was read, or a page was lost (its address and why).
+// What happened while a unit was read, for the run to show in the units' order.
 struct RunEvent {
-  bool lost = false;
+  enum class Kind {
+    PageRead,
+    PageLost,      // `url` was lost, `reason` says why (also when it was lost before in the run)
+    PageNotAsked,  // a page of the host `url` was not asked for: the host is down, for `reason`
+    Waiting,       // a try waits for long: `reason` is the line that says so
+    Cut,           // the records were cut to their bounds: `reason` is the line that says so
+  };
+  Kind kind = Kind::PageRead;
   std::string url;
   std::string reason;
 };
@@ -42,6 +49,9 @@ struct RunUnitResult {
 // The units of a run in the order of the schedule: per day, each enabled channel, then the
 // channel sites.
 std::vector<RunUnit> PlanRun(ChannelConfig& config, std::int32_t days);
+
+// The line that tells of a long wait before a try.
+std::string WaitLine(const WaitNotice& notice);
 
 // Reads one unit with `loader`, telling `events` of each page read; the loader's losses the
 // caller reports there too.

@@ -212,6 +212,7 @@ std::string EncodeUrl(const std::string& url) {
 
 bool WorthAnotherTry(const HttpResult& result) {
   switch (result.error) {
+    case FetchError::Unreachable:
     case FetchError::NoConnection:
     case FetchError::ConnectTimeout:
     case FetchError::Stall:
@@ -425,9 +426,12 @@ HttpResult CurlHttpClient::Transfer(const std::string& url, const HttpRequest& r
       case CURLE_COULDNT_CONNECT: {
         long osError = 0;
         curl_easy_getinfo(e, CURLINFO_OS_ERRNO, &osError);
-        return Failure(FetchError::NoConnection,
+        return Failure(FetchError::Unreachable,
                        osError ? std::string(std::strerror(static_cast<int>(osError))) : detail);
       }
+      case CURLE_COULDNT_RESOLVE_HOST:
+      case CURLE_COULDNT_RESOLVE_PROXY:
+        return Failure(FetchError::Unreachable, detail);
       case CURLE_GOT_NOTHING:
         return Failure(FetchError::EmptyAnswer,
                        "the server closed the connection without an answer");

@@ -10,7 +10,8 @@ namespace tvsched {
 enum class FetchError {
   None,
   Cancelled,         // the user asked the program to stop
-  NoConnection,      // no connection could be made, or it broke before an answer
+  Unreachable,       // no connection at all: refused, no such host, no route
+  NoConnection,      // the connection broke before an answer, or the HTTP library failed
   ConnectTimeout,    // no connection within the connect timeout
   Stall,             // no byte within the stall timeout
   TransferTimeout,   // the transfer took longer than the transfer timeout

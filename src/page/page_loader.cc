@@ -2,6 +2,9 @@
 
 #include <strings.h>
 
+#include <algorithm>
+#include <tuple>
+
 namespace tvsched {
 
 namespace {
@@ -41,13 +44,18 @@ Clock::duration PageLoader::PauseBefore(int tryNumber) {
       std::chrono::duration<double>(pause < cap ? pause : cap));
 }
 
-bool PageLoader::WaitForHost(const std::string& host) {
-  for (;;) {
-    const Clock::time_point until = hosts_.HeldUntil(host);
-    const Clock::time_point now = Clock::now();
-    if (until <= now) return !cancel_.requested();
-    if (cancel_.WaitFor(until - now)) return false;
-  }
+void PageLoader::TellWait(const std::string& host, const std::string& url, int made, bool& told) {
+  if (told || !reports_.waiting) return;
+  const Clock::duration wait = hosts_.HeldUntil(host) - Clock::now();
+  if (wait <= kToldWait) return;
+  told = true;
+  WaitNotice notice;
+  notice.host = HostPoliteness::HostName(host);
+  std::tie(notice.url, notice.reason) = hosts_.LastFailure(host);
+  notice.own = made > 0 && notice.url == url;
+  notice.tries = made;
+  notice.seconds = static_cast<long>(std::chrono::ceil<std::chrono::seconds>(wait).count());
+  reports_.waiting(notice);
 }
 
 LoadResult PageLoader::Load(const std::string& url, CodePage codePage, bool declarationWins) {
@@ -72,6 +80,27 @@ LoadResult PageLoader::Parsed(const std::string& contentType, CodePage codePage,
   return result;
 }
 
+namespace {
+
+// What a try tells of its host.
+TryEnd EndOf(const HttpResult& result) {
+  switch (result.error) {
+    case FetchError::None:
+      return TryEnd::Answered;
+    case FetchError::Cancelled:
+      return TryEnd::Cancelled;
+    case FetchError::Unreachable:
+    case FetchError::ConnectTimeout:
+      return TryEnd::Unreachable;
+    case FetchError::PageTimeout:
+      return TryEnd::Failed;
+    default:
+      return WorthAnotherTry(result) ? TryEnd::Failed : TryEnd::Answered;
+  }
+}
+
+}  // namespace
+
 LoadResult PageLoader::Fetch(const std::string& url, CodePage codePage, bool declarationWins,
                              const std::string* context) {
   if (!IsWebAddress(url))
@@ -86,25 +115,55 @@ LoadResult PageLoader::Fetch(const std::string& url, CodePage codePage, bool dec
     engine_.DownloadBuffer() = std::move(stored->body);
     return Parsed(stored->contentType, codePage, declarationWins);
   }
+  std::string lostBefore;
+  switch (hosts_.BeginPage(url, cancel_, lostBefore)) {
+    case HostPoliteness::PageStart::Cancelled:
+      return Outcome(LoadOutcome::Cancelled);
+    case HostPoliteness::PageStart::LostBefore:
+      if (reports_.lost) reports_.lost(url, lostBefore);
+      return Outcome(LoadOutcome::Lost, std::move(lostBefore));
+    case HostPoliteness::PageStart::Go:
+      break;
+  }
+  bool notAsked = false;
+  LoadResult result = Download(url, key, codePage, declarationWins, context, stored, notAsked);
+  hosts_.EndPage(url, result.outcome == LoadOutcome::Lost && !notAsked, result.reason);
+  return result;
+}
+
+LoadResult PageLoader::Download(const std::string& url, const std::string& key, CodePage codePage,
+                                bool declarationWins, const std::string* context,
+                                std::optional<StoredPage>& stored, bool& notAsked) {
   const bool validate =
       stored && !context && (!stored->etag.empty() || !stored->lastModified.empty());
   const std::string host = HostPoliteness::HostOf(url);
-  const Clock::time_point deadline = Clock::now() + policy_.pageTimeout;
-  const int tries = hosts_.SingleTries(host) ? 1 : policy_.maxTries;
+  const PageKind kind = context ? PageKind::Announce : PageKind::Listing;
+  // The page's time runs from its first try: a wait for the host's other pages is not its own.
+  Clock::time_point deadline = Clock::time_point::max();
   std::string& bytes = engine_.DownloadBuffer();
   HttpResult last;
   int made = 0;
-  while (made < tries) {
-    if (made > 0) {
-      Clock::duration pause = PauseBefore(made + 1);
-      if (last.retryAfter) {
-        if (*last.retryAfter > RetryPolicy::kMaxRetryAfter) break;
-        pause = *last.retryAfter;
-      }
-      if (Clock::now() + pause >= deadline) break;
-      hosts_.HoldBack(host, Clock::now() + pause);
+  int unreachable = 0;
+  bool toldWait = false;
+  for (;;) {
+    TellWait(host, url, made, toldWait);
+    const HostPoliteness::Turn turn = hosts_.AwaitTurn(host, kind, cancel_);
+    if (turn.what == HostPoliteness::Turn::Cancelled) return Outcome(LoadOutcome::Cancelled);
+    if (turn.what == HostPoliteness::Turn::HostDown) {
+      if (made > 0) break;
+      notAsked = true;
+      const std::string name = HostPoliteness::HostName(host);
+      const std::string why = hosts_.DownReason(host);
+      if (reports_.notAsked) reports_.notAsked(name, why);
+      return Outcome(LoadOutcome::Lost, name + " is not reachable (" + why + ")");
     }
-    if (!WaitForHost(host)) return Outcome(LoadOutcome::Cancelled);
+    const Clock::time_point start = Clock::now();
+    if (made == 0) {
+      deadline = start + policy_.pageTimeout;
+    } else if (start >= deadline) {
+      hosts_.EndTry(host, turn, TryEnd::Cancelled);
+      break;
+    }
     HttpRequest request;
     request.url = url;
     request.deadline = deadline;
@@ -114,23 +173,48 @@ LoadResult PageLoader::Fetch(const std::string& url, CodePage codePage, bool dec
     }
     last = client_.Fetch(request, bytes);
     ++made;
-    if (last.error == FetchError::Cancelled) return Outcome(LoadOutcome::Cancelled);
+    const TryEnd end = EndOf(last);
+    if (end == TryEnd::Unreachable) ++unreachable;
+    // The pause before the next try is the longer of our own and the one the server asks for;
+    // a Retry-After also holds the host back when this page gets no further try.
+    const Clock::time_point now = Clock::now();
+    Clock::time_point holdUntil{};
+    bool again = end != TryEnd::Answered && end != TryEnd::Cancelled && WorthAnotherTry(last) &&
+                 turn.what == HostPoliteness::Turn::Try && made < policy_.maxTries &&
+                 unreachable < HostPoliteness::kUnreachableBeforeSingleTries && now < deadline;
+    if (last.retryAfter && !last.ok()) {
+      if (*last.retryAfter > RetryPolicy::kMaxRetryAfter) {
+        again = false;
+      } else {
+        holdUntil = now + *last.retryAfter;
+      }
+    }
+    if (again) {
+      const Clock::time_point next = std::max(now + PauseBefore(made + 1), holdUntil);
+      if (next >= deadline) {
+        again = false;
+      } else {
+        holdUntil = next;
+      }
+    }
+    hosts_.EndTry(host, turn, end, url, last.reason, holdUntil);
+    if (end == TryEnd::Cancelled) return Outcome(LoadOutcome::Cancelled);
     if (last.notModified()) {
-      hosts_.PageLoaded(host);
+      hosts_.PageLoaded(host, kind);
       bytes = std::move(stored->body);
       return Parsed(stored->contentType, codePage, declarationWins);
     }
     if (last.ok()) {
-      hosts_.PageLoaded(host);
+      hosts_.PageLoaded(host, kind);
       if (store_) {
         store_->Keep(key, {bytes, last.contentType, last.etag, last.lastModified,
                            context ? *context : std::string(), true});
       }
       return Parsed(last.contentType, codePage, declarationWins);
     }
-    if (!WorthAnotherTry(last) || Clock::now() >= deadline) break;
+    if (!again) break;
   }
-  hosts_.PageLost(host);
+  hosts_.PageLost(host, kind);
   std::string reason = last.error == FetchError::PageTimeout
                            ? "no page within " + std::to_string(policy_.pageTimeout.count()) + " s"
                            : last.reason;
@@ -138,7 +222,7 @@ LoadResult PageLoader::Fetch(const std::string& url, CodePage codePage, bool dec
   if (last.retryAfter && *last.retryAfter > RetryPolicy::kMaxRetryAfter) {
     reason += " (the site asks to wait " + std::to_string(last.retryAfter->count()) + " s)";
   }
-  if (lossReport_) lossReport_(url, reason);
+  if (reports_.lost) reports_.lost(url, reason);
   return Outcome(LoadOutcome::Lost, std::move(reason));
 }
 

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -40,18 +41,40 @@ struct LoadResult {
   std::string reason;
 };
 
+// A wait of more than two seconds before a try: the last try of the host that failed (`url`, why),
+// and when the next try comes. `own` when that try was the waiting page's own (its `tries`th).
+struct WaitNotice {
+  std::string host;  // as a user writes it (HostPoliteness::HostName)
+  std::string url;
+  std::string reason;
+  bool own = false;
+  int tries = 0;
+  long seconds = 0;
+};
+
+// What a loader tells while it works; any may be left empty.
+struct LoadReports {
+  // A page lost after its tries, or lost before in the run and not asked for again.
+  std::function<void(const std::string& url, const std::string& reason)> lost;
+  // A page not asked for, as its host is down; `host` as a user writes it.
+  std::function<void(const std::string& host, const std::string& reason)> notAsked;
+  // Once per page, when it waits more than two seconds before a try.
+  std::function<void(const WaitNotice&)> waiting;
+};
+
 // Turns addresses into parsed pages, one page at a time: downloads with up to 30 tries while a
-// try may still bring the page, pausing before each new try, converts the bytes to UTF-8 and
-// parses them. A page is read in the character set it declares, else in the caller's.
+// try may still bring the page (3 when no connection can be made), pausing before each new try,
+// converts the bytes to UTF-8 and parses them. A page is read in the character set it
+// declares, else in the caller's. An address is tried in one set of tries per run: once lost,
+// it is given as lost without asking (see HostPoliteness for what the loaders share).
 class PageLoader {
  public:
-  using LossReport = std::function<void(const std::string& url, const std::string& reason)>;
+  static constexpr std::chrono::seconds kToldWait{2};
 
   PageLoader(HttpClient& client, const CancelSignal& cancel, HostPoliteness& hosts,
              RetryPolicy policy = {});
 
-  // Told of every page lost after its tries.
-  void SetLossReport(LossReport report) { lossReport_ = std::move(report); }
+  void SetReports(LoadReports reports) { reports_ = std::move(reports); }
 
   // Pages go to `store`, and come from it: a listing page is always asked for, with the stored
   // copy's validators so that a 304 brings the stored copy back; a reusable page (see
@@ -83,16 +106,20 @@ class PageLoader {
  private:
   LoadResult Fetch(const std::string& url, CodePage codePage, bool declarationWins,
                    const std::string* context);
+  // The tries of one page; `notAsked` when its host was down before the first.
+  LoadResult Download(const std::string& url, const std::string& key, CodePage codePage,
+                      bool declarationWins, const std::string* context,
+                      std::optional<StoredPage>& stored, bool& notAsked);
   LoadResult Parsed(const std::string& contentType, CodePage codePage, bool declarationWins);
   std::chrono::steady_clock::duration PauseBefore(int tryNumber);
-  // Waits until the host takes requests again; false when a cancel came first.
-  bool WaitForHost(const std::string& host);
+  // Tells `reports_.waiting` when the host holds the next try back for long.
+  void TellWait(const std::string& host, const std::string& url, int made, bool& told);
 
   HttpClient& client_;
   const CancelSignal& cancel_;
   HostPoliteness& hosts_;
   RetryPolicy policy_;
-  LossReport lossReport_;
+  LoadReports reports_;
   PageStore* store_ = nullptr;
   bool refresh_ = false;
   HtmlEngine engine_;

@@ -43,7 +43,8 @@ TEST(AheadReaderTest, UnitsReadOutOfOrderAreHandedOverInOrderWithTheirEvents) {
         std::minstd_rand random(static_cast<unsigned>(index));
         for (std::size_t page = 0; page < index % 3 + 1; ++page) {
           std::this_thread::sleep_for(std::chrono::microseconds(random() % 2000));
-          events({page == 1, std::to_string(index), std::to_string(page)});
+          events({page == 1 ? RunEvent::Kind::PageLost : RunEvent::Kind::PageRead,
+                  std::to_string(index), std::to_string(page)});
         }
         result.flags = static_cast<std::uint32_t>(index);
       });
@@ -51,7 +52,7 @@ TEST(AheadReaderTest, UnitsReadOutOfOrderAreHandedOverInOrderWithTheirEvents) {
     std::vector<std::string> seen;
     const RunUnitResult result = reader.Take(index, [&](const RunEvent& event) {
       EXPECT_EQ(event.url, std::to_string(index));
-      seen.push_back(event.reason + (event.lost ? " lost" : ""));
+      seen.push_back(event.reason + (event.kind == RunEvent::Kind::PageLost ? " lost" : ""));
     });
     taken = index + 1;
     EXPECT_EQ(result.flags, index);

@@ -83,9 +83,9 @@ class CacheTest(harness.Case):
             sites.fault("operator", target, retitle)
             _, files, asked = self.run_once(sites)
         announces = [t for s, t in asked if t.startswith("/tv/announce/")]
-        # 1004 is Doctor Who's page on the first day; the missing page is asked for each day.
-        self.assertEqual(sorted(announces), ["/tv/announce/1004.xl", "/tv/announce/1099.xl",
-                                             "/tv/announce/1099.xl"])
+        # 1004 is Doctor Who's page on the first day; the missing page is asked for once a run,
+        # though both days link it.
+        self.assertEqual(sorted(announces), ["/tv/announce/1004.xl", "/tv/announce/1099.xl"])
         self.assertIn("Доктор Кто: спецвыпуск".encode("cp1251"), files["schedule.new"])
 
     def test_a_stored_announce_page_is_used_until_it_is_old(self):

@@ -81,7 +81,7 @@ class CancelTest(harness.Case):
             self.first_save = f.read()
         whole = self.start([])
         status, stdout, stderr = whole.finish(timeout=300)
-        self.assertEqual(harness.losses(stderr, self.sites.urls), (list(harness.MISSING) * 2, 4))
+        self.assertEqual(harness.losses(stderr, self.sites.urls), (list(harness.MISSING), 2))
         self.assertEqual(status, 3)
         self.complete = self.read_files(whole.workdir)["schedule.new"]
 

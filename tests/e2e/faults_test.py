@@ -473,7 +473,7 @@ class FaultsTest(harness.Case):
         no_channel = Transform(lambda page: re.sub(rb"<option value=[^>]*>[^<]*</option>", b"",
                                                    page))
         cases = [  # name, fault on the channel list (or None: the site is down), reason
-            ("unreachable", None, "Connection refused (30 tries)"),
+            ("unreachable", None, "Connection refused (3 tries)"),
             ("503 every time", Status(503), "HTTP status 503 (30 tries)"),
             ("403", Status(403), "HTTP status 403"),
             ("an empty 200", Empty(), "an empty answer (30 tries)"),

@@ -77,7 +77,7 @@ TEST_F(PageLoaderTest, WhatIsAPageAndWhatIsTriedAgain) {
     EXPECT_EQ(page.reason, c.reason);
     EXPECT_EQ(page.root.empty(), c.outcome != LoadOutcome::Loaded);
     EXPECT_EQ(Requests(c.path), c.requests);
-    hosts_.PageLoaded(HostPoliteness::HostOf(server_.Url("/")));  // each case on its own
+    hosts_.PageLoaded(HostPoliteness::HostOf(server_.Url("/")), PageKind::Listing);  // on its own
   }
 }
 
