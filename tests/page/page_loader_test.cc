@@ -1,8 +1,13 @@
 #include "page/page_loader.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <map>
@@ -160,6 +165,222 @@ TEST_F(PageLoaderTest, AHostThatLostThreePagesInARowGetsSingleTriesUntilOneLoads
   down = true;
   Load("/page7");
   EXPECT_EQ(Requests("/page7"), 30u);
+}
+
+TEST_F(PageLoaderTest, ARetryAfterOfNoneOrInThePastKeepsTheBackOff) {
+  std::map<std::string, std::vector<Clock::time_point>> arrivals;
+  std::mutex mutex;
+  const std::map<std::string, std::string> kRetryAfter = {
+      {"/now", "0"}, {"/past", "Fri, 21 May 2010 09:30:00 GMT"}};
+  for (const auto& [path, retryAfter] : kRetryAfter) {
+    server_.server().Get(path, [&, retryAfter = retryAfter](const Request& req, Response& res) {
+      std::lock_guard<std::mutex> lock(mutex);
+      arrivals[req.path].push_back(Clock::now());
+      res.status = 503;
+      res.set_header("Retry-After", retryAfter);
+      res.set_content("busy", "text/plain");
+    });
+  }
+  server_.Start();
+  for (const auto& [path, retryAfter] : kRetryAfter) {
+    SCOPED_TRACE(path);
+    Load(path, {4, milliseconds(100), std::chrono::seconds(300)});
+    const std::vector<Clock::time_point>& times = arrivals[path];
+    ASSERT_EQ(times.size(), 4u);
+    for (std::size_t i = 1; i < times.size(); ++i) {
+      EXPECT_GE(times[i] - times[i - 1], milliseconds((100L << (i - 1)) * 3 / 4)) << i;
+    }
+  }
+}
+
+TEST_F(PageLoaderTest, LossesAreCountedPerKindOfPage) {
+  // The announces fail and the listings load: the listings do not win the announces their
+  // tries back, nor do the announces cost the listings theirs.
+  Serve(R"(/announce\d)", 503, "busy");
+  Serve(R"(/listing\d)", 200, "<p>x</p>");
+  Serve("/failing-listing", 503, "busy");
+  server_.Start();
+  CurlHttpClient client({5, 2, 10}, cancel_);
+  PageLoader loader(client, cancel_, hosts_, {4, milliseconds(0), std::chrono::seconds(300)});
+  for (const char* path : {"/announce1", "/announce2", "/announce3"}) {
+    loader.LoadReusable(server_.Url(path), CodePage::Utf8, "a programme");
+    EXPECT_EQ(Requests(path), 4u) << path;
+  }
+  EXPECT_EQ(loader.Load(server_.Url("/listing1"), CodePage::Utf8).outcome, LoadOutcome::Loaded);
+  EXPECT_EQ(loader.LoadReusable(server_.Url("/announce4"), CodePage::Utf8, "another").reason,
+            "HTTP status 503");
+  EXPECT_EQ(Requests("/announce4"), 1u);
+  loader.Load(server_.Url("/failing-listing"), CodePage::Utf8);
+  EXPECT_EQ(Requests("/failing-listing"), 4u);
+}
+
+TEST_F(PageLoaderTest, APageUnderWayDropsToItsLastTryOnceItsKindIsKnownToFail) {
+  std::mutex mutex;
+  std::vector<Clock::time_point> longOneTries;
+  server_.server().Get(R"(/announce\d)", [&](const Request& req, Response& res) {
+    if (req.path == "/announce0") {
+      std::lock_guard<std::mutex> lock(mutex);
+      longOneTries.push_back(Clock::now());
+    }
+    res.status = 503;
+    res.set_content("busy", "text/plain");
+  });
+  server_.Start();
+  LoadResult longOne;
+  std::thread under([&] {
+    CurlHttpClient client({5, 2, 10}, cancel_);
+    PageLoader loader(client, cancel_, hosts_, {30, milliseconds(5), std::chrono::seconds(5)});
+    longOne = loader.LoadReusable(server_.Url("/announce0"), CodePage::Utf8, "x");
+  });
+  while (Requests("/announce0") == 0) std::this_thread::sleep_for(milliseconds(1));
+  CurlHttpClient client({5, 2, 10}, cancel_);
+  PageLoader loader(client, cancel_, hosts_, {2, milliseconds(0), std::chrono::seconds(300)});
+  for (const char* path : {"/announce1", "/announce2", "/announce3"}) {
+    loader.LoadReusable(server_.Url(path), CodePage::Utf8, "x");
+  }
+  const Clock::time_point known = Clock::now();
+  under.join();
+  // At most the one try that the state allowed before it changed.
+  EXPECT_LE(std::count_if(longOneTries.begin(), longOneTries.end(),
+                          [&](Clock::time_point at) { return at > known; }),
+            1);
+  EXPECT_EQ(longOne.reason, "HTTP status 503 (" + std::to_string(longOneTries.size()) + " tries)");
+}
+
+TEST_F(PageLoaderTest, AFailingHostTakesOneTryAtATime) {
+  // Until the host has answered, and while its last answer was a failure, one try is under way
+  // and the other jobs wait for its outcome; the first six answers are 503.
+  std::mutex mutex;
+  int underWay = 0, most = 0, mostBeforeAPage = 0, answers = 0;
+  server_.server().Get(R"(/page\d+)", [&](const Request&, Response& res) {
+    bool failing = false;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      most = std::max(most, ++underWay);
+      failing = answers < 6;
+      if (answers <= 6) mostBeforeAPage = std::max(mostBeforeAPage, underWay);
+    }
+    std::this_thread::sleep_for(milliseconds(20));
+    std::lock_guard<std::mutex> lock(mutex);
+    --underWay;
+    ++answers;
+    res.status = failing ? 503 : 200;
+    res.set_content("<p>x</p>", "text/html");
+  });
+  server_.Start();
+  std::vector<std::thread> jobs;
+  for (int job = 0; job < 8; ++job) {
+    jobs.emplace_back([&, job] {
+      CurlHttpClient client({5, 2, 10}, cancel_);
+      PageLoader loader(client, cancel_, hosts_, kNoPauses);
+      for (int page = 0; page < 5; ++page) {
+        const std::string path = "/page" + std::to_string(job * 10 + page);
+        EXPECT_EQ(loader.Load(server_.Url(path), CodePage::Utf8).outcome, LoadOutcome::Loaded);
+      }
+    });
+  }
+  for (std::thread& job : jobs) job.join();
+  EXPECT_EQ(mostBeforeAPage, 1);
+  EXPECT_GT(most, 1);  // once a page has come, the jobs go at once
+}
+
+TEST_F(PageLoaderTest, AHostWithoutAConnectionGetsFiveTriesInAll) {
+  // Three for the first page, one each for two more, then the host is down for the run: also
+  // with jobs that ask for its pages at the same time.
+  // A port that nothing listens on: bound, then closed.
+  int port = 0;
+  {
+    const int bound = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ASSERT_EQ(bind(bound, reinterpret_cast<sockaddr*>(&address), size), 0);
+    getsockname(bound, reinterpret_cast<sockaddr*>(&address), &size);
+    port = ntohs(address.sin_port);
+    close(bound);
+  }
+  const std::string base = "http://127.0.0.1:" + std::to_string(port);
+  for (int jobs : {1, 8}) {
+    SCOPED_TRACE(jobs);
+    HostPoliteness hosts;
+    std::mutex mutex;
+    int tries = 0, notAsked = 0;
+    std::vector<std::string> reasons;
+    std::vector<std::thread> threads;
+    for (int job = 0; job < jobs; ++job) {
+      threads.emplace_back([&, job] {
+        CurlHttpClient client({5, 2, 10}, cancel_);
+        PageLoader loader(client, cancel_, hosts, kNoPauses);
+        loader.SetReports({{},
+                           [&](const std::string& host, const std::string& reason) {
+                             std::lock_guard<std::mutex> lock(mutex);
+                             EXPECT_EQ(host + " " + reason,
+                                       "127.0.0.1:" + std::to_string(port) + " Connection refused");
+                             ++notAsked;
+                           },
+                           {}});
+        for (int page = 0; page < (jobs == 1 ? 5 : 3); ++page) {
+          const LoadResult result = loader.Load(
+              base + "/" + std::to_string(job) + "/" + std::to_string(page), CodePage::Utf8);
+          std::lock_guard<std::mutex> lock(mutex);
+          reasons.push_back(result.reason);
+          if (result.reason.find(" is not reachable") != std::string::npos) continue;
+          const std::size_t open = result.reason.find(" (");
+          tries += open == std::string::npos ? 1 : std::stoi(result.reason.substr(open + 2));
+        }
+      });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(tries, 5);
+    EXPECT_EQ(notAsked, std::count_if(reasons.begin(), reasons.end(), [](const std::string& why) {
+                return why.find(" is not reachable") != std::string::npos;
+              }));
+    if (jobs == 1) {
+      EXPECT_EQ(
+          reasons,
+          (std::vector<std::string>{
+              "Connection refused (3 tries)", "Connection refused", "Connection refused",
+              "127.0.0.1:" + std::to_string(port) + " is not reachable (Connection refused)",
+              "127.0.0.1:" + std::to_string(port) + " is not reachable (Connection refused)"}));
+    }
+  }
+}
+
+TEST_F(PageLoaderTest, AnAddressLostOnceIsNotAskedForAgain) {
+  Serve("/gone", 404, "gone");
+  server_.server().Get("/busy", [](const Request&, Response& res) {
+    std::this_thread::sleep_for(milliseconds(30));
+    res.status = 503;
+    res.set_content("busy", "text/plain");
+  });
+  server_.Start();
+  // Two jobs that want the page at once share one set of tries.
+  std::vector<std::string> reasons(2), told(2);
+  std::vector<std::thread> jobs;
+  for (int job = 0; job < 2; ++job) {
+    jobs.emplace_back([&, job] {
+      CurlHttpClient client({5, 2, 10}, cancel_);
+      PageLoader loader(client, cancel_, hosts_, {3, milliseconds(0), std::chrono::seconds(300)});
+      loader.SetReports({[&, job](const std::string& url, const std::string& reason) {
+                           if (told[job].empty()) told[job] = url + ": " + reason;
+                         },
+                         {},
+                         {}});
+      reasons[job] = loader.Load(server_.Url("/busy"), CodePage::Utf8).reason;
+      if (job == 0) {
+        EXPECT_EQ(loader.Load(server_.Url("/gone"), CodePage::Utf8).reason, "HTTP status 404");
+        EXPECT_EQ(loader.LoadReusable(server_.Url("/gone"), CodePage::Utf8, "x").reason,
+                  "HTTP status 404");
+      }
+    });
+  }
+  for (std::thread& job : jobs) job.join();
+  EXPECT_EQ(Requests("/busy"), 3u);
+  EXPECT_EQ(Requests("/gone"), 1u);
+  EXPECT_EQ(reasons, std::vector<std::string>(2, "HTTP status 503 (3 tries)"));
+  EXPECT_EQ(told,
+            std::vector<std::string>(2, server_.Url("/busy") + ": HTTP status 503 (3 tries)"));
 }
 
 TEST_F(PageLoaderTest, APageNeverTakesLongerThanItsTimeout) {
@@ -404,6 +625,10 @@ TEST(HostPolitenessTest, HostsAreSchemeHostAndPort) {
   EXPECT_EQ(HostPoliteness::HostOf("http://127.0.0.1:8080/x"), "http://127.0.0.1:8080");
   EXPECT_EQ(HostPoliteness::HostOf("http://[::1]/x"), "http://[::1]:80");
   EXPECT_EQ(HostPoliteness::HostOf("http://user@site.ru:81/"), "http://site.ru:81");
+  EXPECT_EQ(HostPoliteness::HostName("http://www.ntvplus.ru:80"), "www.ntvplus.ru");
+  EXPECT_EQ(HostPoliteness::HostName("https://site.ru:443"), "site.ru");
+  EXPECT_EQ(HostPoliteness::HostName("http://127.0.0.1:8080"), "127.0.0.1:8080");
+  EXPECT_EQ(HostPoliteness::HostName("https://site.ru:80"), "site.ru:80");
 }
 
 }  // namespace
