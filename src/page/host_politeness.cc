@@ -69,6 +69,7 @@ HostPoliteness::Turn HostPoliteness::AwaitTurn(const std::string& host, PageKind
     }
     if (cancel.requested()) return {Turn::Cancelled};
     Turn turn;
+    turn.failuresBefore = state.failures;
     if (state.lostInARow[static_cast<int>(kind)] >= kLostBeforeSingleTries ||
         state.unreachableInARow >= kUnreachableBeforeSingleTries) {
       turn.what = Turn::LastTry;
@@ -92,16 +93,18 @@ void HostPoliteness::EndTry(const std::string& host, const Turn& turn, TryEnd en
     switch (end) {
       case TryEnd::Answered:
         state.answered = true;
-        state.failing = false;
+        if (turn.failuresBefore == state.failures) state.failing = false;
         state.unreachableInARow = 0;
         break;
       case TryEnd::Failed:
         state.answered = true;
         state.failing = true;
+        ++state.failures;
         state.unreachableInARow = 0;
         break;
       case TryEnd::Unreachable:
         state.failing = true;
+        ++state.failures;
         if (++state.unreachableInARow >= kUnreachableBeforeDown && !state.down) {
           state.down = true;
           state.downReason = reason;

@@ -28,8 +28,9 @@ enum class TryEnd {
 // What the loaders of one run know of each site host (scheme, host and port), shared by every
 // connection to it, and of the pages lost in the run. Safe to use from several threads.
 //
-// A host that has not answered yet, or whose last try failed, takes one try at a time: the
-// others wait for its outcome, so that a failing host never gets a burst. A pause or a
+// A host that has not answered yet, or that failed a try and has not answered one started since,
+// takes one try at a time: the others wait for its outcome, so that a failing host never gets a
+// burst (an answer to a try that was under way before the failure does not end this). A pause or a
 // Retry-After holds back every try to the host. Three pages of one kind lost in a row give
 // each further page of that kind a single try, until one loads. Tries without a connection
 // count in a row for the host, whatever the page: from the third on, each page gets a single
@@ -49,7 +50,8 @@ class HostPoliteness {
   // A try's permission to go.
   struct Turn {
     enum What { Try, LastTry, HostDown, Cancelled } what = Try;
-    bool probe = false;  // the one try under way while the host is on probation
+    bool probe = false;                // the one try under way while the host is on probation
+    unsigned long failuresBefore = 0;  // the host's failed tries when this one started
   };
 
   // Waits until a try of a page of `kind` may go to `host` (see above). LastTry when the page
@@ -82,8 +84,9 @@ class HostPoliteness {
   struct Host {
     Clock::time_point heldUntil{};
     bool answered = false;  // some try of the run reached the host
-    bool failing = false;   // its last try failed
-    bool probing = false;   // a try is under way while the host is on probation
+    bool failing = false;   // a try failed, and none that started after it has answered
+    unsigned long failures = 0;
+    bool probing = false;  // a try is under way while the host is on probation
     int lostInARow[2] = {0, 0};
     int unreachableInARow = 0;
     bool down = false;

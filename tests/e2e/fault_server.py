@@ -11,10 +11,14 @@ normally again) or for good:
         sites.requests()      # [Request(site, target, host), ...] in the order they came
 
 Faults of one target are used in the order they were given; each request takes the first one
-that has requests left. Every request is recorded with its site, its target as it arrived and
-its Host header, and whatever came that was no request at all. Trap (a TCP port that records
-connections) and RecordingProxy (an HTTP proxy that records what reaches it and answers 502)
-show that nothing left for where it must not. Python 3 standard library only."""
+that has requests left. A target that ends in "*" stands for every target that begins with what
+comes before it, after the targets named whole. Every request is recorded with its site, its
+target as it arrived, its Host header, when it came and when its answer was written (`spans`),
+and whatever came that was no request at all. FaultSites(delay=S) answers every request S
+seconds late. Trap (a TCP port that records connections) and RecordingProxy (an HTTP proxy that
+records what reaches it and answers 502) show that nothing left for where it must not;
+ClosedPort refuses connections and BlackHole lets none through (they time out). Python 3
+standard library only."""
 
 import collections
 import datetime
@@ -36,6 +40,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(
 import server as sample_server  # noqa: E402
 
 Request = collections.namedtuple("Request", "site target host time")
+Span = collections.namedtuple("Span", "site target start end status")
 
 
 class Fault:
@@ -306,7 +311,22 @@ class Handler(http.server.BaseHTTPRequestHandler):
         pass
 
     def do_GET(self):
-        self.app.record(Request(self.site, self.path, self.headers.get("Host"), time.monotonic()))
+        start = time.monotonic()
+        self.app.record(Request(self.site, self.path, self.headers.get("Host"), start))
+        if self.app.delay:
+            self.app.stopping.wait(self.app.delay)
+        self.answered = None
+        try:
+            self.answer()
+        finally:
+            self.app.record_span(Span(self.site, self.path, start, time.monotonic(),
+                                      self.answered))
+
+    def send_response(self, code, message=None):
+        self.answered = code
+        super().send_response(code, message)
+
+    def answer(self):
         host = self.headers.get("Host") or "%s:%d" % self.server.server_address[:2]
         try:
             text = self.app.sample.page(self.site, self.path, "http://" + host)
@@ -368,8 +388,10 @@ class FaultSites:
     """The seven sample sites on 127.0.0.1, with faults on chosen targets; the sites named in
     `tls` speak https with a self-signed certificate."""
 
-    def __init__(self, tls=()):
+    def __init__(self, tls=(), delay=0):
         self.tls = set(tls)
+        self.delay = delay
+        self._spans = []
         self.sample = sample_server.SampleServers()
         self.stopping = threading.Event()
         self._lock = threading.Lock()
@@ -410,14 +432,28 @@ class FaultSites:
 
     def take_fault(self, site, target):
         with self._lock:
-            for entry in self._faults.get((site, target), []):
-                fault, left = entry
-                if left is None:
-                    return fault
-                if left > 0:
-                    entry[1] = left - 1
-                    return fault
+            prefixes = [entries for (where, named), entries in self._faults.items()
+                        if where == site and named.endswith("*") and
+                        target.startswith(named[:-1])]
+            for entries in [self._faults.get((site, target), [])] + prefixes:
+                for entry in entries:
+                    fault, left = entry
+                    if left is None:
+                        return fault
+                    if left > 0:
+                        entry[1] = left - 1
+                        return fault
         return None
+
+    def record_span(self, span):
+        with self._lock:
+            self._spans.append(span)
+
+    def spans(self):
+        """[Span(site, target, start, end, status)] of the requests answered, in the order
+        their answers ended; the status is None when none was sent."""
+        with self._lock:
+            return list(self._spans)
 
     def record(self, request):
         with self._lock:
@@ -501,6 +537,40 @@ class Trap:
     def __exit__(self, *exc):
         self._stop.set()
         self._thread.join()
+        self._socket.close()
+
+
+class ClosedPort:
+    """A port on 127.0.0.1 that nothing listens on: every connection is refused."""
+
+    def __init__(self):
+        self._socket = socket.socket()
+        self._socket.bind(("127.0.0.1", 0))  # bound, not listening: the port stays ours
+        self.url = "http://127.0.0.1:%d" % self._socket.getsockname()[1]
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self._socket.close()
+
+
+class BlackHole:
+    """A port on 127.0.0.1 that lets no connection through: its backlog is full and never
+    drained, so that a connection attempt waits until its own timeout."""
+
+    def __init__(self):
+        self._socket = socket.socket()
+        self._socket.bind(("127.0.0.1", 0))
+        self._socket.listen(0)
+        self._filler = socket.create_connection(self._socket.getsockname())
+        self.url = "http://127.0.0.1:%d" % self._socket.getsockname()[1]
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self._filler.close()
         self._socket.close()
 
 

@@ -9,14 +9,15 @@ import collections
 import os
 import re
 import tempfile
+import time
 import unittest
 
 import harness
-from fault_server import (AnsweringProxy, Cut, Empty, Endless, FaultSites, Gzip, HeaderDrip,
-                          InCharset, NotFound, RecordingProxy, Redirect, Stall, Status, Transform,
-                          Trap, Trickle, WholeThenSilent, day, firstch_day_target,
-                          hallmark_day_target, insert_before, replace, schedule_target,
-                          spti_day_target, universal_day_target)
+from fault_server import (AnsweringProxy, BlackHole, ClosedPort, Cut, Empty, Endless, FaultSites,
+                          Gzip, HeaderDrip, InCharset, NotFound, RecordingProxy, Redirect, Stall,
+                          Status, Transform, Trap, Trickle, WholeThenSilent, day,
+                          firstch_day_target, hallmark_day_target, insert_before, replace,
+                          schedule_target, spti_day_target, universal_day_target)
 
 DAY = day(harness.TODAY, 0)
 CHANNELS = ("3375", "3385", "33999", "3415", "3451", "3452", "3460")
@@ -525,15 +526,19 @@ class FaultsTest(harness.Case):
         self.assertEqual(got.status, 3)
 
     def test_the_pause_before_each_new_try_doubles(self):
-        got = self.outcome({"3460"}, [("operator", announce(1001), Status(503), 6)],
-                           TVSCHED_RETRY_PAUSE="0.05")
-        times = [r.time for r in got.requests if r.target == announce(1001)]
-        self.assertEqual(len(times), 7)
-        gaps = [b - a for a, b in zip(times, times[1:])]
-        # 50 ms doubled for each try, a quarter either way: at least 37 ms, 75 ms, 150 ms, ...
-        for number, gap in enumerate(gaps, 2):
-            self.assertGreaterEqual(gap, 0.05 * 0.75 * 2 ** (number - 2), number)
-            self.assertLess(gap, 0.05 * 1.25 * 2 ** (number - 2) + 0.5, number)
+        # A Retry-After that asks for less (none at all, or a date gone by) does not shorten it.
+        for retry_after in (None, "0", "Thu, 20 May 2010 09:00:00 GMT"):
+            with self.subTest(retry_after=retry_after):
+                busy = Status(503, headers=[("Retry-After", retry_after)] if retry_after else [])
+                got = self.outcome({"3460"}, [("operator", announce(1001), busy, 6)],
+                                   TVSCHED_RETRY_PAUSE="0.05")
+                times = [r.time for r in got.requests if r.target == announce(1001)]
+                self.assertEqual(len(times), 7)
+                gaps = [b - a for a, b in zip(times, times[1:])]
+                # 50 ms doubled for each try, a quarter either way: at least 37 ms, 75 ms, ...
+                for number, gap in enumerate(gaps, 2):
+                    self.assertGreaterEqual(gap, 0.05 * 0.75 * 2 ** (number - 2), number)
+                    self.assertLess(gap, 0.05 * 1.25 * 2 ** (number - 2) + 0.5, number)
 
     def test_a_retry_after_holds_the_next_try_back(self):
         later = Status(429, headers=[("Retry-After", "1")])
@@ -595,6 +600,174 @@ class FaultsTest(harness.Case):
     def read_in(workdir, name):
         with open(os.path.join(workdir, name), "rb") as f:
             return f.read()
+
+
+WEEK = "days 7 announces +\r\n"
+HALLMARK_DAYS = [hallmark_day_target(day(harness.TODAY, n)) for n in range(7)]
+
+
+def tries_of(reason):
+    """The tries a loss line's reason counts: "(N tries)", or one."""
+    found = re.search(r" \((\d+) tries\)$", reason)
+    return int(found.group(1)) if found else 1
+
+
+class FailingHostsTest(harness.Case):
+    """Hosts that fail as a whole: no connection at all, or every page of a kind failing. The run
+    must say so in seconds and spare the host."""
+
+    def run_against(self, channels_ini, faults=(), urls=None, jobs=1, delay=0, **settings):
+        """Runs tvsched; gives (status, stdout, stderr as text with {SITE} names, seconds,
+        spans of the requests, files)."""
+        workdir = tempfile.mkdtemp(dir=self.workdir)
+        with open(os.path.join(workdir, "channels.ini"), "wb") as f:
+            f.write(channels_ini.encode())
+        with FaultSites(delay=delay) as sites:
+            for site, target, fault, times in faults:
+                sites.fault(site, target, fault, times)
+            all_urls = dict(sites.urls, **(urls or {}))
+            env = harness.environment(all_urls, TVSCHED_JOBS=jobs, **settings)
+            started = time.monotonic()
+            result = harness.run(workdir, env, timeout=600)
+            seconds = time.monotonic() - started
+            spans = sites.spans()
+        files = {}
+        for name in os.listdir(workdir):
+            with open(os.path.join(workdir, name), "rb") as f:
+                files[name] = f.read()
+        named = dict(all_urls, HOST=all_urls["TVSCHED_HALLMARK_URL"][len("http://"):])
+        return (result.returncode, result.stdout,
+                harness.with_site_names(result.stderr, named).decode(), seconds, spans, files)
+
+    def test_a_dead_site_is_told_in_seconds(self):
+        # The pauses are the program's own: half a second, doubled. A site that cannot be
+        # reached costs the run its first page's three tries and one try for each of two more
+        # pages; then one line names it and counts the pages not asked for.
+        pause = {"TVSCHED_RETRY_PAUSE": "0.5", "TVSCHED_CONNECT_TIMEOUT": 1}
+        with ClosedPort() as closed:
+            status, stdout, stderr, seconds, _, files = self.run_against(
+                WEEK, urls={"TVSCHED_OPERATOR_URL": closed.url}, **pause)
+            self.assertEqual((status, files), (3, {"channels.ini": WEEK.encode()}))
+            self.assertEqual(stderr, "tvsched: cannot read the channel list at {OPERATOR}"
+                                     "/tv/lite.xl: Connection refused (3 tries)\n")
+            self.assertLess(seconds, 15)
+        up = {jobs: self.run_against(WEEK, jobs=jobs, **pause) for jobs in (1, 4)}
+        for name, dead, why in [("refusing", ClosedPort, "Connection refused"),
+                                ("black-holed", BlackHole, "no connection within 1 s")]:
+            for jobs in (1, 4):
+                with self.subTest(name, jobs=jobs), dead() as hole:
+                    status, stdout, stderr, seconds, spans, files = self.run_against(
+                        WEEK, urls={"TVSCHED_HALLMARK_URL": hole.url}, jobs=jobs, **pause)
+                    self.assertEqual(status, 3, stderr)
+                    self.assertLess(seconds - up[jobs][3], 15)
+                    lost = re.findall(r"(?m)^tvsched: cannot load \{HALLMARK\}(\S+): (.*)$",
+                                      stderr)
+                    self.assertEqual(sum(tries_of(reason) for _, reason in lost), 5, stderr)
+                    if jobs == 1:
+                        self.assertEqual(lost, [(HALLMARK_DAYS[0], why + " (3 tries)"),
+                                                (HALLMARK_DAYS[1], why), (HALLMARK_DAYS[2], why)])
+                    not_read = 7 - len(lost)
+                    self.assertIn("\ntvsched: {HOST} is not reachable (%s); %d pages of it not "
+                                  "read\ntvsched: %d of " % (why, not_read, 2 + 7), stderr)
+                    # The other sites are read as when the site is up.
+                    blocks = re.findall(rb"(?m)^\d+ May 2010\. \(\xc0\xed\xee\xed\xf1 gmt\+3\) "
+                                        rb"([^,\n]+)$", files["schedule.new"])
+                    self.assertEqual(collections.Counter(blocks), collections.Counter(
+                        {name: 7 for name in (b"AXN SciFi", b"SET", b"SyFy Universal",
+                                              b"Universal", "Первый канал".encode("cp1251"))}))
+
+    def test_a_long_wait_before_a_try_is_told_once_for_each_page(self):
+        later = Status(503, headers=[("Retry-After", "3")])
+        status, _, stderr, _, _, _ = self.run_against(
+            channels_ini({"3460"}).decode(),
+            [("operator", announce(1002), later, 1), ("operator", announce(1003), later, None)],
+            TVSCHED_PAGE_TIMEOUT=7)
+        self.assertEqual(status, 3)
+        told = [line for line in stderr.splitlines()
+                if "again in" in line or line.startswith("tvsched: waiting")]
+        self.assertEqual(told, [
+            "tvsched: cannot load {OPERATOR}/tv/announce/1002.xl yet: HTTP status 503; "
+            "trying again in 3 s",
+            "tvsched: cannot load {OPERATOR}/tv/announce/1003.xl yet: HTTP status 503; "
+            "trying again in 3 s",
+            # The page after it waits for the host, as the site asked.
+            "tvsched: waiting 3 s for {OPERATOR_HOST}: HTTP status 503 at "
+            "{OPERATOR}/tv/announce/1003.xl".replace(
+                "{OPERATOR_HOST}", re.search(r"for (127\.0\.0\.1:\d+):", stderr).group(1))])
+        self.assertIn("tvsched: cannot load {OPERATOR}/tv/announce/1003.xl: HTTP status 503 "
+                      "(3 tries)\n", stderr)
+        self.assertNotIn("1002.xl:", stderr)
+
+    def test_a_lost_address_gets_one_set_of_tries_in_a_run(self):
+        # The missing announce page is linked on both days; with eight jobs the two days are
+        # read at once, and still the page is asked for in one set of tries, named once.
+        busy = [("operator", announce(1099), Status(503), None)]
+        outcomes = {}
+        for jobs in (1, 8):
+            status, stdout, stderr, _, spans, _ = self.run_against(
+                "days 2 announces +\r\n", busy, jobs=jobs)
+            asked = [span for span in spans if span.target == announce(1099)]
+            self.assertEqual(len(asked), 30, jobs)
+            self.assertEqual(stderr.count("cannot load {OPERATOR}/tv/announce/1099.xl: "
+                                          "HTTP status 503 (30 tries)\n"), 1)
+            outcomes[jobs] = (status, stdout, stderr)
+        self.assertEqual(outcomes[8], outcomes[1])
+
+    def test_a_failing_host_gets_one_request_at_a_time(self):
+        # Every answer takes 50 ms, so that requests under way at once overlap. After a failed
+        # answer, the requests to the host do not overlap until one brings a page: when the
+        # pause that the site asked for ends, the jobs that waited for it do not go at once.
+        later = Status(503, headers=[("Retry-After", "1")])
+        faults = [("operator", announce(1001), later, 2), ("operator", announce(2001), later, 1),
+                  ("operator", announce(3001), Status(503), 3)]
+        _, _, _, _, spans, _ = self.run_against("days 2 announces +\r\n", faults, jobs=8,
+                                                delay=0.05)
+        operator = sorted((span for span in spans if span.site == "operator"),
+                          key=lambda span: span.start)
+        failed = {span for span in operator if span.status == 503}
+        self.assertEqual(len(failed), 6)
+        by_end = sorted(operator, key=lambda span: span.end)
+        overlapping = 0
+        for later in operator:
+            # The failure the host is under when this request comes: the last failed answer
+            # that the run has had 20 ms to see, unless a request started after it has brought
+            # a page since.
+            failure = None
+            for span in by_end:
+                if span.end >= later.start:
+                    break
+                if span in failed:
+                    if span.end < later.start - 0.02:
+                        failure = span
+                elif failure is not None and span.start > failure.end:
+                    failure = None
+            others = [span for span in operator if span.start < later.start < span.end]
+            overlapping += bool(others)
+            if failure is not None:
+                # Only what was under way before the failure may run beside it.
+                self.assertEqual([span for span in others if span.start > failure.end], [],
+                                 (failure, later))
+        self.assertGreater(overlapping, 0)  # as the jobs do while the host is well
+
+    def test_announces_that_all_fail_cost_a_few_series_in_all(self):
+        # The day pages load and every announce page fails: three announce pages get their
+        # series of tries, each further one a single try (also those under way once the three
+        # are lost), whatever loads in between.
+        faults = [("operator", "/tv/announce/*", Status(503), None)]
+        for jobs in (1, 8):
+            with self.subTest(jobs=jobs):
+                status, _, stderr, seconds, spans, files = self.run_against(
+                    "days 2 announces +\r\n", faults, jobs=jobs, TVSCHED_PAGE_TIMEOUT=2,
+                    TVSCHED_RETRY_PAUSE="0.1")
+                self.assertEqual(status, 3)
+                asked = collections.Counter(span.target for span in spans
+                                            if span.target.startswith("/tv/announce/"))
+                tried_again = [target for target, count in asked.items() if count > 1]
+                self.assertLessEqual(len(tried_again), 3 if jobs == 1 else 3 + jobs - 1)
+                self.assertGreater(len(asked), 20)
+                self.assertLess(seconds, 3 * 2 + 10)
+                schedule = files["schedule.new"]
+                self.assertIn("(Анонс gmt+3) AXN SciFi\n".encode("cp1251"), schedule)
 
 
 def sample_sites():
