@@ -34,11 +34,11 @@ std::vector<const ChannelSite*> ChannelSitesToRead(ChannelTable& channels) {
 }
 
 SiteDay ReadChannelSiteDay(const ChannelSite& site, SiteReading& reading, const Settings& settings,
-                           const DayDate& date, std::uint32_t& flags) {
+                           const DayDate& date, std::uint32_t& flags, RecordCuts& cuts) {
   SiteDay day = site.read(reading, settings.*site.address, date);
   day.channelId = site.channelId;
   ChannelEntry settled;
-  SettleSiteDay(day, settled);
+  SettleSiteDay(day, settled, &cuts);
   flags |= settled.flags;
   return day;
 }

@@ -6,6 +6,7 @@
 #include "app/settings.h"
 #include "config/channel_config.h"
 #include "schedule/records.h"
+#include "schedule/settle.h"
 #include "sites/site_day.h"
 
 namespace tvsched {
@@ -25,8 +26,9 @@ struct ChannelSite {
 // empty, and not read.
 std::vector<const ChannelSite*> ChannelSitesToRead(ChannelTable& channels);
 
-// Reads one channel site's day and settles it; `flags` gets SiteAnnounces when it gave items.
+// Reads one channel site's day and settles it; `flags` gets SiteAnnounces when it gave items,
+// `cuts` what settling cut.
 SiteDay ReadChannelSiteDay(const ChannelSite& site, SiteReading& reading, const Settings& settings,
-                           const DayDate& date, std::uint32_t& flags);
+                           const DayDate& date, std::uint32_t& flags, RecordCuts& cuts);
 
 }  // namespace tvsched

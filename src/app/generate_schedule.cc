@@ -193,9 +193,16 @@ int GenerateSchedule(const Settings& settings, PageLoader& loader,
   // the order of the schedule, as if read one after another.
   const std::vector<RunUnit> units = PlanRun(config, days);
   RunLosses losses;
+  // The jobs' pages share one budget of memory, whatever their number and their size.
+  PageBudget budget(PageBudget::kRunBytes, ProcessCancel());
+  const AheadReader::MakeLoader budgeted = [&] {
+    std::shared_ptr<PageLoader> made = makeLoader();
+    made->SetBudget(&budget);
+    return made;
+  };
   {
     AheadReader reader(
-        units.size(), options.jobs, 4 * static_cast<std::size_t>(options.jobs), makeLoader,
+        units.size(), options.jobs, 4 * static_cast<std::size_t>(options.jobs), budgeted,
         [&](std::size_t index, PageLoader& unitLoader, const RunEvents& events,
             RunUnitResult& result) {
           const RunUnit& unit = units[index];

@@ -16,7 +16,7 @@ constexpr const char* kSchedulePath = "/tv/lite.xl";
 // The operator announces of one channel-day's programmes, until a cancel.
 void ReadOperatorAnnounces(PageLoader& loader, const CancelSignal& cancel,
                            const std::string& baseUrl, const DayDate& date, const RunEvents& events,
-                           RunUnitResult& result) {
+                           RunUnitResult& result, RecordCuts& cuts) {
   ChannelDay& day = result.channelDay;
   const std::vector<Programme>& programmes = day.schedule.programmes;
   for (std::size_t i = 0; i < programmes.size(); ++i) {
@@ -30,7 +30,7 @@ void ReadOperatorAnnounces(PageLoader& loader, const CancelSignal& cancel,
     day.announces.push_back({i, ReadAnnounce(loader, *address, context)});
     events({});
   }
-  SettleAnnounces(day);
+  SettleAnnounces(day, &cuts);
 }
 
 }  // namespace
@@ -63,20 +63,26 @@ std::vector<RunUnit> PlanRun(ChannelConfig& config, std::int32_t days) {
 void ReadRunUnit(const RunUnit& unit, const DayDate& date, const Settings& settings,
                  PageLoader& loader, const CancelSignal& cancel, const RunEvents& events,
                  RunUnitResult& result) {
+  RecordCuts cuts;
   if (unit.site) {
     SiteReading reading{loader, cancel, [&] { events({}); }};
-    result.siteDay = ReadChannelSiteDay(*unit.site, reading, settings, date, result.flags);
-    return;
+    result.siteDay = ReadChannelSiteDay(*unit.site, reading, settings, date, result.flags, cuts);
+  } else {
+    const std::string url = settings.operatorUrl + kSchedulePath + "?channel=" + unit.channelId +
+                            "&day=" + OperatorDateText(date);
+    result.channelDay = {unit.channelId, ReadDaySchedule(loader, url), {}};
+    events({});
+    ChannelEntry settled;
+    SettleProgrammes(result.channelDay.schedule, settled, &cuts);
+    result.flags |= settled.flags;
+    if (unit.announces)
+      ReadOperatorAnnounces(loader, cancel, settings.operatorUrl, date, events, result, cuts);
   }
-  const std::string url = settings.operatorUrl + kSchedulePath + "?channel=" + unit.channelId +
-                          "&day=" + OperatorDateText(date);
-  result.channelDay = {unit.channelId, ReadDaySchedule(loader, url), {}};
-  events({});
-  ChannelEntry settled;
-  SettleProgrammes(result.channelDay.schedule, settled);
-  result.flags |= settled.flags;
-  if (unit.announces)
-    ReadOperatorAnnounces(loader, cancel, settings.operatorUrl, date, events, result);
+  const std::string cut = CutsText(cuts);
+  if (!cut.empty()) {
+    const std::string name = unit.site ? unit.site->label : "channel " + unit.channelId;
+    events({RunEvent::Kind::Cut, {}, DayHeading(date) + ", " + name + ": " + cut});
+  }
 }
 
 }  // namespace tvsched

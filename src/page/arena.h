@@ -4,10 +4,13 @@
 #include <memory>
 #include <vector>
 
+#include "page/page_budget.h"
+
 namespace tvsched {
 
 // A bump allocator for the parser: every node of one page comes from it, and the whole tree is
 // dropped at once by Reset, without walking it. Blocks are kept for the next page up to a cap.
+// Each new block is first added to the claim, when there is one.
 class Arena {
  public:
   static constexpr std::size_t kBlockSize = 256 * 1024;
@@ -29,6 +32,7 @@ class Arena {
   }
 
   void Reset();
+  void SetClaim(PageBudget::Claim* claim) { claim_ = claim; }
 
  private:
   void* AllocateSlow(std::size_t size);
@@ -40,6 +44,7 @@ class Arena {
   std::vector<Block> blocks_;
   std::size_t current_ = 0;  // index of the block being filled
   std::size_t used_ = 0;     // bytes used in that block
+  PageBudget::Claim* claim_ = nullptr;
 };
 
 }  // namespace tvsched

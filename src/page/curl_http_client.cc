@@ -44,8 +44,30 @@ struct TransferState {
   CURL* easy;
   std::string* body;
   Clock::time_point lastByte;
+  PageBudget::Claim* memory = nullptr;
   bool tooLarge = false;
 };
+
+// Makes room in the body for `bytes` more, first adding the room to the claim (which may wait
+// for other pages to give memory back: that wait is no stall).
+void MakeRoom(TransferState& transfer, std::size_t bytes) {
+  std::string& body = *transfer.body;
+  const std::size_t needed = body.size() + bytes;
+  if (needed <= body.capacity() || !transfer.memory) return;
+  constexpr std::size_t kLeast = 64 * 1024;
+  // The whole body at once when the answer gives its length (and it is not encoded).
+  curl_off_t length = -1;
+  curl_easy_getinfo(transfer.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+  const std::size_t declared =
+      length > 0 && static_cast<std::size_t>(length) <= CurlHttpClient::kMaxPageBytes
+          ? static_cast<std::size_t>(length)
+          : 0;
+  const std::size_t grown = std::min(std::max({needed, 2 * body.capacity(), kLeast, declared}),
+                                     std::max(needed, CurlHttpClient::kMaxPageBytes));
+  transfer.memory->Add(grown - body.capacity(), declared * PageBudget::kBytesPerPageByte);
+  body.reserve(grown);
+  transfer.lastByte = Clock::now();
+}
 
 long ResponseCode(CURL* easy) {
   long status = 0;
@@ -68,6 +90,7 @@ std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* target
     transfer.tooLarge = true;
     return 0;  // ends the transfer
   }
+  MakeRoom(transfer, bytes);
   transfer.body->append(data, bytes);
   return bytes;
 }
@@ -342,7 +365,7 @@ HttpResult CurlHttpClient::Transfer(const std::string& url, const HttpRequest& r
   if (!request.ifModifiedSince.empty()) {
     Append(headers, "If-Modified-Since: " + request.ifModifiedSince);
   }
-  TransferState transfer{e, &body, start};
+  TransferState transfer{e, &body, start, request.memory};
   curl_easy_setopt(e, CURLOPT_URL, url.c_str());
   curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers.get());
   curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, left(timeouts_.connectSeconds));

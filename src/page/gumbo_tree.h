@@ -3,16 +3,28 @@
 #include <gumbo.h>
 
 #include <memory>
+#include <string>
 
 #include "page/arena.h"
+#include "page/page_budget.h"
 
 namespace tvsched {
 
-// The storage of one page: its bytes as downloaded, its text as parsed, and its tree.
+// The storage of one page: its bytes as downloaded, its text as parsed, and its tree, with what
+// it holds of the run's page budget.
 struct PageMemory {
+  static constexpr std::size_t kKeptBufferBytes = 1u << 20;
+
+  explicit PageMemory(PageBudget* budget = nullptr) : claim(budget) { arena.SetClaim(&claim); }
+
+  // Drops the tree, frees the buffers of a large page and gives the claim back.
+  void Release();
+
   std::string download;
   std::string text;
   std::string trimmed;
+  PageBudget::Claim claim;
+  std::size_t textCharged = 0;  // of text and trimmed
   Arena arena;
 };
 

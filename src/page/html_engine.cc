@@ -49,20 +49,31 @@ std::string_view WithoutByteOrderMark(std::string_view text) {
   return text.substr(0, kBom.size()) == kBom ? text.substr(kBom.size()) : text;
 }
 
+// Adds what the page's text buffers have grown by to its claim.
+void ChargeText(PageMemory& memory) {
+  const std::size_t now = memory.text.capacity() + memory.trimmed.capacity();
+  if (now > memory.textCharged) memory.claim.Add(now - memory.textCharged);
+  memory.textCharged = now;
+}
+
 // Parses `text`, which lives in `memory`, into a page whose root is its body element.
 DomNode Parse(const std::shared_ptr<PageMemory>& memory, std::string_view text,
               const ParserLimits& limits) {
   text = WithoutByteOrderMark(text);
   if (TrimToParserLimits(text, memory->trimmed, limits)) text = memory->trimmed;
+  ChargeText(*memory);
   GumboOptions options = kGumboDefaultOptions;
   options.allocator = ArenaAllocate;
   options.deallocator = ArenaFree;
   options.userdata = &memory->arena;
   options.max_errors = 0;
   GumboOutput* output = gumbo_parse_with_options(&options, text.data(), text.size());
+  if (!FindBody(output)) {
+    memory->arena.Reset();  // the bytes stay, for another try in another character set
+    return {};
+  }
   auto page = std::make_shared<const ParsedPage>(memory, output);
   const GumboNode* body = page->body();
-  if (!body) return {};
   return DomNode(std::move(page), body);
 }
 
@@ -75,7 +86,16 @@ ParsedPage::ParsedPage(std::shared_ptr<PageMemory> memory, GumboOutput* output)
 // parser's own recursive walk over a tree that may be deep.
 ParsedPage::~ParsedPage() {
   output_ = nullptr;
-  memory_->arena.Reset();
+  memory_->Release();
+}
+
+void PageMemory::Release() {
+  arena.Reset();
+  for (std::string* buffer : {&download, &text, &trimmed}) {
+    if (buffer->capacity() > kKeptBufferBytes) std::string().swap(*buffer);
+  }
+  textCharged = 0;
+  claim.Release();
 }
 
 bool IsVisible(const GumboNode* node) {
@@ -114,13 +134,34 @@ HtmlEngine::HtmlEngine(ParserLimits limits)
 HtmlEngine::~HtmlEngine() = default;
 
 std::string& HtmlEngine::DownloadBuffer() {
-  if (memory_.use_count() > 1) memory_ = std::make_shared<PageMemory>();
+  if (memory_.use_count() > 1) {
+    memory_ = std::make_shared<PageMemory>(budget_);  // the page still held keeps its memory
+  } else {
+    memory_->Release();  // of a download that was not parsed
+  }
   return memory_->download;
+}
+
+void HtmlEngine::SetBudget(PageBudget* budget) {
+  budget_ = budget;
+  memory_ = std::make_shared<PageMemory>(budget_);
+}
+
+const std::string& HtmlEngine::Download() const { return memory_->download; }
+
+PageBudget::Claim& HtmlEngine::DownloadClaim() { return memory_->claim; }
+
+void HtmlEngine::ReleaseDownload() {
+  if (memory_.use_count() == 1) memory_->Release();
 }
 
 DomNode HtmlEngine::ParseDownload(const std::string& charset) {
   if (memory_.use_count() > 1) return {};  // the buffer was not taken through DownloadBuffer
   PageMemory& memory = *memory_;
+  // A download that came from elsewhere (a stored page) is added to the claim here.
+  if (memory.claim.used() < memory.download.capacity()) {
+    memory.claim.Add(memory.download.capacity() - memory.claim.used());
+  }
   if (DecodesUnchanged(memory.download, charset)) return Parse(memory_, memory.download, limits_);
   memory.text.clear();
   if (!DecodePage(memory.download, charset, memory.text)) return {};

@@ -6,6 +6,7 @@
 
 #include "page/code_page.h"
 #include "page/dom_node.h"
+#include "page/page_budget.h"
 #include "page/parse_limits.h"
 
 namespace tvsched {
@@ -22,8 +23,15 @@ class HtmlEngine {
   HtmlEngine(const HtmlEngine&) = delete;
   HtmlEngine& operator=(const HtmlEngine&) = delete;
 
-  // The buffer that the next download goes into.
+  // The buffer that the next download goes into, and the claim its growth is added to.
   std::string& DownloadBuffer();
+  const std::string& Download() const;  // what is in it now
+  PageBudget::Claim& DownloadClaim();
+
+  // Pages from now on count against `budget` (none: nothing is counted).
+  void SetBudget(PageBudget* budget);
+  // Gives back the memory of a download that was not parsed into a page.
+  void ReleaseDownload();
 
   // Parses the download buffer, read in `charset` (an iconv name); gives the body element, or an
   // empty node (also when the character set is unknown).
@@ -32,6 +40,7 @@ class HtmlEngine {
  private:
   std::shared_ptr<PageMemory> memory_;
   ParserLimits limits_;
+  PageBudget* budget_ = nullptr;
 };
 
 // Parses one page held in memory, for callers that have no engine of their own.

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "page/page_budget.h"
+
 namespace tvsched {
 
 // Why one download attempt brought no page.
@@ -32,6 +34,8 @@ struct HttpRequest {
   std::string ifModifiedSince;
   // No transfer runs past it: the end of the page's time over all its tries.
   std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
+  // What the body's memory is added to as it grows, when anything.
+  PageBudget::Claim* memory = nullptr;
 };
 
 // What one download attempt gave. The body goes to the caller's buffer.

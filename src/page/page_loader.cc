@@ -69,7 +69,7 @@ LoadResult PageLoader::LoadReusable(const std::string& url, CodePage codePage,
 
 LoadResult PageLoader::Parsed(const std::string& contentType, CodePage codePage,
                               bool declarationWins) {
-  const std::string& bytes = engine_.DownloadBuffer();
+  const std::string& bytes = engine_.Download();
   std::string charset = declarationWins ? DeclaredCharset(contentType, bytes) : "";
   if (charset.empty()) charset = CharsetName(codePage);
   LoadResult result = Outcome(LoadOutcome::Loaded);
@@ -128,6 +128,7 @@ LoadResult PageLoader::Fetch(const std::string& url, CodePage codePage, bool dec
   bool notAsked = false;
   LoadResult result = Download(url, key, codePage, declarationWins, context, stored, notAsked);
   hosts_.EndPage(url, result.outcome == LoadOutcome::Lost && !notAsked, result.reason);
+  if (result.root.empty()) engine_.ReleaseDownload();
   return result;
 }
 
@@ -167,6 +168,7 @@ LoadResult PageLoader::Download(const std::string& url, const std::string& key, 
     HttpRequest request;
     request.url = url;
     request.deadline = deadline;
+    request.memory = &engine_.DownloadClaim();
     if (validate) {
       request.ifNoneMatch = stored->etag;
       request.ifModifiedSince = stored->lastModified;

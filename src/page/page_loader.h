@@ -76,6 +76,9 @@ class PageLoader {
 
   void SetReports(LoadReports reports) { reports_ = std::move(reports); }
 
+  // The pages this loader holds count against `budget` from now on (see PageBudget).
+  void SetBudget(PageBudget* budget) { engine_.SetBudget(budget); }
+
   // Pages go to `store`, and come from it: a listing page is always asked for, with the stored
   // copy's validators so that a 304 brings the stored copy back; a reusable page (see
   // LoadReusable) is taken from the store without asking. `refresh` asks for everything anew

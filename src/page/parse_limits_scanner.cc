@@ -40,6 +40,15 @@ class Scanner {
   bool EndTag(std::size_t& pos);
   bool StartTag(std::size_t& pos);
   std::size_t RawTextEnd(std::size_t pos) const;
+  // A range to cut, joined to the one before when it starts where that ends: a run of cut tags
+  // is one range, however long it is.
+  void Cut(std::size_t from, std::size_t to) {
+    if (!cuts_.empty() && cuts_.back().second == from) {
+      cuts_.back().second = to;
+    } else {
+      cuts_.emplace_back(from, to);
+    }
+  }
 
   std::string_view html_;
   ParserLimits limits_;
@@ -53,7 +62,7 @@ void Scanner::Run() {
   std::size_t pos = 0;
   while (pos < html_.size()) {
     if (nodes() > limits_.maxNodes) {
-      cuts_.emplace_back(pos, html_.size());
+      Cut(pos, html_.size());
       return;
     }
     const void* lt = std::memchr(html_.data() + pos, '<', html_.size() - pos);
@@ -148,7 +157,7 @@ std::size_t Scanner::Attributes(std::size_t i, bool countAttributes, bool& selfC
       }
     }
     if (countAttributes && ++count > limits_.maxAttributes) {
-      cuts_.emplace_back(start, i);
+      Cut(start, i);
     } else if (countAttributes) {
       ++nodes_;
     }
@@ -161,7 +170,7 @@ bool Scanner::EndTag(std::size_t& pos) {
   std::size_t i = TagName(pos + 2, name_);
   pos = Attributes(i, false, selfClosing);
   if (pos == kEnd) return false;
-  if (open_.End(name_)) cuts_.emplace_back(start, pos);
+  if (open_.End(name_)) Cut(start, pos);
   return true;
 }
 
@@ -176,7 +185,7 @@ bool Scanner::StartTag(std::size_t& pos) {
   const std::uint32_t flags = Classify(name_);
   if (open_.Start(name_, flags, selfClosing, html_.substr(i, pos - i))) {
     cuts_.resize(cutsBefore);
-    cuts_.emplace_back(start, pos);
+    Cut(start, pos);
     nodes_ = nodesBefore;
     return true;
   }

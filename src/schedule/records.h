@@ -8,6 +8,12 @@ namespace tvsched {
 
 // What the readers give: the pages' own texts (UTF-8), nothing converted.
 
+// The most that one channel-day keeps of what a page gives (see settle.h): a hostile page must
+// not make the run, or the guides it writes, hold more.
+inline constexpr std::size_t kMaxProgrammesPerDay = 2000;
+inline constexpr std::size_t kMaxTitleCharacters = 1000;
+inline constexpr std::size_t kMaxTextBytes = 64 * 1024;  // a description, an announce text
+
 // One OPTION of the operator's channel selector.
 struct ChannelListing {
   std::string id;

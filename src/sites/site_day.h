@@ -43,8 +43,9 @@ SiteDay ReadSiteDay(SiteReading& reading, const std::string& base, const DayDate
   std::vector<typename Family::Telecast> telecasts;
   typename Family::DayVisitor day(telecasts);
   ReadSitePage(reading, Family::DayAddress(base, date), day);
+  std::size_t visited = 0;  // the day keeps no more telecasts than this (see settle.h)
   for (typename Family::Telecast& telecast : telecasts) {
-    if (reading.cancel.requested()) break;
+    if (reading.cancel.requested() || visited++ == kMaxProgrammesPerDay) break;
     if (telecast.link.empty()) continue;
     const std::optional<std::string> address = Family::PageAddress(base, ToNarrow(telecast.link));
     if (!address) continue;

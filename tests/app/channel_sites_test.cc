@@ -46,7 +46,8 @@ class ChannelSitesTest : public SiteDayTest {
   void ReadTheDay() {
     for (const ChannelSite* site : ChannelSitesToRead(channels_)) {
       std::uint32_t flags = 0;
-      const SiteDay day = ReadChannelSiteDay(*site, siteReading_, settings_, date_, flags);
+      RecordCuts cuts;
+      const SiteDay day = ReadChannelSiteDay(*site, siteReading_, settings_, date_, flags, cuts);
       ChannelEntry& entry = channels_.EntryFor(site->channelId);
       entry.flags |= flags;
       writer_.Write(date_, entry, day);

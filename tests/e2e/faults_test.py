@@ -256,11 +256,12 @@ HOSTILE_PAGES = [
              b'<div id="tvguide">', b'<div id="tvguide" ' + attributes(100000) + b">")), None),
           ("axnscifi", spti_day_target(DAY), Transform(insert_before(
               b'<td class="time">', b"<span " + attributes(100000) + b"></span>")), None)]),
+    # Cut to the 64 KB that a text keeps, at the end of a character.
     Case("a text of 5 MB", {"3460"},
          [("axnscifi", spti_day_target(DAY), Transform(replace(
              SG1_DESCRIPTION.encode(), BIG_TEXT.encode() + SG1_DESCRIPTION.encode())), None)],
          expected=lambda schedule: schedule.replace(
-             SG1_DESCRIPTION.encode("cp1251"), (BIG_TEXT + SG1_DESCRIPTION).encode("cp1251"))),
+             SG1_DESCRIPTION.encode("cp1251"), BIG_TEXT[:32768].encode("cp1251"))),
 ]
 
 # A link that would leave the site is not followed: the run is the one in which the link

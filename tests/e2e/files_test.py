@@ -275,10 +275,11 @@ class FilesTest(harness.Case):
 
     def test_a_full_disk_in_the_middle_of_the_run(self):
         self.need_namespaces()
-        # Programme descriptions of 100 KB make schedule.new outgrow a small file system early.
-        big = "Ж".encode() * 50000
+        # Programme descriptions of 30 KB (60 KB of UTF-8, within what a description keeps)
+        # make schedule.new outgrow a small file system early.
+        big = "Ж".encode() * 30000
         faults = [("operator", schedule_target("3415", day(harness.TODAY, i)),
-                   Transform(lambda page: page.replace(b"</h1>", big + b"</h1>", 1)), None)
+                   Transform(lambda page: page.replace(b"<p>", b"<p>" + big)), None)
                   for i in range(3)]
         self.write("channels.ini", b"days 3 announces +\r\n")
         result = self.run_with(faults)
