@@ -771,6 +771,61 @@ class FailingHostsTest(harness.Case):
                 self.assertIn("(Анонс gmt+3) AXN SciFi\n".encode("cp1251"), schedule)
 
 
+def programme_rows(count, title=lambda n: "Передача %d" % n, text=lambda n: "Выпуск %d" % n):
+    """`count` programmes without announce links, a minute apart from 00:00, two to a row."""
+    programmes = ['<div class="program"><div class="time">%02d:%02d</div><div class="content">'
+                  '%s<p>%s</p></div></div>' % (n // 60 % 24, n % 60, title(n), text(n))
+                  for n in range(count)]
+    return "".join('<div class="row2">%s</div>\n' % "".join(programmes[i:i + 2])
+                   for i in range(0, count, 2)).encode()
+
+
+class BoundsTest(harness.Case):
+    """What one channel-day keeps of a hostile page: 2,000 programmes, titles of 1,000
+    characters, descriptions and announce texts of 64 KB; a warning says what was cut."""
+
+    def test_a_day_keeps_its_bounds_and_says_what_it_cut(self):
+        long_title = "Щ" * 1500
+        rows = programme_rows(2500, title=lambda n: long_title if n == 1 else "Передача %d" % n,
+                              text=lambda n: "Ы" * 40000 if n == 2 else "Выпуск %d" % n)
+        faults = [("operator", SCHEDULE, Transform(insert_before(b'<div class="row2 lastrow">',
+                                                                 rows)), None),
+                  ("operator", announce(1001), Transform(insert_before(
+                      b"</div>\n<hr>", ("<p>%s</p>" % ("Э" * 40000)).encode())), None)]
+        outcomes = {}
+        for jobs in (1, 8):
+            workdir = tempfile.mkdtemp(dir=self.workdir)
+            with open(os.path.join(workdir, "channels.ini"), "wb") as f:
+                f.write(channels_ini({"3460"}))
+            with FaultSites() as sites:
+                for site, target, fault, times in faults:
+                    sites.fault(site, target, fault, times)
+                result = harness.run(workdir, harness.environment(sites.urls, TVSCHED_JOBS=jobs))
+                stderr = harness.with_site_names(result.stderr, sites.urls)
+            with open(os.path.join(workdir, "schedule.new"), "rb") as f:
+                schedule = f.read().decode("cp1251")
+            outcomes[jobs] = (result.returncode, result.stdout, stderr, schedule)
+        self.assertEqual(outcomes[8], outcomes[1])
+        status, _, stderr, schedule = outcomes[1]
+        self.assertEqual(status, 3)  # the sample sites' missing page
+        self.assertIn(b"\ntvsched: 21 May 2010, channel 3460: only the first 2000 of 2509 "
+                      b"programmes kept, 1 title cut to 1000 characters, 2 texts cut to 64 KB\n",
+                      stderr)
+        block = schedule[schedule.index("\n21 May 2010. AXN SciFi"):]
+        block = block[:block.index("\n\n", 1)]
+        listed = re.findall(r"(?m)^\d\d:\d\d .*$", block)
+        # The page's own seven programmes of its first list, then the first 1,993 of the rows;
+        # the rest, and the second list, are dropped.
+        self.assertEqual(len(listed), 2000)
+        self.assertEqual(listed[7], "00:00 Передача 0")
+        self.assertEqual(listed[8], "00:01 " + long_title[:1000])
+        self.assertEqual(listed[-1], "09:12 Передача 1992")
+        self.assertIn("\n" + "Ы" * 32768 + "\n", block)
+        # The announce's brief: its own two paragraphs, then as much of the third as fits.
+        cut = re.search("\n(Э+)\n", schedule).group(1)
+        self.assertTrue(32000 < len(cut) < 32768, len(cut))
+
+
 def sample_sites():
     return harness.sample_server.SITES
 
