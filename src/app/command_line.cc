@@ -207,7 +207,7 @@ Settings (environment variables):
   TVSCHED_TRANSFER_TIMEOUT  seconds one transfer may take (300)
   TVSCHED_PAGE_TIMEOUT      seconds one page may take over all its tries (300)
   TVSCHED_RETRY_PAUSE       seconds before a page's second try, doubled for each further
-                            one up to 30; 0 for none (0.5)
+                            one up to 30, or longer when the site asks; 0 for none (0.5)
   TVSCHED_SITE_TZ           the zone of the sites' times, for XMLTV (Europe/Moscow)
   TVSCHED_JOBS              pages of each site read at a time, 1 to 16 (4)
   TVSCHED_CACHE_DIR         where the page cache is ($XDG_CACHE_HOME/tvsched, or
