@@ -76,7 +76,9 @@ class PageLoader {
 
   void SetReports(LoadReports reports) { reports_ = std::move(reports); }
 
-  // The pages this loader holds count against `budget` from now on (see PageBudget).
+  // The pages this loader holds count against `budget` from now on (see PageBudget). A reader
+  // must not keep a page while it loads the next (none does): the next one could wait for the
+  // memory that the first holds.
   void SetBudget(PageBudget* budget) { engine_.SetBudget(budget); }
 
   // Pages go to `store`, and come from it: a listing page is always asked for, with the stored
