@@ -171,7 +171,7 @@ void RunReaders(BytesClient& client, PageLoader& loader, TextWriter& writer) {
   client.pagesLeft = 1;
   MarkOfferedChannels(ReadChannelList(loader, kBase).channels, table);
 
-  const DayDate date = MakeDayDate(BaseTime(1274420000), 0);
+  const DayDate date{21, 5, "May", 2010};
   client.pagesLeft = 1;
   ChannelDay day{"1", ReadDaySchedule(loader, kBase), {}};
   ChannelEntry entry;
@@ -183,7 +183,7 @@ void RunReaders(BytesClient& client, PageLoader& loader, TextWriter& writer) {
     const auto address = SiteAddress(kBase, ToNarrow(link));
     if (!address) continue;
     if (address->compare(0, std::string_view(kBase).size(), kBase) != 0) std::abort();
-    day.announces.push_back({i, ReadAnnounce(loader, *address, link)});
+    day.announces.push_back({i, ReadAnnounce(loader, *address, link), *address});
   }
   SettleAnnounces(day);
   writer.Write(date, entry, day);

@@ -1,5 +1,6 @@
 #include "app/generate_schedule.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <ctime>
@@ -174,10 +175,14 @@ int GenerateSchedule(const Settings& settings, PageLoader& loader,
     writers.Add(guide.emplace(*settings.siteZone, std::move(*names), warn));
   }
 
-  const std::int64_t baseTime = BaseTime(std::time(nullptr));
+  // The days are the sites' days, counted in their zone; a guide also reads the listings of the
+  // day after the last, for the stops of the last programmes.
+  const SiteZone& zone = *settings.siteZone;
+  const std::int64_t baseTime = BaseTime(std::time(nullptr), zone);
+  const std::int32_t datesToRead = guide && days > 0 ? days + 1 : std::max(days, 0);
   std::vector<DayDate> dates;
-  for (std::int32_t index = 0; index < days; ++index) {
-    dates.push_back(MakeDayDate(baseTime, options.offset + index));
+  for (std::int32_t index = 0; index < datesToRead; ++index) {
+    dates.push_back(MakeDayDate(baseTime, options.offset + index, zone));
   }
   RunProgress progress{console, "NTV+", "", 0, 0, 0};
   progress.pages = 1;  // the channel list
@@ -185,7 +190,10 @@ int GenerateSchedule(const Settings& settings, PageLoader& loader,
 
   // The units are read ahead on the jobs' threads; here they are counted, shown and written in
   // the order of the schedule, as if read one after another.
-  const std::vector<RunUnit> units = PlanRun(config, days);
+  std::vector<RunUnit> units = PlanRun(config, days);
+  if (datesToRead > days) {
+    for (RunUnit& unit : PlanFollowingDay(config, days)) units.push_back(std::move(unit));
+  }
   {
     AheadReader reader(
         units.size(), options.jobs, 4 * static_cast<std::size_t>(options.jobs), makeLoader,
@@ -211,6 +219,10 @@ int GenerateSchedule(const Settings& settings, PageLoader& loader,
         const std::string text = "cannot load " + EncodeUrl(event.url) + ": " + event.reason;
         options.grabber ? console.Warning(text) : console.Message(text);
       });
+      if (unit.stopsOnly) {
+        guide->WriteFollowingDay(date, result.channelDay);
+        continue;
+      }
       ChannelEntry& entry = config.channels.EntryFor(unit.channelId);
       entry.flags |= result.flags;
       if (unit.site) {
