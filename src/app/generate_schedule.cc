@@ -179,10 +179,12 @@ int GenerateSchedule(const Settings& settings, PageLoader& loader,
   // day after the last, for the stops of the last programmes.
   const SiteZone& zone = *settings.siteZone;
   const std::int64_t baseTime = BaseTime(std::time(nullptr), zone);
-  const std::int32_t datesToRead = guide && days > 0 ? days + 1 : std::max(days, 0);
+  const bool followingDay = guide && days > 0;
   std::vector<DayDate> dates;
-  for (std::int32_t index = 0; index < datesToRead; ++index) {
-    dates.push_back(MakeDayDate(baseTime, options.offset + index, zone));
+  const std::int64_t datesToRead = std::int64_t{std::max(days, 0)} + (followingDay ? 1 : 0);
+  for (std::int64_t index = 0; index < datesToRead; ++index) {
+    dates.push_back(
+        MakeDayDate(baseTime, static_cast<std::int32_t>(options.offset + index), zone));
   }
   RunProgress progress{console, "NTV+", "", 0, 0, 0};
   progress.pages = 1;  // the channel list
@@ -191,7 +193,7 @@ int GenerateSchedule(const Settings& settings, PageLoader& loader,
   // The units are read ahead on the jobs' threads; here they are counted, shown and written in
   // the order of the schedule, as if read one after another.
   std::vector<RunUnit> units = PlanRun(config, days);
-  if (datesToRead > days) {
+  if (followingDay) {
     for (RunUnit& unit : PlanFollowingDay(config, days)) units.push_back(std::move(unit));
   }
   {

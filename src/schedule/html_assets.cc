@@ -128,7 +128,10 @@ dialog [data-field="ep"], dialog [data-field="sub"] { margin: .2rem 0; color: va
 )css";
 
 // place() draws the line at the current time on the day it falls in and marks the programmes
-// on now; with `scroll` it scrolls that day's grid to bring the line into view.
+// on now; with `scroll` it scrolls that day's grid to bring the line into view. The search looks
+// in the titles, the episodes' titles, the descriptions and the credits; it brings the first
+// match into view, and Enter the next (Shift+Enter the one before). The script holds no "//":
+// the page is checked to hold no address, and a comment would look like one.
 const std::string_view kGuideScript = R"js(
 (function () {
   "use strict";
@@ -208,7 +211,6 @@ const std::string_view kGuideScript = R"js(
     }
   });
 
-  // The search looks in the titles, the episodes' titles, the descriptions and the credits.
   function fold(text) {
     return text.toLowerCase().replace(/\u0451/g, "\u0435").replace(/\s+/g, " ");
   }
@@ -218,7 +220,6 @@ const std::string_view kGuideScript = R"js(
       return block.getAttribute("data-" + name) || "";
     })).join("\n"));
   });
-  // "из 21 передачи", "из 84 передач"
   function programmes(count) {
     return count % 10 === 1 && count % 100 !== 11 ? "\u043f\u0435\u0440\u0435\u0434\u0430\u0447\u0438"
       : "\u043f\u0435\u0440\u0435\u0434\u0430\u0447";
@@ -250,7 +251,6 @@ const std::string_view kGuideScript = R"js(
       programmes(blocks.length) : "";
     if (hits.length) go(0);
   });
-  // Enter goes to the next match, Shift+Enter to the one before.
   find.addEventListener("keydown", function (event) {
     if (event.key !== "Enter" || !hits.length) return;
     event.preventDefault();

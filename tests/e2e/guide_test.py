@@ -163,11 +163,12 @@ class SampleGuideTest(unittest.TestCase):
         self.assertEqual(self.find("3460", "За гранью возможного").findtext("video/quality"),
                          "HDTV")
         self.assertEqual(self.find("3385", "Новости", 1).find("subtitles").get("type"), "onscreen")
-        # A channel site's item past midnight joins the next day's programme of its time.
+        # A channel site's item past midnight joins the programme of its time on the next day.
         wormholes = [p for c, p in self.programmes
                      if c == "3452" and p.findtext("title") == "Через червоточину"]
-        self.assertEqual([p.findtext("desc") for p in wormholes],
-                         [None] + ["Морган Фриман рассказывает о загадках Вселенной."] * 6)
+        self.assertEqual([(p.get("start")[6:], p.findtext("desc")) for p in wormholes],
+                         [("%02d003000 +0400" % day, "Морган Фриман рассказывает о загадках "
+                           "Вселенной.") for day in range(22, 29)])
         # No "| ", nor a no-break space, in any text.
         for _, programme in self.programmes:
             for element in programme.iter():
@@ -204,7 +205,7 @@ class StopsTest(harness.Case):
         without_stop = [(c, p.get("start")) for c, p in programmes(self.path("guide.xml"))
                         if not p.get("stop")]
         self.assertEqual(without_stop, [("3375", "20100523130000 +0400"),
-                                        ("3452", "20100521110000 +0400"),
+                                        ("3452", "20100522003000 +0400"),
                                         ("3460", "20100521233000 +0400")])
 
 

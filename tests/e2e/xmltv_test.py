@@ -38,9 +38,12 @@ class XmltvTest(harness.Case):
             urls = sites.urls
         self.assertEqual(result.returncode, 3, result.stderr)
         self.assertExpected("xmltv/guide.xml", self.read("guide.xml"), urls)
-        # What the run writes besides is what it writes without the option.
+        # What the run writes besides is what it writes without the option; the listings of the
+        # day after the last, read for the stops, add their pages to the progress line.
         self.assertExpected("two_days/schedule.new", self.read("schedule.new"))
-        self.assertExpected("two_days/stdout", result.stdout)
+        self.assertExpected("two_days/channels.ini", self.read("channels.ini"))
+        self.assertExpected("xmltv/stderr", result.stderr, urls)
+        self.assertExpected("xmltv/stdout", result.stdout)
         checked, status, sort, sort_status = validate(self.path("guide.xml"))
         self.assertEqual((checked.strip().splitlines()[-1], status), ("Validated ok.", 0))
         self.assertEqual((sort, sort_status), ("", 0))
