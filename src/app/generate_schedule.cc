@@ -183,8 +183,7 @@ int GenerateSchedule(const Settings& settings, PageLoader& loader,
   std::vector<DayDate> dates;
   const std::int64_t datesToRead = std::int64_t{std::max(days, 0)} + (followingDay ? 1 : 0);
   for (std::int64_t index = 0; index < datesToRead; ++index) {
-    dates.push_back(
-        MakeDayDate(baseTime, static_cast<std::int32_t>(options.offset + index), zone));
+    dates.push_back(MakeDayDate(baseTime, static_cast<std::int32_t>(options.offset + index), zone));
   }
   RunProgress progress{console, "NTV+", "", 0, 0, 0};
   progress.pages = 1;  // the channel list

@@ -8,7 +8,8 @@ namespace {
 bool IsHdMark(std::string_view src) {
   const std::size_t slash = src.find_last_of('/');
   const std::string_view file = slash == std::string_view::npos ? src : src.substr(slash + 1);
-  return file.size() >= 2 && (file[0] == 'h' || file[0] == 'H') && (file[1] == 'd' || file[1] == 'D');
+  return file.size() >= 2 && (file[0] == 'h' || file[0] == 'H') &&
+         (file[1] == 'd' || file[1] == 'D');
 }
 
 }  // namespace

@@ -15,7 +15,8 @@ constexpr std::string_view kAdventure = "Adventure / Western / War";
 constexpr std::string_view kFantasy = "Science fiction / Fantasy / Horror";
 constexpr std::string_view kComedy = "Comedy";
 constexpr std::string_view kSoap = "Soap / Melodrama / Folkloric";
-constexpr std::string_view kHistorical = "Serious / Classical / Religious / Historical movie / Drama";
+constexpr std::string_view kHistorical =
+    "Serious / Classical / Religious / Historical movie / Drama";
 constexpr std::string_view kNews = "News / Current affairs";
 constexpr std::string_view kWeather = "News / Weather report";
 constexpr std::string_view kNewsMagazine = "News magazine";
@@ -95,9 +96,12 @@ constexpr Genre kGenres[] = {
 };
 
 constexpr std::pair<std::string_view, std::string_view> kMarkers[] = {
-    {"Х/ф", "Художественный фильм"}, {"М/ф", "Мультфильм"},
-    {"Т/с", "Телесериал"},           {"Д/ф", "Документальный фильм"},
-    {"Д/с", "Документальный сериал"}, {"М/с", "Мультсериал"},
+    {"Х/ф", "Художественный фильм"},
+    {"М/ф", "Мультфильм"},
+    {"Т/с", "Телесериал"},
+    {"Д/ф", "Документальный фильм"},
+    {"Д/с", "Документальный сериал"},
+    {"М/с", "Мультсериал"},
 };
 
 }  // namespace

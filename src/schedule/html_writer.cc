@@ -57,8 +57,8 @@ constexpr std::string_view kFind =
     "\xD0\x9D\xD0\xB0\xD0\xB9\xD1\x82\xD0\xB8 \xD0\xBF\xD0\xB5\xD1\x80\xD0\xB5\xD0\xB4\xD0\xB0\xD1"
     "\x87\xD1\x83";  // "Найти передачу"
 constexpr std::string_view kClose =
-    "\xD0\x97\xD0\xB0\xD0\xBA\xD1\x80\xD1\x8B\xD1\x82\xD1\x8C";           // "Закрыть"
-constexpr std::string_view kDash = "\xE2\x80\x93";        // en dash
+    "\xD0\x97\xD0\xB0\xD0\xBA\xD1\x80\xD1\x8B\xD1\x82\xD1\x8C";  // "Закрыть"
+constexpr std::string_view kDash = "\xE2\x80\x93";               // en dash
 
 // The details a block carries (as data-NAME) and the dialog shows, in the dialog's order, with
 // their labels; a field without a label stands on its own line.

@@ -56,9 +56,7 @@ std::string Encoded(std::u32string_view text) {
   return encoded;
 }
 
-bool IsUpperLetter(char32_t c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 0x0400 && c <= 0x042F);
-}
+bool IsUpperLetter(char32_t c) { return (c >= 'A' && c <= 'Z') || (c >= 0x0400 && c <= 0x042F); }
 
 bool IsLetter(char32_t c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= 0x0400 && c <= 0x04FF);

@@ -40,8 +40,7 @@ ZonedStart SiteZone::At(const DayDate& day, int extraDays, int minutes, Pass pas
 }
 
 bool SiteZone::Repeated(const DayDate& day, int extraDays, int minutes) const {
-  return zone_->get_info(ClockTime(day, extraDays, minutes)).result ==
-         date::local_info::ambiguous;
+  return zone_->get_info(ClockTime(day, extraDays, minutes)).result == date::local_info::ambiguous;
 }
 
 ZonedStart ListingClock::Place(int minutes) {

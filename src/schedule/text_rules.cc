@@ -68,8 +68,8 @@ std::vector<View> Sentences(View line) {
   std::size_t start = 0;
   for (std::size_t i = 0; i < line.size(); ++i) {
     if (!IsStop(line[i]) || (i + 1 < line.size() && line[i + 1] != ' ')) continue;
-    const bool initial = line[i] == '.' && i >= 1 && IsLetter(line[i - 1]) &&
-                         (i == 1 || !IsLetter(line[i - 2]));
+    const bool initial =
+        line[i] == '.' && i >= 1 && IsLetter(line[i - 1]) && (i == 1 || !IsLetter(line[i - 2]));
     if (initial) continue;
     sentences.push_back(Trim(line.substr(start, i + 1 - start)));
     start = i + 1;
@@ -81,8 +81,7 @@ std::vector<View> Sentences(View line) {
 
 // A whole number of up to `digits` digits, from 1 on.
 std::optional<int> Number(View text, std::size_t digits = 4) {
-  if (text.empty() || text.size() > digits ||
-      !std::all_of(text.begin(), text.end(), IsDigit)) {
+  if (text.empty() || text.size() > digits || !std::all_of(text.begin(), text.end(), IsDigit)) {
     return std::nullopt;
   }
   int value = 0;
@@ -176,14 +175,22 @@ struct LabelName {
 };
 
 constexpr LabelName kLabels[] = {
-    {"режиссер", Label::Director},          {"режиссеры", Label::Director},
-    {"режиссер-постановщик", Label::Director}, {"в ролях", Label::Actor},
-    {"в главной роли", Label::Actor},       {"в главных ролях", Label::Actor},
-    {"сценарий", Label::Writer},            {"автор сценария", Label::Writer},
-    {"авторы сценария", Label::Writer},     {"сценарист", Label::Writer},
-    {"ведущий", Label::Presenter},          {"ведущая", Label::Presenter},
-    {"ведущие", Label::Presenter},          {"год", Label::Year},
-    {"жанр", Label::Genre},                 {"страна", Label::Country},
+    {"режиссер", Label::Director},
+    {"режиссеры", Label::Director},
+    {"режиссер-постановщик", Label::Director},
+    {"в ролях", Label::Actor},
+    {"в главной роли", Label::Actor},
+    {"в главных ролях", Label::Actor},
+    {"сценарий", Label::Writer},
+    {"автор сценария", Label::Writer},
+    {"авторы сценария", Label::Writer},
+    {"сценарист", Label::Writer},
+    {"ведущий", Label::Presenter},
+    {"ведущая", Label::Presenter},
+    {"ведущие", Label::Presenter},
+    {"год", Label::Year},
+    {"жанр", Label::Genre},
+    {"страна", Label::Country},
 };
 
 std::vector<std::string>& Role(Credits& credits, Label label) {
@@ -276,7 +283,8 @@ Part ReadPart(View part) {
   for (const Text& word : {kEpisode, kEpisodeToo}) {
     if (folded.starts_with(word + U" ")) {
       const View title = Trim(part.substr(word.size()));
-      if (IsQuoted(title)) return {Part::SubTitle, 0, Encoded(Trim(title.substr(1, title.size() - 2)))};
+      if (IsQuoted(title))
+        return {Part::SubTitle, 0, Encoded(Trim(title.substr(1, title.size() - 2)))};
     }
   }
   static const Text kPremieres[] = {Pattern("премьера"), Pattern("премьера сезона"),
@@ -406,7 +414,8 @@ TitleParts ReadTitle(std::string_view title) {
       found = true;
     }
   }
-  if (text.size() > 4 && text[3] == ' ' && !MarkerCategory(Encoded(View(text).substr(0, 3))).empty()) {
+  if (text.size() > 4 && text[3] == ' ' &&
+      !MarkerCategory(Encoded(View(text).substr(0, 3))).empty()) {
     parts.marker = Encoded(View(text).substr(0, 3));
     text = Text(Trim(View(text).substr(4)));
   }

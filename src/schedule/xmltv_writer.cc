@@ -105,9 +105,8 @@ void WriteProgramme(XmlOut& out, const GuideProgramme& programme) {
   if (!programme.url.empty()) out.Text("url", programme.url, false);
   for (const std::string& country : programme.countries) out.Text("country", country);
   if (!programme.episode.empty()) {
-    for (const auto& [system, number] :
-         {std::pair{"xmltv_ns", programme.episode.XmltvNs()},
-          std::pair{"onscreen", programme.episode.Onscreen()}}) {
+    for (const auto& [system, number] : {std::pair{"xmltv_ns", programme.episode.XmltvNs()},
+                                         std::pair{"onscreen", programme.episode.Onscreen()}}) {
       out.Start("episode-num");
       out.Attribute("system", system);
       out.String(number);

@@ -59,8 +59,8 @@ TEST(AnnounceReaderTest, KeepsTheRatingTheVotesAndThePosterBesideTheTexts) {
        "<div id=rating><span class=votes>(1)</span>8.4</div><span class=other>gone</span>"
        "<p>C</p><div class=brief>B</div></div>",
        "", "(1)", "", "A\n8.4\nC"},
-      {"none of them", "<div><ul class=enum><li>A</li></ul><div class=brief>B</div></div>", "",
-       "", "", "A"},
+      {"none of them", "<div><ul class=enum><li>A</li></ul><div class=brief>B</div></div>", "", "",
+       "", "A"},
   };
   for (const auto& c : kCases) {
     Announce announce;

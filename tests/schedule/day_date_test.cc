@@ -77,8 +77,7 @@ TEST(DayDateTest, DaysFromTheStartOfARun) {
   for (const auto& c : kCases) {
     ScopedTimeZone zone(c.machine);
     const SiteZone sites = Zone(c.sites);
-    const std::int64_t base =
-        BaseTime(LocalTime(c.year, c.month, c.day, c.hour, c.minute), sites);
+    const std::int64_t base = BaseTime(LocalTime(c.year, c.month, c.day, c.hour, c.minute), sites);
     EXPECT_EQ(DayHeading(MakeDayDate(base, c.index, sites)), c.heading)
         << c.machine << " " << c.sites << " " << c.day << "." << c.month << " " << c.hour << ":"
         << c.minute;

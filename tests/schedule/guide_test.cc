@@ -77,7 +77,9 @@ TEST(ListingClockTest, PlacesAListingsTimesInOrderAcrossMidnightAndTheChangesOfT
     std::vector<int> times;  // minutes after midnight, as listed
     const char* placed;
   } kCases[] = {
-      {"a step back is the next day", {21, 5, "May", 2010}, {23 * 60, 60, 50},
+      {"a step back is the next day",
+       {21, 5, "May", 2010},
+       {23 * 60, 60, 50},
        "20100521230000 +0400 20100522010000 +0400 20100523005000 +0400"},
       {"the skipped hour, read with the offset before the change",
        {28, 3, "March", 2010},
@@ -143,9 +145,7 @@ TEST(GuideTest, ListingsThatRunPastMidnightOrRepeatAStart) {
   // The next day's page repeats the night's 2:00 programme (left out without a word) and
   // gives another one the start of 0:30 (left out with a warning).
   ChannelDay second{
-      "1",
-      {"", {At("0:30", "Other"), At("2:00", "Night show"), At("6:00", "Morning")}},
-      {}};
+      "1", {"", {At("0:30", "Other"), At("2:00", "Night show"), At("6:00", "Morning")}}, {}};
   ChannelEntry entry;
   collector.Write(friday, entry, first);
   collector.Write(saturday, entry, second);
@@ -165,8 +165,8 @@ TEST(GuideTest, ListingsThatRunPastMidnightOrRepeatAStart) {
 
 TEST(GuideTest, AStopIsNeverTakenAcrossADayWhosePageWasLostOrGaveNothing) {
   GuideCollector collector(Moscow(), {}, [](const std::string&) {});
-  const DayDate days[] = {{21, 5, "May", 2010}, {22, 5, "May", 2010}, {23, 5, "May", 2010},
-                          {24, 5, "May", 2010}};
+  const DayDate days[] = {
+      {21, 5, "May", 2010}, {22, 5, "May", 2010}, {23, 5, "May", 2010}, {24, 5, "May", 2010}};
   ChannelEntry entry;
   const auto listing = [](const char* channel, std::vector<Programme> programmes) {
     return ChannelDay{channel, {"", std::move(programmes)}, {}};
