@@ -13,7 +13,8 @@ import unittest
 import zoneinfo
 
 import harness
-from fault_server import FaultSites, Hold, Status, schedule_target, day
+from fault_server import (FaultSites, Hold, Status, day, firstch_day_target, hallmark_day_target,
+                          schedule_target, spti_day_target, universal_day_target)
 
 DTD = "/usr/share/xmltv/xmltv.dtd"
 GOOD_GUIDE = b"<?xml version=\"1.0\"?>\n<tv>a guide from before</tv>\n"
@@ -172,6 +173,25 @@ class GrabberTest(harness.Case):
             self.assertIn(b"NTV+ ", loud.stderr)
             self.assertIn(b"could not be loaded", loud.stderr)
         self.assertEqual(sorted(os.listdir(self.workdir)), ["bin", "home"])
+
+    def test_a_grab_reads_the_listings_of_the_day_after_its_last_for_the_stops(self):
+        with harness.SampleSites() as sites:
+            grab = self.grab(["--days", "1", "--offset", "1", "--quiet"], sites.urls)
+            log = sites.log()
+        self.assertEqual(grab.returncode, 0, grab.stderr)
+        moscow = datetime.datetime.now(zoneinfo.ZoneInfo(harness.ZONE)).date()
+        listings = {day: {line for line in log if line.startswith("operator /tv/lite.xl?") and
+                          line.endswith(schedule_target("1", day).split("&")[1])}
+                    for day in (moscow + datetime.timedelta(days=n) for n in range(3))}
+        self.assertEqual([len(found) for found in listings.values()], [0, 7, 7])
+        # Of the day after, the listings alone.
+        after = moscow + datetime.timedelta(days=2)
+        sites_after = {site + " " + target(after) for site, target in (
+            ("axnscifi", spti_day_target), ("syfy", universal_day_target),
+            ("hallmark", hallmark_day_target), ("firstch", firstch_day_target))}
+        self.assertEqual(sites_after & set(log), set())
+        stops = [p for p in re.findall(rb"<programme [^>]*>", grab.stdout) if b" stop=" not in p]
+        self.assertEqual(stops, [])
 
     def test_a_cancelled_grab_writes_nothing_on_stdout(self):
         with FaultSites() as sites:
