@@ -209,18 +209,22 @@ std::vector<std::string>& Role(Credits& credits, Label label) {
 // A sentence that opens with a label. False when the sentence has none; `whole` tells whether
 // the sentence said nothing but the label's facts.
 bool ReadLabelled(View sentence, TextFacts& facts, bool& whole) {
+  static const std::vector<std::pair<Text, Label>> labels = [] {
+    std::vector<std::pair<Text, Label>> patterns;
+    for (const LabelName& entry : kLabels) patterns.emplace_back(Pattern(entry.text), entry.label);
+    return patterns;
+  }();
   const Text folded = Fold(sentence);
-  for (const LabelName& entry : kLabels) {
-    const Text label = Pattern(entry.text);
+  for (const auto& [label, kind] : labels) {
     if (!folded.starts_with(label) || folded.size() <= label.size()) continue;
     const char32_t after = folded[label.size()];
-    const bool credit = entry.label <= Label::Presenter;
+    const bool credit = kind <= Label::Presenter;
     if (after != ':' && !(credit && after == ' ')) continue;
     View rest = sentence.substr(label.size());
     if (!rest.empty() && rest.front() == ':') rest.remove_prefix(1);
     rest = Trim(rest);
     whole = true;
-    switch (entry.label) {
+    switch (kind) {
       case Label::Year: {
         const View year = WithoutStop(rest);
         whole = year.size() == 4 && Number(year).has_value();
@@ -237,7 +241,7 @@ bool ReadLabelled(View sentence, TextFacts& facts, bool& whole) {
         break;
       default:
         for (std::string& name : Names(rest, whole)) {
-          AddName(Role(facts.credits, entry.label), std::move(name));
+          AddName(Role(facts.credits, kind), std::move(name));
         }
     }
     return true;
