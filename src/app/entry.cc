@@ -7,7 +7,6 @@
 #include <clocale>
 #include <csignal>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
 #include "app/cancel.h"
@@ -34,31 +33,26 @@ constexpr const char* kBanner =
     " [Announces (c) NTV+, Sony Pictures Television International, NBC Universal, "
     "Crown Media]\n";
 
-// The grabber's configuration file: the one named, or the default one, whose folder
-// (~/.xmltv) is made when it is missing, as XMLTV's grabbers do. None after a message.
-std::optional<std::string> GrabberConfigFile(const CommandLine& line, Console& console) {
-  if (line.configFile) return line.configFile;
-  std::string error;
-  const auto path = DefaultConfigFile(error);
-  if (!path) {
-    console.Message(error);
-    return std::nullopt;
-  }
-  std::error_code code;
-  std::filesystem::create_directories(std::filesystem::path(*path).parent_path(), code);
-  if (code) {
-    console.Message("cannot write " + *path + ": " + code.message());
-    return std::nullopt;
-  }
-  return path;
-}
-
-RunOptions OptionsOf(const CommandLine& line) {
+// The options of a run or a grab; none after a message when the grabber has no configuration
+// file (no home folder to put it in).
+std::optional<RunOptions> OptionsOf(const CommandLine& line, Console& console) {
   RunOptions options;
   options.htmlFile = line.htmlFile;
   if (!line.grabber) {
     options.xmltvFile = line.xmltvFile;
     return options;
+  }
+  if (line.configFile) {
+    options.configFile = *line.configFile;
+  } else {
+    std::string error;
+    const auto path = DefaultConfigFile(error);
+    if (!path) {
+      console.Message(error);
+      return std::nullopt;
+    }
+    options.configFile = *path;
+    options.makeConfigFolder = true;
   }
   options.scheduleNew = false;
   options.grabber = true;
@@ -93,16 +87,14 @@ std::unique_ptr<SharedPageCache> OpenCache(const CacheSettings& settings, Consol
 
 int Generate(const CommandLine& line, const Settings& settings, Console& console) {
   HostPoliteness hosts;
-  std::optional<std::string> configFile;
-  if (line.grabber && line.mode != CommandLine::Mode::ListChannels) {
-    configFile = GrabberConfigFile(line, console);
-    if (!configFile) return kExitBadSetup;
+  if (line.mode == CommandLine::Mode::ListChannels) {
+    return ListChannels(settings, *MakeLoader(settings.network, hosts, nullptr, false), console);
   }
-  if (line.mode == CommandLine::Mode::Configure || line.mode == CommandLine::Mode::ListChannels) {
+  std::optional<RunOptions> options = OptionsOf(line, console);
+  if (!options) return kExitBadSetup;
+  if (line.mode == CommandLine::Mode::Configure) {
     const auto loader = MakeLoader(settings.network, hosts, nullptr, false);
-    return line.mode == CommandLine::Mode::Configure
-               ? ConfigureGrabber(settings, *loader, *configFile, console)
-               : ListChannels(settings, *loader, console);
+    return ConfigureGrabber(settings, *loader, *options, console);
   }
   std::unique_ptr<SharedPageCache> cache;
   CacheSettings cacheSettings;
@@ -118,10 +110,8 @@ int Generate(const CommandLine& line, const Settings& settings, Console& console
   const auto makeLoader = [&] {
     return MakeLoader(settings.network, hosts, cache.get(), line.refresh);
   };
-  RunOptions options = OptionsOf(line);
-  if (configFile) options.configFile = *configFile;
-  options.jobs = line.jobs.value_or(settings.jobs);
-  const int status = GenerateSchedule(settings, *makeLoader(), makeLoader, options, console);
+  options->jobs = line.jobs.value_or(settings.jobs);
+  const int status = GenerateSchedule(settings, *makeLoader(), makeLoader, *options, console);
   constexpr std::int64_t kUnusedSeconds = 30 * 86400;
   if (cache && !ProcessCancel().requested()) cache->Prune(kUnusedSeconds, cacheSettings.maxBytes());
   return status;

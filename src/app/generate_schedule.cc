@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -64,10 +65,15 @@ std::string CheckConfigFile(const std::string& path, OutputRule rule) {
 }
 
 // Every file that the run will write, checked before any page is asked for: a mistyped folder
-// must not cost a whole run. The first problem found, or empty.
+// must not cost a whole run. The first problem found, or empty. Then the folder of the grabber's
+// default configuration is made when it is missing, as XMLTV's grabbers do.
 std::string CheckOutputs(const RunOptions& options, OutputRule configRule) {
-  if (std::string error = CheckConfigFile(options.configFile, configRule); !error.empty()) {
-    return error;
+  const std::string configFolder = FolderOf(options.configFile);
+  const bool folderToMake = options.makeConfigFolder && access(configFolder.c_str(), F_OK) != 0;
+  if (!folderToMake) {
+    if (std::string error = CheckConfigFile(options.configFile, configRule); !error.empty()) {
+      return error;
+    }
   }
   if (options.scheduleNew) {
     if (std::string error = CheckOutput(kScheduleFile, OutputRule::Own); !error.empty()) {
@@ -79,6 +85,11 @@ std::string CheckOutputs(const RunOptions& options, OutputRule configRule) {
     if (std::string error = CheckOutput(**path, OutputRule::Named); !error.empty()) {
       return "cannot write " + **path + ": " + error;
     }
+  }
+  if (folderToMake) {
+    std::error_code code;
+    std::filesystem::create_directories(configFolder, code);
+    if (code) return "cannot write " + options.configFile + ": " + code.message();
   }
   return {};
 }
@@ -336,9 +347,10 @@ int GenerateSchedule(const Settings& settings, PageLoader& loader,
   return FinalStatus(lost, progress.pages, options.grabber, programmes, console);
 }
 
-int ConfigureGrabber(const Settings& settings, PageLoader& loader, const std::string& configFile,
+int ConfigureGrabber(const Settings& settings, PageLoader& loader, const RunOptions& options,
                      Console& console) {
-  if (std::string error = CheckConfigFile(configFile, OutputRule::Named); !error.empty()) {
+  const std::string& configFile = options.configFile;
+  if (std::string error = CheckOutputs(options, OutputRule::Named); !error.empty()) {
     console.Message(error);
     return kExitBadSetup;
   }

@@ -13,6 +13,7 @@ namespace tvsched {
 // What a run writes, and where.
 struct RunOptions {
   std::string configFile = "channels.ini";
+  bool makeConfigFolder = false;         // the folder of the grabber's default configuration
   bool scheduleNew = true;               // write schedule.new in the working directory
   std::optional<std::string> xmltvFile;  // also write the guide as XMLTV there
   std::optional<std::string> htmlFile;   // also write the guide as a web page there
@@ -35,7 +36,7 @@ int GenerateSchedule(const Settings& settings, PageLoader& loader,
 
 // A grabber's --configure: reads the channel list and writes the configuration file as a run's
 // first save would, every offered channel on. Returns the exit status.
-int ConfigureGrabber(const Settings& settings, PageLoader& loader, const std::string& configFile,
+int ConfigureGrabber(const Settings& settings, PageLoader& loader, const RunOptions& options,
                      Console& console);
 
 // A grabber's --list-channels: the offered channels as an XMLTV document on standard output.

@@ -81,14 +81,17 @@ std::string FollowLinks(const std::string& path) {
 }
 
 std::string CheckOutput(const std::string& path, OutputRule rule) {
+  // A FIFO or a device is opened where the path leads, as the kernel follows it (the links
+  // of /proc, such as /dev/stdout's, lead to no path of their own).
+  if (rule == OutputRule::Named && IsStream(path)) {
+    return access(path.c_str(), W_OK) == 0 ? "" : std::strerror(errno);
+  }
   const std::string target = rule == OutputRule::Named ? FollowLinks(path) : path;
   struct stat info;
   if (lstat(target.c_str(), &info) == 0) {
     if (S_ISDIR(info.st_mode)) return std::strerror(EISDIR);
     if (S_ISLNK(info.st_mode)) {
       if (rule == OutputRule::Named) return std::strerror(ELOOP);
-    } else if (rule == OutputRule::Named && IsStreamMode(info.st_mode)) {
-      return access(target.c_str(), W_OK) == 0 ? "" : std::strerror(errno);
     } else if (!S_ISREG(info.st_mode)) {
       return rule == OutputRule::Own ? kNotRegular : kNotWritable;
     }
@@ -104,12 +107,11 @@ bool IsStream(const std::string& path) {
 }
 
 std::string WriteOutput(const std::string& path, std::string_view bytes, bool waitForReader) {
-  const std::string target = FollowLinks(path);
   struct stat info;
-  if (stat(target.c_str(), &info) == 0) {
+  if (stat(path.c_str(), &info) == 0) {
     if (IsStreamMode(info.st_mode)) {
       const int fd =
-          open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | (waitForReader ? 0 : O_NONBLOCK));
+          open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | (waitForReader ? 0 : O_NONBLOCK));
       if (fd < 0) return errno == ENXIO ? "nothing reads the FIFO" : std::strerror(errno);
       if (!waitForReader) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
       const bool written = WriteAll(fd, bytes);
@@ -120,7 +122,7 @@ std::string WriteOutput(const std::string& path, std::string_view bytes, bool wa
     if (S_ISDIR(info.st_mode)) return std::strerror(EISDIR);
     if (!S_ISREG(info.st_mode)) return kNotWritable;
   }
-  return WriteFileAtomically(target, bytes);
+  return WriteFileAtomically(FollowLinks(path), bytes);
 }
 
 InputRead ReadInput(const std::string& path, OutputRule rule, std::string& text,
