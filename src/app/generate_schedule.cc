@@ -150,7 +150,7 @@ std::optional<std::map<std::string, std::string>> ReadOfferedChannels(const Sett
   MarkOfferedChannels(list.channels, config.channels);
   std::map<std::string, std::string> names;
   for (const ChannelListing& listing : list.channels) {
-    if (!listing.name.empty()) names[ToNarrow(listing.id)] = listing.name;
+    if (!listing.name.empty()) names[ToNarrowWithoutControls(listing.id)] = listing.name;
   }
   return names;
 }

@@ -1,6 +1,5 @@
 #include "config/channels_ini.h"
 
-#include <algorithm>
 #include <climits>
 #include <string_view>
 #include <vector>
@@ -103,12 +102,12 @@ bool ScanChannel(std::string_view line, std::string& id, char& disabled, char& n
   return scan.Character(noAnnounces);
 }
 
-// An id that the loader reads back as itself: one word. Ids from the file always are; one from
-// the site may be anything, and is then left out of the file (it holds nothing of the user's).
+// An id that the loader reads back as itself: one word that does not open a comment. Ids from
+// the file always are; one from the site may be anything, and is then left out of the file (it
+// holds nothing of the user's).
 bool ReadsBackAsId(std::string_view id) {
-  return !id.empty() && std::none_of(id.begin(), id.end(), [](char c) {
-    return static_cast<unsigned char>(c) <= 0x20 || c == 0x7F;
-  });
+  return !id.empty() && id.front() != '#' && id.front() != ';' &&
+         id.find_first_of(std::string_view(" \t\n\v\f\r\0", 7)) == id.npos;
 }
 
 char StatusColumn(const ChannelEntry& entry, std::uint32_t flag, char mark) {
