@@ -7,12 +7,14 @@
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "app/cancel.h"
 #include "app/command_line.h"
 #include "app/console.h"
 #include "app/generate_schedule.h"
+#include "app/grabber_files.h"
 #include "app/settings.h"
 #include "app/shared_page_cache.h"
 #include "cache/cache_settings.h"
@@ -32,6 +34,25 @@ constexpr const char* kBanner =
     " [Announces (c) NTV+, Sony Pictures Television International, NBC Universal, "
     "Crown Media]\n";
 
+// The grabber's configuration file: the one named, or the default one, whose folder
+// (~/.xmltv) is made when it is missing, as XMLTV's grabbers do. None after a message.
+std::optional<std::string> GrabberConfigFile(const CommandLine& line, Console& console) {
+  if (line.configFile) return line.configFile;
+  std::string error;
+  const auto path = DefaultConfigFile(error);
+  if (!path) {
+    console.Message(error);
+    return std::nullopt;
+  }
+  std::error_code code;
+  std::filesystem::create_directories(std::filesystem::path(*path).parent_path(), code);
+  if (code) {
+    console.Message("cannot write " + *path + ": " + code.message());
+    return std::nullopt;
+  }
+  return path;
+}
+
 RunOptions OptionsOf(const CommandLine& line) {
   RunOptions options;
   options.htmlFile = line.htmlFile;
@@ -39,13 +60,11 @@ RunOptions OptionsOf(const CommandLine& line) {
     options.xmltvFile = line.xmltvFile;
     return options;
   }
-  options.configFile = line.configFile.value_or(DefaultConfigFile());
   options.scheduleNew = false;
   options.grabber = true;
   options.outputFile = line.outputFile;
   options.days = line.days;
   options.offset = line.offset;
-  options.quiet = line.quiet;
   return options;
 }
 
@@ -66,55 +85,53 @@ std::shared_ptr<PageLoader> MakeLoader(const NetworkSettings& network, HostPolit
 }
 
 // The run's page cache, or none (also after one warning, when it cannot be used).
-std::unique_ptr<SharedPageCache> OpenCache(const CommandLine& line, const CacheSettings& settings) {
-  const auto warn = [&line](const std::string& warning) {
-    Console(stderr, line.quiet).Warning(warning);
-  };
+std::unique_ptr<SharedPageCache> OpenCache(const CacheSettings& settings, Console& console) {
+  const auto warn = [&console](const std::string& warning) { console.Warning(warning); };
   auto opened = PageCache::Open(settings.directory, warn);
   return opened ? std::make_unique<SharedPageCache>(std::move(opened), settings.days) : nullptr;
 }
 
-int Generate(const CommandLine& line, const Settings& settings) {
+int Generate(const CommandLine& line, const Settings& settings, Console& console) {
   HostPoliteness hosts;
-  if (line.mode == CommandLine::Mode::Configure) {
+  std::optional<std::string> configFile;
+  if (line.grabber && line.mode != CommandLine::Mode::ListChannels) {
+    configFile = GrabberConfigFile(line, console);
+    if (!configFile) return kExitBadSetup;
+  }
+  if (line.mode == CommandLine::Mode::Configure || line.mode == CommandLine::Mode::ListChannels) {
     const auto loader = MakeLoader(settings.network, hosts, nullptr, false);
-    return ConfigureGrabber(settings, *loader, line.configFile.value_or(DefaultConfigFile()));
+    return line.mode == CommandLine::Mode::Configure
+               ? ConfigureGrabber(settings, *loader, *configFile, console)
+               : ListChannels(settings, *loader, console);
   }
   std::unique_ptr<SharedPageCache> cache;
   CacheSettings cacheSettings;
   if (!line.noCache) {
     std::string error;
     if (!LoadCacheSettings(cacheSettings, error)) {
-      Console().Message(error);
+      console.Message(error);
       return kExitBadSetup;
     }
-    cache = OpenCache(line, cacheSettings);
+    cache = OpenCache(cacheSettings, console);
   }
   // Each job reads with a loader of its own; the hosts' politeness and the cache are shared.
   const auto makeLoader = [&] {
     return MakeLoader(settings.network, hosts, cache.get(), line.refresh);
   };
   RunOptions options = OptionsOf(line);
+  if (configFile) options.configFile = *configFile;
   options.jobs = line.jobs.value_or(settings.jobs);
-  const int status = GenerateSchedule(settings, *makeLoader(), makeLoader, options);
+  const int status = GenerateSchedule(settings, *makeLoader(), makeLoader, options, console);
   constexpr std::int64_t kUnusedSeconds = 30 * 86400;
   if (cache && !ProcessCancel().requested()) cache->Prune(kUnusedSeconds, cacheSettings.maxBytes());
   return status;
 }
 
-int RunMode(const CommandLine& line) {
+int Dump(const CommandLine& line, Console& console) {
   std::string error;
-  if (line.mode == CommandLine::Mode::Run || line.mode == CommandLine::Mode::Configure) {
-    const auto settings = LoadSettings(error);
-    if (!settings) {
-      Console().Message(error);
-      return kExitBadSetup;
-    }
-    return Generate(line, *settings);
-  }
   const auto network = LoadNetworkSettings(error);
   if (!network) {
-    Console().Message(error);
+    console.Message(error);
     return kExitBadSetup;
   }
   HostPoliteness hosts;
@@ -122,12 +139,22 @@ int RunMode(const CommandLine& line) {
   const std::string& url = line.words[0];
   const LoadResult page =
       PageDump(*loader, url, line.words.size() > 1 ? line.words[1].c_str() : nullptr, stdout);
-  if (page.outcome == LoadOutcome::Loaded || page.outcome == LoadOutcome::Cancelled) {
-    return kExitOk;
-  }
+  if (page.outcome == LoadOutcome::Loaded) return kExitOk;
+  if (page.outcome == LoadOutcome::Cancelled) return CanceledStatus();
   std::fflush(stdout);
-  Console().Message("cannot load " + EncodeUrl(url) + ": " + page.reason);
+  console.Message("cannot load " + EncodeUrl(url) + ": " + page.reason);
   return kExitPagesLost;
+}
+
+int RunMode(const CommandLine& line, Console& console) {
+  if (line.mode == CommandLine::Mode::Dump) return Dump(line, console);
+  std::string error;
+  const auto settings = LoadSettings(error);
+  if (!settings) {
+    console.Message(error);
+    return kExitBadSetup;
+  }
+  return Generate(line, *settings, console);
 }
 
 // A program started with standard input, output or error closed would give that number to the
@@ -142,6 +169,11 @@ void HoldConsoleDescriptors() {
       close(opened);
     }
   }
+}
+
+Console::Level LevelOf(const CommandLine& line) {
+  if (!line.quiet) return Console::Level::Normal;
+  return line.grabber ? Console::Level::ErrorsOnly : Console::Level::NoProgress;
 }
 
 }  // namespace
@@ -160,30 +192,27 @@ int RunProgram(int argc, char** argv) {
     return kExitBadSetup;
   }
   if (line->grabber) InstallCancelHandler(true);
-  if (line->mode == CommandLine::Mode::Help) {
-    std::fputs(UsageText().c_str(), stdout);
-    return kExitOk;
+  switch (line->mode) {
+    case CommandLine::Mode::Help:
+      std::fputs(UsageText(line->grabber).c_str(), stdout);
+      return kExitOk;
+    case CommandLine::Mode::Version:
+      std::puts(VersionText().c_str());
+      return kExitOk;
+    case CommandLine::Mode::Description:
+      std::puts(DescriptionText().c_str());
+      return kExitOk;
+    case CommandLine::Mode::Capabilities:
+      std::puts("baseline\nmanualconfig");
+      return kExitOk;
+    default:
+      break;
   }
-  if (line->mode == CommandLine::Mode::Version) {
-    std::puts(VersionText().c_str());
-    return kExitOk;
-  }
-  if (line->mode == CommandLine::Mode::Description) {
-    std::puts(DescriptionText().c_str());
-    return kExitOk;
-  }
-  if (line->mode == CommandLine::Mode::Capabilities) {
-    std::puts("baseline\nmanualconfig");
-    return kExitOk;
-  }
+  // A grabber's standard output holds nothing but its document.
+  Console console(line->grabber ? stderr : stdout, LevelOf(*line));
   try {
-    // A grabber's standard output holds nothing but its document.
-    if (!line->grabber) {
-      std::puts(kBanner);
-    } else if (!line->quiet) {
-      std::fprintf(stderr, "%s\n", kBanner);
-    }
-    const int status = RunMode(*line);
+    if (!line->quiet) std::fprintf(line->grabber ? stderr : stdout, "%s\n", kBanner);
+    const int status = RunMode(*line, console);
     std::fflush(stdout);
     return status;
   } catch (const ScheduleWriteError& failure) {

@@ -34,7 +34,7 @@ void MarkOfferedChannels(const std::vector<ChannelListing>& listings, ChannelTab
   for (const ChannelListing& listing : listings) {
     ChannelEntry& entry = table.EntryFor(ToNarrow(listing.id));
     entry.flags |= OnSite;
-    if (!listing.name.empty()) entry.name = ToNarrow(listing.name);
+    if (!listing.name.empty()) entry.name = ToNarrowWithoutControls(listing.name);
   }
 }
 

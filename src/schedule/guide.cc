@@ -105,6 +105,8 @@ bool ValidChannelId(std::string_view id) {
   });
 }
 
+std::string XmltvChannelId(const std::string& id) { return id + ".ntvplus.ru"; }
+
 std::size_t Guide::programmeCount() const {
   std::size_t count = 0;
   for (const GuideChannel& channel : channels) count += channel.programmes.size();
@@ -174,7 +176,7 @@ Guide GuideCollector::Build() const {
     }
     GuideChannel channel;
     channel.id = id;
-    channel.xmltvId = id + ".ntvplus.ru";
+    channel.xmltvId = XmltvChannelId(id);
     const auto name = names_.find(id);
     channel.name =
         name != names_.end() && !OneLine(name->second).empty() ? OneLine(name->second) : id;
