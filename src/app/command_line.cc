@@ -4,6 +4,7 @@
 
 #include "app/settings.h"
 #include "config/channel_config.h"
+#include "util/wrapped.h"
 
 namespace tvsched {
 
@@ -105,36 +106,6 @@ std::optional<int> Count(const std::string& text, const Option& option, std::str
           (option.most < 9999 ? " to " + std::to_string(option.most) : " on") + ", not \"" + text +
           "\"";
   return std::nullopt;
-}
-
-// Words wrapped to lines of at most `width` columns (UTF-8 letters count as one), the first
-// line after `first`, the others indented to the same column.
-std::string Wrapped(std::string_view first, std::string_view text, std::size_t width = 79) {
-  const auto columns = [](std::string_view s) {
-    std::size_t n = 0;
-    for (char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    return n;
-  };
-  const std::size_t indent = columns(first);
-  std::string out(first);
-  std::size_t used = indent;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    std::size_t end = text.find(' ', pos);
-    if (end == std::string_view::npos) end = text.size();
-    const std::string_view word = text.substr(pos, end - pos);
-    if (used > indent && used + 1 + columns(word) > width) {
-      out += "\n" + std::string(indent, ' ');
-      used = indent;
-    } else if (used > indent) {
-      out += ' ';
-      ++used;
-    }
-    out += word;
-    used += columns(word);
-    pos = end + 1;
-  }
-  return out + "\n";
 }
 
 std::string OptionLines(Where where) {
@@ -267,23 +238,8 @@ Files (in the working directory):
 Both are CP1251 text; on a UTF-8 terminal: iconv -f CP1251 schedule.new
 
 Settings (environment variables):
-  TVSCHED_OPERATOR_URL      the operator's site (http://www.ntvplus.ru)
-  TVSCHED_AXNSCIFI_URL, TVSCHED_SET_URL, TVSCHED_SYFY_URL,
-  TVSCHED_UNIVERSAL_URL, TVSCHED_HALLMARK_URL, TVSCHED_FIRSTCH_URL
-                            the channel sites
-  TVSCHED_CONNECT_TIMEOUT   seconds to wait for a connection (30)
-  TVSCHED_STALL_TIMEOUT     seconds without a byte before a transfer ends (60)
-  TVSCHED_TRANSFER_TIMEOUT  seconds one transfer may take (300)
-  TVSCHED_PAGE_TIMEOUT      seconds one page may take over all its tries (300)
-  TVSCHED_RETRY_PAUSE       seconds before a page's second try, doubled for each
-                            further one up to 30; 0 for none (0.5)
-  TVSCHED_SITE_TZ           the zone of the sites' times (Europe/Moscow)
-  TVSCHED_JOBS              pages of each site read at a time, 1 to 16 (4)
-  TVSCHED_CACHE_DIR         where the page cache is ($XDG_CACHE_HOME/tvsched, or
-                            ~/.cache/tvsched)
-  TVSCHED_CACHE_DAYS        days a stored announce page is used unasked (7)
-  TVSCHED_CACHE_MB          megabytes the stored pages may take (200)
-  http_proxy, https_proxy, no_proxy
+)" + SettingsText() +
+          R"(  http_proxy, https_proxy, no_proxy
                             proxies; localhost is always reached directly
 
 Exit statuses:

@@ -16,7 +16,6 @@
 #include "app/grabber_files.h"
 #include "app/settings.h"
 #include "app/shared_page_cache.h"
-#include "cache/cache_settings.h"
 #include "cache/page_cache.h"
 #include "page/curl_http_client.h"
 #include "page/page_dump.h"
@@ -97,15 +96,7 @@ int Generate(const CommandLine& line, const Settings& settings, Console& console
     return ConfigureGrabber(settings, *loader, *options, console);
   }
   std::unique_ptr<SharedPageCache> cache;
-  CacheSettings cacheSettings;
-  if (!line.noCache) {
-    std::string error;
-    if (!LoadCacheSettings(cacheSettings, error)) {
-      console.Message(error);
-      return kExitBadSetup;
-    }
-    cache = OpenCache(cacheSettings, console);
-  }
+  if (!line.noCache) cache = OpenCache(settings.cache, console);
   // Each job reads with a loader of its own; the hosts' politeness and the cache are shared.
   const auto makeLoader = [&] {
     return MakeLoader(settings.network, hosts, cache.get(), line.refresh);
@@ -113,7 +104,9 @@ int Generate(const CommandLine& line, const Settings& settings, Console& console
   options->jobs = line.jobs.value_or(settings.jobs);
   const int status = GenerateSchedule(settings, *makeLoader(), makeLoader, *options, console);
   constexpr std::int64_t kUnusedSeconds = 30 * 86400;
-  if (cache && !ProcessCancel().requested()) cache->Prune(kUnusedSeconds, cacheSettings.maxBytes());
+  if (cache && !ProcessCancel().requested()) {
+    cache->Prune(kUnusedSeconds, settings.cache.maxBytes());
+  }
   return status;
 }
 
