@@ -4,6 +4,7 @@
 
 #include "app/settings.h"
 #include "config/channel_config.h"
+#include "util/roff.h"
 #include "util/wrapped.h"
 
 namespace tvsched {
@@ -17,13 +18,15 @@ namespace {
 enum class Where { Both, Run, Grabber };
 
 // One option: its names, its value ("N", "FILE", or none), where it is taken, what --help says
-// of it and, for a grabber's option, where a run takes that setting from instead.
+// of it, what the man page says of it (when more than --help), for a grabber's option where a
+// run takes that setting from instead, how it is kept, and the range of a number.
 struct Option {
   std::string_view name;
   std::string_view shortName;
   std::string_view value;
   Where where;
   std::string_view help;
+  std::string_view man;
   std::string_view inARun;
   void (*apply)(CommandLine& line, const std::string& value, int number);
   int least = 0;
@@ -33,45 +36,71 @@ struct Option {
 using Mode = CommandLine::Mode;
 
 constexpr Option kOptions[] = {
-    {"--help", "-h", "", Where::Both, "this text", "",
+    {"--help", "-h", "", Where::Both, "this text",
+     "Print the usage, the options, the settings and the exit statuses, and exit.", "",
      [](CommandLine& l, const std::string&, int) { l.mode = Mode::Help; }},
-    {"--version", "", "", Where::Both, "the version", "",
+    {"--version", "", "", Where::Both, "the version",
+     "Print the version (tvsched " TVSCHED_VERSION ") and exit.", "",
      [](CommandLine& l, const std::string&, int) { l.mode = Mode::Version; }},
     {"--quiet", "-q", "", Where::Both,
      "no banner and no progress line; warnings and errors still go to stderr (a grab's: only "
      "errors)",
+     "In a run: no banner and no progress line; warnings and errors still go to stderr. In a "
+     "grab: only errors on stderr (no banner, no progress line, no warnings).",
      "", [](CommandLine& l, const std::string&, int) { l.quiet = true; }},
-    {"--xmltv", "", "FILE", Where::Run, "also write the guide as XMLTV to FILE", "",
+    {"--xmltv", "", "FILE", Where::Run, "also write the guide as XMLTV to FILE",
+     "In a run, also write the guide as XMLTV to FILE. Not for a page dump or a grab.", "",
      [](CommandLine& l, const std::string& v, int) { l.xmltvFile = v; }},
-    {"--html", "", "FILE", Where::Both, "also write the guide as a web page to FILE", "",
+    {"--html", "", "FILE", Where::Both, "also write the guide as a web page to FILE",
+     "In a run or a grab, also write the guide as a web page to FILE. Not for a page dump.", "",
      [](CommandLine& l, const std::string& v, int) { l.htmlFile = v; }},
-    {"--jobs", "", "N", Where::Both, "read N pages of each site at a time (TVSCHED_JOBS, 4)", "",
-     [](CommandLine& l, const std::string&, int n) { l.jobs = n; }, 1, kMaxJobs},
-    {"--no-cache", "", "", Where::Both, "without the page cache", "",
+    {"--jobs", "", "N", Where::Both, "read N pages of each site at a time (TVSCHED_JOBS, 4)",
+     "Read N pages of each site at a time, 1 to 16 (default TVSCHED_JOBS or 4). The files and "
+     "the progress line are those of a run that reads one page at a time; --jobs 1 is that run, "
+     "request for request.",
+     "", [](CommandLine& l, const std::string&, int n) { l.jobs = n; }, 1, kMaxJobs},
+    {"--no-cache", "", "", Where::Both, "without the page cache", "Run without the page cache.", "",
      [](CommandLine& l, const std::string&, int) { l.noCache = true; }},
-    {"--refresh", "", "", Where::Both, "ask the sites for every page anew, and keep what comes", "",
+    {"--refresh", "", "", Where::Both, "ask the sites for every page anew, and keep what comes",
+     "Ask the sites for every page anew, and keep what comes in the page cache.", "",
      [](CommandLine& l, const std::string&, int) { l.refresh = true; }},
-    {"--description", "", "", Where::Grabber, "the grabber's description, in one line", "",
-     [](CommandLine& l, const std::string&, int) { l.mode = Mode::Description; }},
-    {"--capabilities", "", "", Where::Grabber, "what the grabber can do, for XMLTV's tools", "",
+    {"--description", "", "", Where::Grabber, "the grabber's description, in one line",
+     "Print the grabber's one-line description, by which programs such as tvheadend list it, "
+     "and exit.",
+     "", [](CommandLine& l, const std::string&, int) { l.mode = Mode::Description; }},
+    {"--capabilities", "", "", Where::Grabber, "what the grabber can do, for XMLTV's tools",
+     "Print the grabber's capabilities, baseline and manualconfig, one a line, and exit.", "",
      [](CommandLine& l, const std::string&, int) { l.mode = Mode::Capabilities; }},
     {"--configure", "", "", Where::Grabber,
      "write the configuration file, every offered channel on (switches already made stay)",
+     "Read the operator's channel list and write the configuration file with every offered "
+     "channel on, as a run's first save would; channels already switched off stay off. Edit the "
+     "file afterwards to switch channels or their announces off, or to set the days.",
      "a run writes channels.ini itself, on every run",
      [](CommandLine& l, const std::string&, int) { l.mode = Mode::Configure; }},
     {"--list-channels", "", "", Where::Grabber, "print the offered channels as an XMLTV document",
+     "Print the channels the operator offers as an XMLTV document (their channel elements), and "
+     "exit.",
      "a run lists them in channels.ini",
      [](CommandLine& l, const std::string&, int) { l.mode = Mode::ListChannels; }},
     {"--config-file", "", "FILE", Where::Grabber,
      "the configuration, in the form of channels.ini (~/.xmltv/tv_grab_ru_tvsched.conf)",
+     "The grabber's configuration, in the form of channels.ini (default "
+     "~/.xmltv/tv_grab_ru_tvsched.conf, whose folder is made when it is missing). A link is "
+     "followed; a FIFO or /dev/null is read as it is, and not rewritten by a grab. A folder or a "
+     "file that cannot be read is one message, status 2.",
      "a run reads channels.ini in the working directory",
      [](CommandLine& l, const std::string& v, int) { l.configFile = v; }},
     {"--days", "", "N", Where::Grabber, "grab N days (the configuration's days)",
+     "Grab N days (1 to 366) instead of the configuration file's days; the file keeps its own.",
      "a run reads its days from channels.ini",
      [](CommandLine& l, const std::string&, int n) { l.days = n; }, 1, kMaxDays},
-    {"--offset", "", "N", Where::Grabber, "start N days after today (0)", "a run starts with today",
+    {"--offset", "", "N", Where::Grabber, "start N days after today (0)",
+     "Start N days after today (from 0 on; default 0, today).", "a run starts with today",
      [](CommandLine& l, const std::string&, int n) { l.offset = n; }, 0, 9999},
     {"--output", "", "FILE", Where::Grabber, "write the document to FILE (standard output)",
+     "Write the document to FILE (replaced in one piece when the grab has finished) instead of "
+     "standard output.",
      "a run writes schedule.new, and the guide with --xmltv FILE",
      [](CommandLine& l, const std::string& v, int) { l.outputFile = v; }},
 };
@@ -192,6 +221,23 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
     return std::nullopt;
   }
   return line;
+}
+
+std::string OptionsManText() {
+  std::string text;
+  for (const Option& option : kOptions) {
+    text += ".TP\n";
+    if (!option.value.empty()) {
+      text += ".BI " + RoffText(option.name) + " \" " + std::string(option.value) + "\"\n";
+    } else if (!option.shortName.empty()) {
+      text += ".BR " + RoffText(option.shortName) + " \", \" " + RoffText(option.name) + "\n";
+    } else {
+      text += ".B " + RoffText(option.name) + "\n";
+    }
+    text += RoffText(option.man) + "\n";
+    if (option.where == Where::Grabber) text += "Only as " + std::string(kGrabberName) + ".\n";
+  }
+  return text;
 }
 
 std::string DescriptionText() {

@@ -36,6 +36,9 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
 // The text of --help: for a run under the name tvsched, for a grab under the grabber's.
 std::string UsageText(bool grabber);
 
+// The options as the man page lists them (roff).
+std::string OptionsManText();
+
 // "tvsched 1.0.0"
 std::string VersionText();
 // "1.0.0"

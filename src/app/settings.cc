@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "cache/page_cache.h"
+#include "util/roff.h"
 #include "util/whole_number.h"
 #include "util/wrapped.h"
 
@@ -212,6 +213,17 @@ std::optional<NetworkSettings> LoadNetworkSettings(std::string& error) {
           settings, [](const Setting& s) { return s.network; }, error))
     return std::nullopt;
   return settings.network;
+}
+
+std::string SettingsManText() {
+  std::string text;
+  for (const Setting& setting : kSettings) {
+    std::string help = setting.help;
+    help[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(help[0])));
+    if (setting.fallback) help += std::string(" (default ") + setting.fallback + ")";
+    text += ".TP\n.B " + RoffText(setting.variable) + "\n" + RoffText(help) + ".\n";
+  }
+  return text;
 }
 
 std::string SettingsText() {

@@ -53,6 +53,9 @@ std::optional<NetworkSettings> LoadNetworkSettings(std::string& error);
 // The settings as --help lists them: each variable, what it sets and its default.
 std::string SettingsText();
 
+// The settings as the man page lists them (roff).
+std::string SettingsManText();
+
 // A base address: "http://" or "https://", a host and an optional port; one trailing "/" is
 // dropped. None when the value is anything else.
 std::optional<std::string> BaseAddress(const std::string& value);

@@ -15,7 +15,8 @@ import harness
 
 BUILD_DIR = os.path.dirname(os.path.abspath(harness.TVSCHED))
 PREFIX = "/usr/local"
-DOC = os.path.join(harness.REPO, "doc", "tvsched.1")
+# The man page as the build makes it from doc/tvsched.1.in.
+DOC = os.path.join(os.path.dirname(harness.TVSCHED), "tvsched.1")
 
 
 def stripped_copy(program, directory):
@@ -33,7 +34,7 @@ def section_names(program):
 
 def assertManPage(test, page):
     """A man page gzipped as Debian has them (best compression, no name or time in the header)
-    whose text is doc/tvsched.1."""
+    whose text is the page the build made."""
     with open(page, "rb") as f:
         data = f.read()
     # Header: magic, method, flags (no name), 4 bytes of time (none), 2 = best compression.
