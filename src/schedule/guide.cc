@@ -50,6 +50,8 @@ bool ValidChannelId(std::string_view id) {
   });
 }
 
+std::string XmltvChannelId(const std::string& id) { return id + ".ntvplus.ru"; }
+
 std::size_t Guide::programmeCount() const {
   std::size_t count = 0;
   for (const GuideChannel& channel : channels) count += channel.programmes.size();
@@ -125,7 +127,7 @@ Guide GuideCollector::Build() const {
     }
     GuideChannel channel;
     channel.id = id;
-    channel.xmltvId = id + ".ntvplus.ru";
+    channel.xmltvId = XmltvChannelId(id);
     channel.name = ChannelName(id);
 
     // In time order; of two at one moment, the first listed.

@@ -84,4 +84,7 @@ std::optional<int> ClockMinutes(std::string_view text);
 // Whether `id` can name an XMLTV channel: letters, digits and "-" only, not empty.
 bool ValidChannelId(std::string_view id);
 
+// "ID.ntvplus.ru": the XMLTV id of the operator's channel ID.
+std::string XmltvChannelId(const std::string& id);
+
 }  // namespace tvsched

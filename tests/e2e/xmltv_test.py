@@ -77,7 +77,7 @@ class XmltvTest(harness.Case):
                         running.wait_for(lambda out: b"\nCanceled\n" in out)
                         hold.released.set()
                         status, _, _ = running.finish()
-                        self.assertEqual(status, 0)
+                        self.assertEqual(status, 130)
                     else:
                         result = harness.run(workdir, harness.environment(sites.urls),
                                              ["--xmltv", "guide.xml"])
@@ -146,7 +146,8 @@ class GrabberTest(harness.Case):
             unknown = self.grab(["--days", "1", "--no-such-option"], sites.urls)
             self.assertEqual((unknown.returncode, unknown.stdout), (2, b""))
             self.assertEqual(unknown.stderr,
-                             b'tvsched: unknown option "--no-such-option" (see tvsched --help)\n')
+                             b'tvsched: unknown option "--no-such-option" '
+                             b'(see tv_grab_ru_tvsched --help)\n')
 
             configure = self.grab(["--configure"], sites.urls)
             self.assertEqual((configure.returncode, configure.stdout), (0, b""))
