@@ -86,6 +86,10 @@ TEST(ListingClockTest, PlacesAListingsTimesInOrderAcrossMidnightAndTheChangesOfT
        {90, 120, 150, 180, 240},
        "20100328013000 +0300 20100328030000 +0400 20100328033000 +0400 20100328030000 +0400 "
        "20100328040000 +0400"},
+      {"the last time Moscow's clocks went forward, for good",
+       {27, 3, "March", 2011},
+       {90, 150, 200},
+       "20110327013000 +0300 20110327033000 +0400 20110327032000 +0400"},
       {"a step back inside the repeated hour is its second pass, and so is what follows",
        {31, 10, "October", 2010},
        {90, 160, 140, 170, 210},
