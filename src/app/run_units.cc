@@ -27,7 +27,7 @@ void ReadOperatorAnnounces(PageLoader& loader, const CancelSignal& cancel,
     // The page stands for this programme: its channel, day, time and title.
     const std::string context = day.channelId + "\n" + DayHeading(date) + "\n" +
                                 programmes[i].time + "\n" + programmes[i].title;
-    day.announces.push_back({i, ReadAnnounce(loader, *address, context)});
+    day.announces.push_back({i, ReadAnnounce(loader, *address, context), *address});
     events({});
   }
   SettleAnnounces(day, &cuts);
@@ -56,6 +56,14 @@ std::vector<RunUnit> PlanRun(ChannelConfig& config, std::int32_t days) {
     for (const ChannelSite* site : ChannelSitesToRead(config.channels)) {
       units.push_back({day, site->channelId, site, false});
     }
+  }
+  return units;
+}
+
+std::vector<RunUnit> PlanFollowingDay(const ChannelConfig& config, std::int32_t day) {
+  std::vector<RunUnit> units;
+  for (const auto& [id, entry] : config.channels) {
+    if (entry.Has(OnSite) && !entry.Has(Disabled)) units.push_back({day, id, nullptr, false, true});
   }
   return units;
 }

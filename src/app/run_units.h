@@ -22,6 +22,7 @@ struct RunUnit {
   std::string channelId;
   const ChannelSite* site = nullptr;  // none for a channel's day from the operator's site
   bool announces = false;             // whether the operator's announces are read
+  bool stopsOnly = false;  // the listing of the day after the last, read for the guide's stops
 };
 
 // What happened while a unit was read, for the run to show in the units' order.
@@ -52,6 +53,9 @@ std::vector<RunUnit> PlanRun(ChannelConfig& config, std::int32_t days);
 
 // The line that tells of a long wait before a try.
 std::string WaitLine(const WaitNotice& notice);
+// The units of the day after a run's last: each enabled channel's listing alone, whose first
+// programmes give the last ones of the run their stops.
+std::vector<RunUnit> PlanFollowingDay(const ChannelConfig& config, std::int32_t day);
 
 // Reads one unit with `loader`, telling `events` of each page read; the loader's losses the
 // caller reports there too.
