@@ -126,15 +126,6 @@ HostPoliteness::Clock::time_point HostPoliteness::HeldUntil(const std::string& h
   return hosts_[host].heldUntil;
 }
 
-void HostPoliteness::HoldBack(const std::string& host, Clock::time_point until) {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    Host& state = hosts_[host];
-    if (until > state.heldUntil) state.heldUntil = until;
-  }
-  changed_.notify_all();
-}
-
 std::pair<std::string, std::string> HostPoliteness::LastFailure(const std::string& host) {
   std::lock_guard<std::mutex> lock(mutex_);
   const Host& state = hosts_[host];

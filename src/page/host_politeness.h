@@ -65,7 +65,6 @@ class HostPoliteness {
 
   // No try to the host starts before this.
   Clock::time_point HeldUntil(const std::string& host);
-  void HoldBack(const std::string& host, Clock::time_point until);
   // The last failed try of the host: its page and why.
   std::pair<std::string, std::string> LastFailure(const std::string& host);
   std::string DownReason(const std::string& host);

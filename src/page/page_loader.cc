@@ -181,8 +181,8 @@ LoadResult PageLoader::Download(const std::string& url, const std::string& key, 
     // a Retry-After also holds the host back when this page gets no further try.
     const Clock::time_point now = Clock::now();
     Clock::time_point holdUntil{};
-    bool again = end != TryEnd::Answered && end != TryEnd::Cancelled && WorthAnotherTry(last) &&
-                 turn.what == HostPoliteness::Turn::Try && made < policy_.maxTries &&
+    bool again = WorthAnotherTry(last) && turn.what == HostPoliteness::Turn::Try &&
+                 made < policy_.maxTries &&
                  unreachable < HostPoliteness::kUnreachableBeforeSingleTries && now < deadline;
     if (last.retryAfter && !last.ok()) {
       if (*last.retryAfter > RetryPolicy::kMaxRetryAfter) {
