@@ -13,20 +13,27 @@ namespace {
 constexpr const char* kSchedulePath = "/tv/lite.xl";
 
 // The operator announces of one channel-day's programmes, until a cancel.
-void ReadOperatorAnnounces(PageLoader& loader, const CancelSignal& cancel,
+void ReadOperatorAnnounces(PageSource& pages, const CancelSignal& cancel,
                            const std::string& baseUrl, const DayDate& date, const RunEvents& events,
                            RunUnitResult& result) {
   ChannelDay& day = result.channelDay;
   const std::vector<Programme>& programmes = day.schedule.programmes;
+  // Every announce page is known now: the source may load them while they are read.
+  std::vector<std::optional<PageRequest>> requests(programmes.size());
   for (std::size_t i = 0; i < programmes.size(); ++i) {
-    if (cancel.requested()) break;
     if (programmes[i].link.empty()) continue;
     const auto address = SiteAddress(baseUrl, ToNarrow(programmes[i].link));
     if (!address) continue;
     // The page stands for this programme: its channel, day, time and title.
-    const std::string context = day.channelId + "\n" + DayHeading(date) + "\n" +
-                                programmes[i].time + "\n" + programmes[i].title;
-    day.announces.push_back({i, ReadAnnounce(loader, *address, context)});
+    requests[i] = PageRequest{*address, CodePage::Utf8, true,
+                              day.channelId + "\n" + DayHeading(date) + "\n" + programmes[i].time +
+                                  "\n" + programmes[i].title};
+    pages.Expect(*requests[i]);
+  }
+  for (std::size_t i = 0; i < programmes.size(); ++i) {
+    if (cancel.requested()) break;
+    if (!requests[i]) continue;
+    day.announces.push_back({i, ReadAnnounce(pages, *requests[i])});
     events({});
   }
   SettleAnnounces(day);
@@ -50,22 +57,22 @@ std::vector<RunUnit> PlanRun(ChannelConfig& config, std::int32_t days) {
 }
 
 void ReadRunUnit(const RunUnit& unit, const DayDate& date, const Settings& settings,
-                 PageLoader& loader, const CancelSignal& cancel, const RunEvents& events,
+                 PageSource& pages, const CancelSignal& cancel, const RunEvents& events,
                  RunUnitResult& result) {
   if (unit.site) {
-    SiteReading reading{loader, cancel, [&] { events({}); }};
+    SiteReading reading{pages, cancel, [&] { events({}); }};
     result.siteDay = ReadChannelSiteDay(*unit.site, reading, settings, date, result.flags);
     return;
   }
   const std::string url = settings.operatorUrl + kSchedulePath + "?channel=" + unit.channelId +
                           "&day=" + OperatorDateText(date);
-  result.channelDay = {unit.channelId, ReadDaySchedule(loader, url), {}};
+  result.channelDay = {unit.channelId, ReadDaySchedule(pages, url), {}};
   events({});
   ChannelEntry settled;
   SettleProgrammes(result.channelDay.schedule, settled);
   result.flags |= settled.flags;
   if (unit.announces)
-    ReadOperatorAnnounces(loader, cancel, settings.operatorUrl, date, events, result);
+    ReadOperatorAnnounces(pages, cancel, settings.operatorUrl, date, events, result);
 }
 
 }  // namespace tvsched

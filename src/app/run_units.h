@@ -43,10 +43,10 @@ struct RunUnitResult {
 // channel sites.
 std::vector<RunUnit> PlanRun(ChannelConfig& config, std::int32_t days);
 
-// Reads one unit with `loader`, telling `events` of each page read; the loader's losses the
+// Reads one unit from `pages`, telling `events` of each page read; the pages' losses the
 // caller reports there too.
 void ReadRunUnit(const RunUnit& unit, const DayDate& date, const Settings& settings,
-                 PageLoader& loader, const CancelSignal& cancel, const RunEvents& events,
+                 PageSource& pages, const CancelSignal& cancel, const RunEvents& events,
                  RunUnitResult& result);
 
 }  // namespace tvsched

@@ -8,11 +8,12 @@ std::optional<StoredPage> SharedPageCache::Find(const std::string& url) {
   if (!page) return std::nullopt;
   StoredPage stored{std::move(page->body),    std::move(page->contentType),
                     std::move(page->etag),    std::move(page->lastModified),
-                    std::move(page->context), cache_->FreshEnough(*page, freshDays_)};
+                    std::move(page->context), cache_->FreshEnough(*page, freshDays_),
+                    std::move(page->records), page->storedAt};
   return stored;
 }
 
-void SharedPageCache::StoreAll(const std::vector<std::pair<std::string, StoredPage>>& pages) {
+void SharedPageCache::StoreAll(const KeptPages& pages) {
   if (pages.empty()) return;
   std::lock_guard<std::mutex> lock(mutex_);
   cache_->Begin();
@@ -23,6 +24,8 @@ void SharedPageCache::StoreAll(const std::vector<std::pair<std::string, StoredPa
     cached.etag = page.etag;
     cached.lastModified = page.lastModified;
     cached.context = page.context;
+    cached.records = page.records;
+    cached.storedAt = page.storedAt;
     cache_->Store(url, cached);
   }
   cache_->Commit();
@@ -31,6 +34,16 @@ void SharedPageCache::StoreAll(const std::vector<std::pair<std::string, StoredPa
 void SharedPageCache::Prune(std::int64_t maxUnusedSeconds, std::int64_t maxBytes) {
   std::lock_guard<std::mutex> lock(mutex_);
   cache_->Prune(maxUnusedSeconds, maxBytes);
+}
+
+void CachedPageStore::Keep(const std::string& url, const StoredPage& page) {
+  for (auto kept = pending_.rbegin(); kept != pending_.rend(); ++kept) {
+    if (kept->first == url) {
+      kept->second = page;
+      return;
+    }
+  }
+  pending_.emplace_back(url, page);
 }
 
 }  // namespace tvsched

@@ -12,6 +12,9 @@
 
 namespace tvsched {
 
+// Pages to store, each under its address.
+using KeptPages = std::vector<std::pair<std::string, StoredPage>>;
+
 // The run's page cache, shared by its loaders: one SQLite connection behind a lock.
 class SharedPageCache {
  public:
@@ -20,7 +23,7 @@ class SharedPageCache {
 
   std::optional<StoredPage> Find(const std::string& url);
   // Stores the pages in one transaction.
-  void StoreAll(const std::vector<std::pair<std::string, StoredPage>>& pages);
+  void StoreAll(const KeptPages& pages);
   void Prune(std::int64_t maxUnusedSeconds, std::int64_t maxBytes);
 
  private:
@@ -29,23 +32,26 @@ class SharedPageCache {
   int freshDays_;
 };
 
-// One loader's door to the shared cache: what it loads is kept until its unit of work ends.
+// One door to the shared cache: what is kept through it waits until its unit of work ends, and
+// a page kept again for the same address before then (with what a reader made of it) takes the
+// place of the first.
 class CachedPageStore final : public PageStore {
  public:
   explicit CachedPageStore(SharedPageCache& cache) : cache_(cache) {}
 
   std::optional<StoredPage> Find(const std::string& url) override { return cache_.Find(url); }
-  void Keep(const std::string& url, const StoredPage& page) override {
-    pending_.emplace_back(url, page);
-  }
+  void Keep(const std::string& url, const StoredPage& page) override;
   void Commit() override {
     cache_.StoreAll(pending_);
     pending_.clear();
   }
 
+  // What was kept since the last commit, which is then left to the caller to store.
+  KeptPages TakePending() { return std::exchange(pending_, {}); }
+
  private:
   SharedPageCache& cache_;
-  std::vector<std::pair<std::string, StoredPage>> pending_;
+  KeptPages pending_;
 };
 
 }  // namespace tvsched

@@ -11,7 +11,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kLayoutVersion = 1;
+constexpr int kLayoutVersion = 2;
 // Another run may be writing; waiting longer would hold this run up more than the cache saves.
 constexpr std::chrono::seconds kBusyTimeout(3);
 constexpr int kOpenFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
@@ -23,7 +23,8 @@ void Migrate(Database& db) {
   db.Exec("BEGIN IMMEDIATE");
   try {
     // Another run may have done it while this one waited.
-    if (db.UserVersion() < 1) {
+    const int version = db.UserVersion();
+    if (version < 1) {
       db.Exec(
           "DROP TABLE IF EXISTS pages;"
           "CREATE TABLE pages ("
@@ -34,10 +35,14 @@ void Migrate(Database& db) {
           "  last_modified TEXT NOT NULL,"
           "  context TEXT NOT NULL,"
           "  stored_at INTEGER NOT NULL,"
-          "  last_used INTEGER NOT NULL);"
+          "  last_used INTEGER NOT NULL,"
+          "  records BLOB NOT NULL DEFAULT x'');"
           "CREATE INDEX pages_by_use ON pages (last_used);");
-      db.SetUserVersion(kLayoutVersion);
+    } else if (version < 2) {
+      // The pages stay; what the readers made of them is kept from now on.
+      db.Exec("ALTER TABLE pages ADD COLUMN records BLOB NOT NULL DEFAULT x''");
     }
+    if (version < kLayoutVersion) db.SetUserVersion(kLayoutVersion);
     db.Exec("COMMIT");
   } catch (const SqliteError&) {
     db.Rollback();
@@ -181,8 +186,8 @@ std::optional<CachedPage> PageCache::Find(const std::string& url) {
   CachedPage page;
   try {
     Statement select(db_,
-                     "SELECT body, content_type, etag, last_modified, context, stored_at "
-                     "FROM pages WHERE url = ?1");
+                     "SELECT body, content_type, etag, last_modified, context, stored_at, "
+                     "records FROM pages WHERE url = ?1");
     select.BindText(1, url);
     if (!select.Step()) return std::nullopt;
     page.body = select.ColumnBlob(0);
@@ -191,6 +196,7 @@ std::optional<CachedPage> PageCache::Find(const std::string& url) {
     page.lastModified = select.ColumnText(3);
     page.context = select.ColumnText(4);
     page.storedAt = select.ColumnInt64(5);
+    page.records = select.ColumnBlob(6);
   } catch (const SqliteError& error) {
     reading_ = false;
     Fail(error, "cannot be read any more");
@@ -212,15 +218,17 @@ void PageCache::Store(const std::string& url, const CachedPage& page) {
       const std::int64_t when = now_();
       Statement insert(db_,
                        "INSERT OR REPLACE INTO pages (url, body, content_type, etag, "
-                       "last_modified, context, stored_at, last_used) "
-                       "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?7)");
+                       "last_modified, context, stored_at, last_used, records) "
+                       "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
       insert.BindText(1, url)
           .BindBlob(2, page.body)
           .BindText(3, page.contentType)
           .BindText(4, page.etag)
           .BindText(5, page.lastModified)
           .BindText(6, page.context)
-          .BindInt64(7, when);
+          .BindInt64(7, page.storedAt != 0 ? page.storedAt : when)
+          .BindInt64(8, when)
+          .BindBlob(9, page.records);
       insert.Step();
     });
   });
@@ -253,7 +261,8 @@ void PageCache::Prune(std::int64_t maxUnusedSeconds, std::int64_t maxBytes) {
                          "DELETE FROM pages WHERE rowid IN ("
                          "  SELECT rowid FROM ("
                          "    SELECT rowid, sum(length(url) + length(body) + length(content_type)"
-                         "        + length(etag) + length(last_modified) + length(context))"
+                         "        + length(etag) + length(last_modified) + length(context)"
+                         "        + length(records))"
                          "      OVER (ORDER BY last_used DESC, rowid DESC ROWS UNBOUNDED PRECEDING)"
                          "      AS kept"
                          "    FROM pages)"

@@ -20,6 +20,7 @@ struct CachedPage {
   std::string lastModified;
   std::string context;
   std::int64_t storedAt = 0;  // unix seconds
+  std::string records;        // what a reader made of the body, as the reader sealed it
 };
 
 // Pages kept between runs in DIR/pages.sqlite. Several runs may use one file at once; one
@@ -51,8 +52,9 @@ class PageCache {
   // The page stored for `url`, marked as used now.
   std::optional<CachedPage> Find(const std::string& url);
 
-  // Stores the page for `url`, in place of one stored before, as stored now by the clock
-  // (`page.storedAt` is not read). After the first write that fails (disk full, read-only file,
+  // Stores the page for `url`, in place of one stored before, as stored at `page.storedAt`, or
+  // now by the clock when that is 0 (a page stored again with what was made of it keeps its
+  // age). After the first write that fails (disk full, read-only file,
   // another run writing for longer than a few seconds) the cache warns once and stores nothing
   // more; Find goes on working.
   void Store(const std::string& url, const CachedPage& page);

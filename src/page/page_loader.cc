@@ -14,8 +14,8 @@ bool IsWebAddress(const std::string& url) {
          strncasecmp(url.c_str(), "https://", 8) == 0;
 }
 
-LoadResult Outcome(LoadOutcome outcome, std::string reason = {}) {
-  LoadResult result;
+PageBody Outcome(LoadOutcome outcome, std::string reason = {}) {
+  PageBody result;
   result.outcome = outcome;
   result.reason = std::move(reason);
   return result;
@@ -50,48 +50,36 @@ bool PageLoader::WaitForHost(const std::string& host) {
   }
 }
 
-LoadResult PageLoader::Load(const std::string& url, CodePage codePage, bool declarationWins) {
-  return Fetch(url, codePage, declarationWins, nullptr);
-}
-
-LoadResult PageLoader::LoadReusable(const std::string& url, CodePage codePage,
-                                    const std::string& context) {
-  return Fetch(url, codePage, true, &context);
-}
-
-LoadResult PageLoader::Parsed(const std::string& contentType, CodePage codePage,
-                              bool declarationWins) {
-  const std::string& bytes = engine_.DownloadBuffer();
-  std::string charset = declarationWins ? DeclaredCharset(contentType, bytes) : "";
-  if (charset.empty()) charset = CharsetName(codePage);
-  LoadResult result = Outcome(LoadOutcome::Loaded);
-  result.root = engine_.ParseDownload(charset);
-  if (result.root.empty() && charset != CharsetName(codePage)) {
-    result.root = engine_.ParseDownload(CharsetName(codePage));  // a set iconv does not know
-  }
+LoadResult PageLoader::Load(const PageRequest& request) {
+  PageBody body = Fetch(request);
+  LoadResult result;
+  result.outcome = body.outcome;
+  result.reason = std::move(body.reason);
+  if (body.outcome == LoadOutcome::Loaded) result.root = Parse(request, body);
   return result;
 }
 
-LoadResult PageLoader::Fetch(const std::string& url, CodePage codePage, bool declarationWins,
-                             const std::string* context) {
+PageBody PageLoader::Fetch(const PageRequest& asked) {
+  const std::string& url = asked.url;
+  const std::string* context = asked.context ? &*asked.context : nullptr;
   if (!IsWebAddress(url))
     return Outcome(LoadOutcome::NotWebAddress, "not an http or https address");
-  // A reusable page is kept once for each thing that links to it: the same announce page may
-  // stand for a programme on every day.
-  const std::string key = context ? *context + "\n" + url : url;
+  const std::string key = StoreKey(asked);
   std::optional<StoredPage> stored;
   if (store_ && !refresh_) stored = store_->Find(key);
+  PageBody page = Outcome(LoadOutcome::Loaded);
+  page.keepsRecords = store_ != nullptr;
   if (stored && context && stored->fresh && stored->context == *context) {
     if (cancel_.requested()) return Outcome(LoadOutcome::Cancelled);
-    engine_.DownloadBuffer() = std::move(stored->body);
-    return Parsed(stored->contentType, codePage, declarationWins);
+    page.page = std::move(*stored);
+    return page;
   }
   const bool validate =
       stored && !context && (!stored->etag.empty() || !stored->lastModified.empty());
   const std::string host = HostPoliteness::HostOf(url);
   const Clock::time_point deadline = Clock::now() + policy_.pageTimeout;
   const int tries = hosts_.SingleTries(host) ? 1 : policy_.maxTries;
-  std::string& bytes = engine_.DownloadBuffer();
+  std::string& bytes = page.page.body;
   HttpResult last;
   int made = 0;
   while (made < tries) {
@@ -117,16 +105,19 @@ LoadResult PageLoader::Fetch(const std::string& url, CodePage codePage, bool dec
     if (last.error == FetchError::Cancelled) return Outcome(LoadOutcome::Cancelled);
     if (last.notModified()) {
       hosts_.PageLoaded(host);
-      bytes = std::move(stored->body);
-      return Parsed(stored->contentType, codePage, declarationWins);
+      page.page = std::move(*stored);
+      return page;
     }
     if (last.ok()) {
       hosts_.PageLoaded(host);
-      if (store_) {
-        store_->Keep(key, {bytes, last.contentType, last.etag, last.lastModified,
-                           context ? *context : std::string(), true});
-      }
-      return Parsed(last.contentType, codePage, declarationWins);
+      page.page.contentType = last.contentType;
+      page.page.etag = last.etag;
+      page.page.lastModified = last.lastModified;
+      page.page.context = context ? *context : std::string();
+      page.page.fresh = true;
+      if (stored && stored->body == bytes) page.page.records = std::move(stored->records);
+      if (store_) store_->Keep(key, page.page);
+      return page;
     }
     if (!WorthAnotherTry(last) || Clock::now() >= deadline) break;
   }

@@ -11,6 +11,7 @@
 #include "page/host_politeness.h"
 #include "page/html_engine.h"
 #include "page/http_client.h"
+#include "page/page_source.h"
 #include "page/page_store.h"
 
 namespace tvsched {
@@ -27,13 +28,6 @@ struct RetryPolicy {
   static constexpr std::chrono::seconds kMaxRetryAfter{120};
 };
 
-enum class LoadOutcome {
-  Loaded,
-  Lost,           // tried and not loaded; `reason` says why
-  NotWebAddress,  // not an http or https address: nothing was asked for
-  Cancelled,
-};
-
 struct LoadResult {
   DomNode root;  // the page's body element when loaded
   LoadOutcome outcome = LoadOutcome::Lost;
@@ -43,7 +37,7 @@ struct LoadResult {
 // Turns addresses into parsed pages, one page at a time: downloads with up to 30 tries while a
 // try may still bring the page, pausing before each new try, converts the bytes to UTF-8 and
 // parses them. A page is read in the character set it declares, else in the caller's.
-class PageLoader {
+class PageLoader final : public PageSource {
  public:
   using LossReport = std::function<void(const std::string& url, const std::string& reason)>;
 
@@ -62,17 +56,32 @@ class PageLoader {
     refresh_ = refresh;
   }
 
-  // Ends a unit of work for the store (see PageStore::Commit).
-  void CommitStore() {
+  // The body as it came: downloaded, or the stored copy that stands in for it (a fresh one of
+  // a reusable page, or one the server says has not changed). A body downloaded anew carries
+  // the stored copy's records when its bytes are the stored bytes.
+  PageBody Fetch(const PageRequest& request) override;
+  DomNode Parse(const PageRequest& request, const PageBody& body) override {
+    return ParseBody(engine_, request, body);
+  }
+  void KeepRecords(const PageRequest& request, const PageBody& body) override {
+    if (store_ && body.keepsRecords) store_->Keep(StoreKey(request), body.page);
+  }
+  void CommitStore() override {
     if (store_) store_->Commit();
   }
 
+  // Fetches and parses.
+  LoadResult Load(const PageRequest& request);
   // `declarationWins` false reads the page in `codePage` whatever it declares.
-  LoadResult Load(const std::string& url, CodePage codePage, bool declarationWins = true);
+  LoadResult Load(const std::string& url, CodePage codePage, bool declarationWins = true) {
+    return Load({url, codePage, declarationWins, std::nullopt});
+  }
 
   // A page whose content does not change while `context` (what links to it) stays the same: a
   // fresh stored copy with the same context is used without a request.
-  LoadResult LoadReusable(const std::string& url, CodePage codePage, const std::string& context);
+  LoadResult LoadReusable(const std::string& url, CodePage codePage, const std::string& context) {
+    return Load({url, codePage, true, context});
+  }
   DomNode LoadReusablePage(const std::string& url, const std::string& context) {
     return LoadReusable(url, CodePage::Utf8, context).root;
   }
@@ -81,9 +90,6 @@ class PageLoader {
   DomNode LoadPage(const std::string& url, CodePage codePage) { return Load(url, codePage).root; }
 
  private:
-  LoadResult Fetch(const std::string& url, CodePage codePage, bool declarationWins,
-                   const std::string* context);
-  LoadResult Parsed(const std::string& contentType, CodePage codePage, bool declarationWins);
   std::chrono::steady_clock::duration PauseBefore(int tryNumber);
   // Waits until the host takes requests again; false when a cancel came first.
   bool WaitForHost(const std::string& host);
