@@ -254,6 +254,10 @@ class SiteHandler(http.server.BaseHTTPRequestHandler):
     def log_message(self, format, *args):
         pass
 
+    def parse_request(self):
+        self.arrived = time.monotonic()
+        return super().parse_request()
+
     def do_HEAD(self):
         self.answer(head=True)
 
@@ -261,12 +265,14 @@ class SiteHandler(http.server.BaseHTTPRequestHandler):
         self.answer(head=False)
 
     def answer(self, head):
+        # The answer is sent the delay after the request came; the page is made meanwhile, so
+        # that making it does not add to the delay.
+        due = self.arrived
         self.app.log_request_line(self.site, self.path)
         delay = self.app.delay_ms
         if self.app.jitter_ms:
             delay += self.app.random.uniform(0, self.app.jitter_ms)
-        if delay:
-            time.sleep(delay / 1000.0)
+        due += delay / 1000.0
         try:
             page = self.app.page(self.site, self.path, self.host_base())
         except Exception:
@@ -275,6 +281,9 @@ class SiteHandler(http.server.BaseHTTPRequestHandler):
         if page is None:
             status, page = 404, NOT_FOUND
         body = page.encode("utf-8")
+        wait = due - time.monotonic()
+        if wait > 0:
+            time.sleep(wait)
         self.send_response(status)
         self.send_header("Content-Type", "text/html; charset=utf-8")
         self.send_header("Content-Length", str(len(body)))
@@ -291,6 +300,9 @@ class SiteHandler(http.server.BaseHTTPRequestHandler):
 
 class QuietServer(http.server.ThreadingHTTPServer):
     daemon_threads = True
+    # Every job of a run connects at once; the default backlog of 5 drops the connections beyond
+    # it, and each of those waits a second for its SYN to be sent again.
+    request_queue_size = 64
 
     def handle_error(self, request, client_address):
         pass
