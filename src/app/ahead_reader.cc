@@ -1,14 +1,87 @@
 #include "app/ahead_reader.h"
 
+#include <deque>
+#include <utility>
+
+#include "page/html_engine.h"
+
 namespace tvsched {
 
+// One reading thread's pages: fetched by the pool, parsed on the thread's own engine, and kept
+// through its own door when its unit ends.
+class AheadReader::UnitPages final : public PageSource {
+ public:
+  UnitPages(FetchPool& pool, std::unique_ptr<PageStore> store)
+      : pool_(pool), store_(std::move(store)) {}
+
+  void StartUnit(std::size_t unit, RunEvents report) {
+    unit_ = unit;
+    order_ = 0;
+    report_ = std::move(report);
+  }
+
+  // Stores what the unit kept, and gives up the pages it expected and did not ask for (after a
+  // cancel).
+  void EndUnit() {
+    if (store_) store_->Commit();
+    for (const auto& [key, ticket] : expected_) pool_.Abandon(ticket);
+    expected_.clear();
+    report_ = nullptr;
+  }
+
+  void Expect(const PageRequest& request) override {
+    expected_.emplace_back(StoreKey(request), pool_.Submit(request, {false, unit_, order_++}));
+  }
+
+  PageBody Fetch(const PageRequest& request) override {
+    const std::string key = StoreKey(request);
+    FetchPool::Ticket ticket;
+    if (!expected_.empty() && expected_.front().first == key) {
+      ticket = std::move(expected_.front().second);
+      expected_.pop_front();
+    } else {
+      ticket = pool_.Submit(request, {true, unit_, order_++});
+    }
+    PageBody body = pool_.Wait(ticket);
+    if (body.outcome == LoadOutcome::Lost && report_) report_({true, request.url, body.reason});
+    body.keepsRecords = store_ != nullptr;
+    // A page that came from the site is kept as it came (the fetching loaders keep nothing).
+    if (store_ && body.outcome == LoadOutcome::Loaded && body.page.storedAt == 0) {
+      store_->Keep(key, body.page);
+    }
+    return body;
+  }
+
+  DomNode Parse(const PageRequest& request, const PageBody& body) override {
+    return ParseBody(engine_, request, body);
+  }
+
+  void KeepRecords(const PageRequest& request, const PageBody& body) override {
+    if (store_) store_->Keep(StoreKey(request), body.page);
+  }
+
+ private:
+  FetchPool& pool_;
+  std::unique_ptr<PageStore> store_;
+  HtmlEngine engine_;
+  std::size_t unit_ = 0;
+  std::uint64_t order_ = 0;
+  std::deque<std::pair<std::string, FetchPool::Ticket>> expected_;
+  RunEvents report_;
+};
+
 AheadReader::AheadReader(std::size_t units, int jobs, std::size_t window,
-                         const MakeLoader& makeLoader, ReadUnit read)
-    : units_(units), window_(window < 1 ? 1 : window), read_(std::move(read)) {
+                         const MakeLoader& makeLoader, ReadUnit read, const MakeStore& makeStore)
+    : units_(units),
+      window_(window < 1 ? 1 : window),
+      read_(std::move(read)),
+      pool_(std::make_unique<FetchPool>(jobs, makeLoader)) {
   for (std::size_t i = 0; i < units; ++i) slots_.push_back(std::make_unique<Slot>());
-  // The loaders are made here, on the run's thread, before any reading thread starts.
-  for (int i = 0; i < jobs; ++i) loaders_.push_back(makeLoader());
-  for (auto& loader : loaders_) threads_.emplace_back([this, &loader] { Work(*loader); });
+  const int readers = jobs > 1 ? 2 * jobs : 1;
+  for (int i = 0; i < readers; ++i) {
+    readers_.push_back(std::make_unique<UnitPages>(*pool_, makeStore ? makeStore() : nullptr));
+  }
+  for (auto& pages : readers_) threads_.emplace_back([this, &pages] { Work(*pages); });
 }
 
 AheadReader::~AheadReader() {
@@ -16,17 +89,19 @@ AheadReader::~AheadReader() {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
   }
-  changed_.notify_all();
+  windowMoved_.notify_all();
+  // The readers end their units with the pool's help; then the pool ends.
   for (std::thread& thread : threads_) thread.join();
+  pool_.reset();
 }
 
-void AheadReader::Work(PageLoader& loader) {
+void AheadReader::Work(UnitPages& pages) {
   for (;;) {
     Slot* slot = nullptr;
     std::size_t index = 0;
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      changed_.wait(lock, [&] {
+      windowMoved_.wait(lock, [&] {
         return stopping_ || nextToRead_ >= units_ || nextToRead_ < taken_ + window_;
       });
       if (stopping_ || nextToRead_ >= units_) return;
@@ -38,20 +113,18 @@ void AheadReader::Work(PageLoader& loader) {
         std::lock_guard<std::mutex> lock(mutex_);
         slot->events.push_back(event);
       }
-      changed_.notify_all();
+      slotChanged_.notify_all();
     };
-    loader.SetLossReport([&](const std::string& url, const std::string& reason) {
-      report({true, url, reason});
-    });
+    pages.StartUnit(index, report);
     RunUnitResult result;
-    read_(index, loader, report, result);
-    loader.SetLossReport(nullptr);
+    read_(index, pages, report, result);
+    pages.EndUnit();
     {
       std::lock_guard<std::mutex> lock(mutex_);
       slot->result = std::move(result);
       slot->done = true;
     }
-    changed_.notify_all();
+    slotChanged_.notify_all();
   }
 }
 
@@ -63,7 +136,7 @@ RunUnitResult AheadReader::Take(std::size_t index, const RunEvents& events) {
     bool done = false;
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      changed_.wait(lock, [&] { return slot.done || slot.events.size() > seen; });
+      slotChanged_.wait(lock, [&] { return slot.done || slot.events.size() > seen; });
       fresh.assign(slot.events.begin() + static_cast<std::ptrdiff_t>(seen), slot.events.end());
       seen = slot.events.size();
       done = slot.done;
@@ -77,7 +150,7 @@ RunUnitResult AheadReader::Take(std::size_t index, const RunEvents& events) {
       slots_[index].reset();
       taken_ = index + 1;
     }
-    changed_.notify_all();
+    windowMoved_.notify_all();
     return result;
   }
 }

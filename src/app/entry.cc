@@ -49,9 +49,10 @@ RunOptions OptionsOf(const CommandLine& line) {
   return options;
 }
 
-// A loader with a client of its own, and a door to the page cache when there is one.
+// A loader with a client of its own, and a door to the page cache when there is one; a door
+// that only finds when the loader's pages are kept by whoever reads them.
 std::shared_ptr<PageLoader> MakeLoader(const NetworkSettings& network, HostPoliteness& hosts,
-                                       SharedPageCache* cache, bool refresh) {
+                                       SharedPageCache* cache, bool refresh, bool keeps = true) {
   struct Owned {
     Owned(const NetworkSettings& settings, HostPoliteness& politeness)
         : client(settings.timeouts, ProcessCancel()),
@@ -61,7 +62,7 @@ std::shared_ptr<PageLoader> MakeLoader(const NetworkSettings& network, HostPolit
     std::optional<CachedPageStore> store;
   };
   auto owned = std::make_shared<Owned>(network, hosts);
-  if (cache) owned->loader.SetStore(&owned->store.emplace(*cache), refresh);
+  if (cache) owned->loader.SetStore(&owned->store.emplace(*cache, keeps), refresh);
   return std::shared_ptr<PageLoader>(owned, &owned->loader);
 }
 
@@ -90,13 +91,19 @@ int Generate(const CommandLine& line, const Settings& settings) {
     }
     cache = OpenCache(line, cacheSettings);
   }
-  // Each job reads with a loader of its own; the hosts' politeness and the cache are shared.
+  // Each job fetches with a loader of its own; the hosts' politeness and the cache are shared.
   const auto makeLoader = [&] {
-    return MakeLoader(settings.network, hosts, cache.get(), line.refresh);
+    return MakeLoader(settings.network, hosts, cache.get(), line.refresh, false);
+  };
+  const auto makeStore = [&]() -> std::unique_ptr<PageStore> {
+    if (!cache) return nullptr;
+    return std::make_unique<CachedPageStore>(*cache);
   };
   RunOptions options = OptionsOf(line);
   options.jobs = line.jobs.value_or(settings.jobs);
-  const int status = GenerateSchedule(settings, *makeLoader(), makeLoader, options);
+  const int status =
+      GenerateSchedule(settings, *MakeLoader(settings.network, hosts, cache.get(), line.refresh),
+                       makeLoader, makeStore, options);
   constexpr std::int64_t kUnusedSeconds = 30 * 86400;
   if (cache && !ProcessCancel().requested()) cache->Prune(kUnusedSeconds, cacheSettings.maxBytes());
   return status;

@@ -131,7 +131,8 @@ bool WriteGuides(const GuideCollector& guide, const Settings& settings, const Ru
 }  // namespace
 
 int GenerateSchedule(const Settings& settings, PageLoader& loader,
-                     const AheadReader::MakeLoader& makeLoader, const RunOptions& options) {
+                     const AheadReader::MakeLoader& makeLoader,
+                     const AheadReader::MakeStore& makeStore, const RunOptions& options) {
   Console console(options.grabber ? stderr : stdout, options.quiet);
   std::string error;
   if (options.scheduleNew && !ScheduleFile::CanReplace(kScheduleFile, error)) {
@@ -189,12 +190,11 @@ int GenerateSchedule(const Settings& settings, PageLoader& loader,
   {
     AheadReader reader(
         units.size(), options.jobs, 4 * static_cast<std::size_t>(options.jobs), makeLoader,
-        [&](std::size_t index, PageLoader& unitLoader, const RunEvents& events,
-            RunUnitResult& result) {
+        [&](std::size_t index, PageSource& pages, const RunEvents& events, RunUnitResult& result) {
           const RunUnit& unit = units[index];
-          ReadRunUnit(unit, dates[unit.day], settings, unitLoader, ProcessCancel(), events, result);
-          unitLoader.CommitStore();
-        });
+          ReadRunUnit(unit, dates[unit.day], settings, pages, ProcessCancel(), events, result);
+        },
+        makeStore);
     for (std::size_t index = 0; index < units.size(); ++index) {
       // After a cancel the unit under way is written as far as it came, and nothing after it.
       if (Cancelled()) break;

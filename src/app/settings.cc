@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cstdlib>
 
-
 namespace tvsched {
 
 namespace {

@@ -27,7 +27,7 @@ struct Settings {
   std::string hallmarkUrl;
   std::string firstChUrl;
   std::optional<SiteZone> siteZone;  // the zone the sites' times are in; set by LoadSettings
-  int jobs = 4;          // pages of each site read at a time
+  int jobs = 4;                      // pages of each site read at a time
   NetworkSettings network;
 };
 

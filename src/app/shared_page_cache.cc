@@ -37,6 +37,7 @@ void SharedPageCache::Prune(std::int64_t maxUnusedSeconds, std::int64_t maxBytes
 }
 
 void CachedPageStore::Keep(const std::string& url, const StoredPage& page) {
+  if (!keeps_) return;
   for (auto kept = pending_.rbegin(); kept != pending_.rend(); ++kept) {
     if (kept->first == url) {
       kept->second = page;

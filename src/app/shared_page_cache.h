@@ -37,7 +37,9 @@ class SharedPageCache {
 // place of the first.
 class CachedPageStore final : public PageStore {
  public:
-  explicit CachedPageStore(SharedPageCache& cache) : cache_(cache) {}
+  // A door that does not keep only finds.
+  explicit CachedPageStore(SharedPageCache& cache, bool keeps = true)
+      : cache_(cache), keeps_(keeps) {}
 
   std::optional<StoredPage> Find(const std::string& url) override { return cache_.Find(url); }
   void Keep(const std::string& url, const StoredPage& page) override;
@@ -46,11 +48,9 @@ class CachedPageStore final : public PageStore {
     pending_.clear();
   }
 
-  // What was kept since the last commit, which is then left to the caller to store.
-  KeptPages TakePending() { return std::exchange(pending_, {}); }
-
  private:
   SharedPageCache& cache_;
+  bool keeps_;
   KeptPages pending_;
 };
 
