@@ -24,25 +24,39 @@ class AheadReader::UnitPages final : public PageSource {
   // cancel).
   void EndUnit() {
     if (store_) store_->Commit();
-    for (const auto& [key, ticket] : expected_) pool_.Abandon(ticket);
+    for (const Expected& expected : expected_) {
+      if (expected.ticket) pool_.Abandon(expected.ticket);
+    }
     expected_.clear();
     report_ = nullptr;
   }
 
+  // A stored copy that stands in for the page is taken here, on the reading thread; the others
+  // are fetched.
   void Expect(const PageRequest& request) override {
-    expected_.emplace_back(StoreKey(request), pool_.Submit(request, {false, unit_, order_++}));
+    Expected& expected = expected_.emplace_back();
+    expected.key = StoreKey(request);
+    if (store_ && request.context) {
+      std::optional<StoredPage> stored = store_->Find(expected.key);
+      if (stored && StandsIn(*stored, request)) {
+        expected.stored.outcome = LoadOutcome::Loaded;
+        expected.stored.page = std::move(*stored);
+        return;
+      }
+    }
+    expected.ticket = pool_.Submit(request, {false, unit_, order_++});
   }
 
   PageBody Fetch(const PageRequest& request) override {
     const std::string key = StoreKey(request);
-    FetchPool::Ticket ticket;
-    if (!expected_.empty() && expected_.front().first == key) {
-      ticket = std::move(expected_.front().second);
+    PageBody body;
+    if (!expected_.empty() && expected_.front().key == key) {
+      Expected expected = std::move(expected_.front());
       expected_.pop_front();
+      body = expected.ticket ? pool_.Wait(expected.ticket) : std::move(expected.stored);
     } else {
-      ticket = pool_.Submit(request, {true, unit_, order_++});
+      body = pool_.Wait(pool_.Submit(request, {true, unit_, order_++}));
     }
-    PageBody body = pool_.Wait(ticket);
     if (body.outcome == LoadOutcome::Lost && report_) report_({true, request.url, body.reason});
     body.keepsRecords = store_ != nullptr;
     // A page that came from the site is kept as it came (the fetching loaders keep nothing).
@@ -61,12 +75,18 @@ class AheadReader::UnitPages final : public PageSource {
   }
 
  private:
+  struct Expected {
+    std::string key;
+    FetchPool::Ticket ticket;  // none when a stored copy stands in
+    PageBody stored;
+  };
+
   FetchPool& pool_;
   std::unique_ptr<PageStore> store_;
   HtmlEngine engine_;
   std::size_t unit_ = 0;
   std::uint64_t order_ = 0;
-  std::deque<std::pair<std::string, FetchPool::Ticket>> expected_;
+  std::deque<Expected> expected_;
   RunEvents report_;
 };
 
@@ -108,12 +128,15 @@ void AheadReader::Work(UnitPages& pages) {
       index = nextToRead_++;
       slot = slots_[index].get();
     }
+    // The run waits for one unit at a time: only that unit's events wake it.
     const RunEvents report = [&](const RunEvent& event) {
+      bool awaited = false;
       {
         std::lock_guard<std::mutex> lock(mutex_);
         slot->events.push_back(event);
+        awaited = index == taken_;
       }
-      slotChanged_.notify_all();
+      if (awaited) slotChanged_.notify_one();
     };
     pages.StartUnit(index, report);
     RunUnitResult result;
@@ -124,7 +147,7 @@ void AheadReader::Work(UnitPages& pages) {
       slot->result = std::move(result);
       slot->done = true;
     }
-    slotChanged_.notify_all();
+    slotChanged_.notify_one();
   }
 }
 

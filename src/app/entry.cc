@@ -97,7 +97,7 @@ int Generate(const CommandLine& line, const Settings& settings) {
   };
   const auto makeStore = [&]() -> std::unique_ptr<PageStore> {
     if (!cache) return nullptr;
-    return std::make_unique<CachedPageStore>(*cache);
+    return std::make_unique<CachedPageStore>(*cache, true, !line.refresh);
   };
   RunOptions options = OptionsOf(line);
   options.jobs = line.jobs.value_or(settings.jobs);

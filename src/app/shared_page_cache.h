@@ -37,11 +37,13 @@ class SharedPageCache {
 // place of the first.
 class CachedPageStore final : public PageStore {
  public:
-  // A door that does not keep only finds.
-  explicit CachedPageStore(SharedPageCache& cache, bool keeps = true)
-      : cache_(cache), keeps_(keeps) {}
+  // A door that does not keep only finds; one that does not find (--refresh) only keeps.
+  explicit CachedPageStore(SharedPageCache& cache, bool keeps = true, bool finds = true)
+      : cache_(cache), keeps_(keeps), finds_(finds) {}
 
-  std::optional<StoredPage> Find(const std::string& url) override { return cache_.Find(url); }
+  std::optional<StoredPage> Find(const std::string& url) override {
+    return finds_ ? cache_.Find(url) : std::nullopt;
+  }
   void Keep(const std::string& url, const StoredPage& page) override;
   void Commit() override {
     cache_.StoreAll(pending_);
@@ -51,6 +53,7 @@ class CachedPageStore final : public PageStore {
  private:
   SharedPageCache& cache_;
   bool keeps_;
+  bool finds_;
   KeptPages pending_;
 };
 

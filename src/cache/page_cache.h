@@ -76,7 +76,7 @@ class PageCache {
  private:
   PageCache(Database db, std::string path, Warn warn, Clock now);
 
-  void Touch(const std::string& url, std::int64_t when);
+  void Use(const std::string& url, std::int64_t when);
   void ApplyTouches();
   // Runs `write` in the open transaction, else in one of its own.
   void InWriteTransaction(const std::function<void()>& write);
@@ -85,7 +85,11 @@ class PageCache {
   // Stops storing, rolls back, and warns if nothing was said before.
   void Fail(const SqliteError& error, const char* what);
 
+  // A statement made once and kept, reset after each use so that it holds no read open.
+  Statement& Prepared(std::optional<Statement>& statement, const char* sql);
+
   Database db_;
+  std::optional<Statement> find_, store_, use_;  // after db_: finalized before it closes
   std::string path_;
   Warn warn_;
   Clock now_;

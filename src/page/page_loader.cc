@@ -69,7 +69,7 @@ PageBody PageLoader::Fetch(const PageRequest& asked) {
   if (store_ && !refresh_) stored = store_->Find(key);
   PageBody page = Outcome(LoadOutcome::Loaded);
   page.keepsRecords = store_ != nullptr;
-  if (stored && context && stored->fresh && stored->context == *context) {
+  if (stored && StandsIn(*stored, asked)) {
     if (cancel_.requested()) return Outcome(LoadOutcome::Cancelled);
     page.page = std::move(*stored);
     return page;

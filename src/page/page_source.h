@@ -33,6 +33,12 @@ inline PageRequest PageAt(std::string url) {
   return {std::move(url), CodePage::Utf8, true, std::nullopt};
 }
 
+// Whether a stored copy of the requested page is used without a request: a fresh one of a
+// reusable page, linked from the same context.
+inline bool StandsIn(const StoredPage& stored, const PageRequest& request) {
+  return request.context && stored.fresh && stored.context == *request.context;
+}
+
 // Where a store keeps the page: a reusable page once for each thing that links to it, as the
 // same announce page may stand for a programme on every day.
 std::string StoreKey(const PageRequest& request);
