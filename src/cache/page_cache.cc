@@ -42,8 +42,7 @@ void Migrate(Database& db) {
         "  records BLOB NOT NULL);"
         "CREATE TABLE page_uses ("
         "  url TEXT PRIMARY KEY NOT NULL,"
-        "  last_used INTEGER NOT NULL) WITHOUT ROWID;"
-        "CREATE INDEX page_uses_by_time ON page_uses (last_used);";
+        "  last_used INTEGER NOT NULL) WITHOUT ROWID;";
     const int version = db.UserVersion();
     if (version < 1) {
       db.Exec(std::string("DROP TABLE IF EXISTS pages;") + kTables);
