@@ -329,6 +329,7 @@ class SampleServers:
         self.change_percent = change_percent
         self.seed = seed
         self.changed = False
+        self.among = None
         self.jitter_ms = jitter_ms
         self.random = random.Random(jitter_ms)
         self.catalog = Catalog(channels)
@@ -375,13 +376,17 @@ class SampleServers:
                 self.log_file.write("%s %s\n" % (site, path))
                 self.log_file.flush()
 
-    def change(self):
+    def change(self, among=None):
         """From now on, the share of pages that change_percent names (the seed picks which)
-        answer with other content."""
+        answer with other content; with `among`, only of the pages for which
+        among(site, target) is true."""
+        self.among = among
         self.changed = True
 
     def changes(self, site, target):
         if not self.changed or self.change_percent <= 0:
+            return False
+        if self.among and not self.among(site, target):
             return False
         pick = random.Random("%d %s %s" % (self.seed, site, target))
         return pick.random() * 100 < self.change_percent
