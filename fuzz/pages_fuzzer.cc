@@ -4,11 +4,13 @@
 // followed into the same bytes.
 
 #include <gumbo.h>
+#include <libxml/parser.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,9 +30,13 @@
 #include "page/site_address.h"
 #include "page/utf8.h"
 #include "schedule/day_date.h"
+#include "schedule/guide.h"
+#include "schedule/html_writer.h"
 #include "schedule/schedule_file.h"
 #include "schedule/settle.h"
 #include "schedule/text_writer.h"
+#include "schedule/writer_list.h"
+#include "schedule/xmltv_writer.h"
 #include "sites/firstch_reader.h"
 #include "sites/hallmark_reader.h"
 #include "sites/spti_reader.h"
@@ -165,13 +171,13 @@ void WalkEveryVisitor(const DomNode& root) {
 
 // The readers, as the run calls them, each given the bytes for its first few pages, and what
 // they give written as schedule.new.
-void RunReaders(BytesClient& client, PageLoader& loader, TextWriter& writer) {
+void RunReaders(BytesClient& client, PageLoader& loader, ScheduleWriter& writer) {
   constexpr int kPagesPerReader = 2;
   ChannelTable table;
   client.pagesLeft = 1;
   MarkOfferedChannels(ReadChannelList(loader, kBase).channels, table);
 
-  const DayDate date = MakeDayDate(BaseTime(1274420000), 0);
+  const DayDate date{21, 5, "May", 2010};
   client.pagesLeft = 1;
   ChannelDay day{"1", ReadDaySchedule(loader, kBase), {}};
   ChannelEntry entry;
@@ -183,7 +189,7 @@ void RunReaders(BytesClient& client, PageLoader& loader, TextWriter& writer) {
     const auto address = SiteAddress(kBase, ToNarrow(link));
     if (!address) continue;
     if (address->compare(0, std::string_view(kBase).size(), kBase) != 0) std::abort();
-    day.announces.push_back({i, ReadAnnounce(loader, *address, link)});
+    day.announces.push_back({i, ReadAnnounce(loader, *address, link), *address});
   }
   SettleAnnounces(day);
   writer.Write(date, entry, day);
@@ -300,7 +306,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static auto out = ScheduleFile::Create(path, error);
   unlink(path.c_str());
   if (!out) std::abort();
-  static TextWriter writer(*out);
-  RunReaders(client, loader, writer);
+  static TextWriter text(*out);
+  // The same records as a guide, whose XMLTV document must be well-formed XML.
+  static const SiteZone zone = [] {
+    std::string unknown;
+    return *SiteZone::Named("Europe/Moscow", unknown);
+  }();
+  std::string name;  // a channel name is page text: UTF-8
+  AppendRepairedUtf8(bytes.substr(0, 64), name);
+  GuideCollector guide(zone, {{"1", name}}, [](const std::string&) {});
+  WriterList writers;
+  writers.Add(text);
+  writers.Add(guide);
+  RunReaders(client, loader, writers);
+  const Guide built = guide.Build();
+  const std::string document = XmltvDocument(built, {"tvsched", "NTV+", kBase});
+  const std::unique_ptr<xmlDoc, void (*)(xmlDoc*)> parsed(
+      xmlReadMemory(document.data(), static_cast<int>(document.size()), nullptr, nullptr,
+                    XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING),
+      xmlFreeDoc);
+  if (!parsed) std::abort();
+  HtmlGuide(built);
   return 0;
 }

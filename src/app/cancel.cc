@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 
 #include "app/exit_status.h"
@@ -19,11 +20,13 @@ namespace {
 
 // Where "Canceled" goes: the console's progress stream.
 volatile sig_atomic_t messageFd = STDOUT_FILENO;
+std::atomic<int> firstSignal{0};  // lock-free, so safe in a handler
 
-void ConsoleCancelHandler(int) {
+void ConsoleCancelHandler(int number) {
   CancelSignal& cancel = ProcessCancel();
-  if (cancel.requested()) _exit(kExitSecondSignal);
+  if (cancel.requested()) _exit(kExitSignalBase + number);
   const int savedErrno = errno;
+  firstSignal.store(number);
   cancel.Request();
   // Said only where it cannot block: a handler stuck on a full pipe would hold back the next
   // signal too.
@@ -38,6 +41,11 @@ void ConsoleCancelHandler(int) {
 }
 
 }  // namespace
+
+int CanceledStatus() {
+  const int number = firstSignal.load();
+  return number == 0 ? 0 : kExitSignalBase + number;
+}
 
 void InstallCancelHandler(bool toStderr) {
   ProcessCancel();  // made before any signal can come

@@ -1,9 +1,11 @@
 #include "app/command_line.h"
 
-#include "app/settings.h"
-
-#include <cstdlib>
 #include <string_view>
+
+#include "app/settings.h"
+#include "config/channel_config.h"
+#include "util/roff.h"
+#include "util/wrapped.h"
 
 namespace tvsched {
 
@@ -13,82 +15,140 @@ namespace tvsched {
 
 namespace {
 
-// "--days 3" or "--days=3": the option's value, from the next argument when it is not attached.
-std::optional<std::string> OptionValue(std::string_view argument, std::string_view option, int argc,
-                                       char** argv, int& i, std::string& error) {
-  if (argument.size() > option.size() && argument[option.size()] == '=') {
-    return std::string(argument.substr(option.size() + 1));
+enum class Where { Both, Run, Grabber };
+
+// One option: its names, its value ("N", "FILE", or none), where it is taken, what --help says
+// of it, what the man page says of it (when more than --help), for a grabber's option where a
+// run takes that setting from instead, how it is kept, and the range of a number.
+struct Option {
+  std::string_view name;
+  std::string_view shortName;
+  std::string_view value;
+  Where where;
+  std::string_view help;
+  std::string_view man;
+  std::string_view inARun;
+  void (*apply)(CommandLine& line, const std::string& value, int number);
+  int least = 0;
+  int most = 0;
+};
+
+using Mode = CommandLine::Mode;
+
+constexpr Option kOptions[] = {
+    {"--help", "-h", "", Where::Both, "this text",
+     "Print the usage, the options, the settings and the exit statuses, and exit.", "",
+     [](CommandLine& l, const std::string&, int) { l.mode = Mode::Help; }},
+    {"--version", "", "", Where::Both, "the version",
+     "Print the version (tvsched " TVSCHED_VERSION ") and exit.", "",
+     [](CommandLine& l, const std::string&, int) { l.mode = Mode::Version; }},
+    {"--quiet", "-q", "", Where::Both,
+     "no banner and no progress line; warnings and errors still go to stderr (a grab's: only "
+     "errors)",
+     "In a run: no banner and no progress line; warnings and errors still go to stderr. In a "
+     "grab: only errors on stderr (no banner, no progress line, no warnings).",
+     "", [](CommandLine& l, const std::string&, int) { l.quiet = true; }},
+    {"--xmltv", "", "FILE", Where::Run, "also write the guide as XMLTV to FILE",
+     "In a run, also write the guide as XMLTV to FILE. Not for a page dump or a grab.", "",
+     [](CommandLine& l, const std::string& v, int) { l.xmltvFile = v; }},
+    {"--html", "", "FILE", Where::Both, "also write the guide as a web page to FILE",
+     "In a run or a grab, also write the guide as a web page to FILE. Not for a page dump.", "",
+     [](CommandLine& l, const std::string& v, int) { l.htmlFile = v; }},
+    {"--jobs", "", "N", Where::Both, "read N pages of each site at a time (TVSCHED_JOBS, 4)",
+     "Read N pages of each site at a time, 1 to 16 (default TVSCHED_JOBS or 4). The files and "
+     "the progress line are those of a run that reads one page at a time; --jobs 1 is that run, "
+     "request for request.",
+     "", [](CommandLine& l, const std::string&, int n) { l.jobs = n; }, 1, kMaxJobs},
+    {"--no-cache", "", "", Where::Both, "without the page cache", "Run without the page cache.", "",
+     [](CommandLine& l, const std::string&, int) { l.noCache = true; }},
+    {"--refresh", "", "", Where::Both, "ask the sites for every page anew, and keep what comes",
+     "Ask the sites for every page anew, and keep what comes in the page cache.", "",
+     [](CommandLine& l, const std::string&, int) { l.refresh = true; }},
+    {"--description", "", "", Where::Grabber, "the grabber's description, in one line",
+     "Print the grabber's one-line description, by which programs such as tvheadend list it, "
+     "and exit.",
+     "", [](CommandLine& l, const std::string&, int) { l.mode = Mode::Description; }},
+    {"--capabilities", "", "", Where::Grabber, "what the grabber can do, for XMLTV's tools",
+     "Print the grabber's capabilities, baseline and manualconfig, one a line, and exit.", "",
+     [](CommandLine& l, const std::string&, int) { l.mode = Mode::Capabilities; }},
+    {"--configure", "", "", Where::Grabber,
+     "write the configuration file, every offered channel on (switches already made stay)",
+     "Read the operator's channel list and write the configuration file with every offered "
+     "channel on, as a run's first save would; channels already switched off stay off. Edit the "
+     "file afterwards to switch channels or their announces off, or to set the days.",
+     "a run writes channels.ini itself, on every run",
+     [](CommandLine& l, const std::string&, int) { l.mode = Mode::Configure; }},
+    {"--list-channels", "", "", Where::Grabber, "print the offered channels as an XMLTV document",
+     "Print the channels the operator offers as an XMLTV document (their channel elements), and "
+     "exit.",
+     "a run lists them in channels.ini",
+     [](CommandLine& l, const std::string&, int) { l.mode = Mode::ListChannels; }},
+    {"--config-file", "", "FILE", Where::Grabber,
+     "the configuration, in the form of channels.ini (~/.xmltv/tv_grab_ru_tvsched.conf)",
+     "The grabber's configuration, in the form of channels.ini (default "
+     "~/.xmltv/tv_grab_ru_tvsched.conf, whose folder is made when it is missing). A link is "
+     "followed; a FIFO or /dev/null is read as it is, and not rewritten by a grab. A folder or a "
+     "file that cannot be read is one message, status 2.",
+     "a run reads channels.ini in the working directory",
+     [](CommandLine& l, const std::string& v, int) { l.configFile = v; }},
+    {"--days", "", "N", Where::Grabber, "grab N days (the configuration's days)",
+     "Grab N days (1 to 366) instead of the configuration file's days; the file keeps its own.",
+     "a run reads its days from channels.ini",
+     [](CommandLine& l, const std::string&, int n) { l.days = n; }, 1, kMaxDays},
+    {"--offset", "", "N", Where::Grabber, "start N days after today (0)",
+     "Start N days after today (from 0 on; default 0, today).", "a run starts with today",
+     [](CommandLine& l, const std::string&, int n) { l.offset = n; }, 0, 9999},
+    {"--output", "", "FILE", Where::Grabber, "write the document to FILE (standard output)",
+     "Write the document to FILE (replaced in one piece when the grab has finished) instead of "
+     "standard output.",
+     "a run writes schedule.new, and the guide with --xmltv FILE",
+     [](CommandLine& l, const std::string& v, int) { l.outputFile = v; }},
+};
+
+const Option* Find(std::string_view argument) {
+  for (const Option& option : kOptions) {
+    if (argument == option.name || (!option.shortName.empty() && argument == option.shortName)) {
+      return &option;
+    }
+    if (!option.value.empty() && argument.size() > option.name.size() &&
+        argument.substr(0, option.name.size()) == option.name &&
+        argument[option.name.size()] == '=') {
+      return &option;
+    }
   }
-  if (i + 1 >= argc) {
-    error = "the option \"" + std::string(option) + "\" needs a value (see tvsched --help)";
-    return std::nullopt;
-  }
-  return std::string(argv[++i]);
+  return nullptr;
+}
+
+std::string SeeHelp(bool grabber) {
+  return std::string(" (see ") + (grabber ? kGrabberName : "tvsched") + " --help)";
 }
 
 // A whole number from `least` to `most`; none, with `error` set, for anything else.
-std::optional<int> Count(const std::string& text, std::string_view option, int least, int most,
-                         std::string& error) {
+std::optional<int> Count(const std::string& text, const Option& option, std::string& error) {
   bool digits = !text.empty() && text.size() <= 4;
   for (char c : text) digits = digits && c >= '0' && c <= '9';
-  if (digits && std::stoi(text) >= least && std::stoi(text) <= most) return std::stoi(text);
-  error = "the option \"" + std::string(option) + "\" needs a whole number from " +
-          std::to_string(least) + (most < 9999 ? " to " + std::to_string(most) : " on") +
-          ", not \"" + text + "\"";
+  if (digits && std::stoi(text) >= option.least && std::stoi(text) <= option.most) {
+    return std::stoi(text);
+  }
+  error = "the option \"" + std::string(option.name) + "\" needs a whole number from " +
+          std::to_string(option.least) +
+          (option.most < 9999 ? " to " + std::to_string(option.most) : " on") + ", not \"" + text +
+          "\"";
   return std::nullopt;
 }
 
-bool Is(std::string_view argument, std::string_view option) {
-  return argument == option ||
-         (argument.size() > option.size() && argument.substr(0, option.size()) == option &&
-          argument[option.size()] == '=');
-}
-
-// The options that ask for a mode of their own, those that name a file and those that count;
-// `grabber` marks the grabber's own, which make the program a grabber.
-struct ModeOption {
-  std::string_view name;
-  CommandLine::Mode mode;
-  bool grabber;
-};
-constexpr ModeOption kModeOptions[] = {
-    {"--version", CommandLine::Mode::Version, false},
-    {"--description", CommandLine::Mode::Description, true},
-    {"--capabilities", CommandLine::Mode::Capabilities, true},
-    {"--configure", CommandLine::Mode::Configure, true},
-};
-
-struct FileOption {
-  std::string_view name;
-  std::optional<std::string> CommandLine::*file;
-  bool grabber;
-};
-constexpr FileOption kFileOptions[] = {
-    {"--xmltv", &CommandLine::xmltvFile, false},
-    {"--html", &CommandLine::htmlFile, false},
-    {"--config-file", &CommandLine::configFile, true},
-    {"--output", &CommandLine::outputFile, true},
-};
-
-struct CountOption {
-  std::string_view name;
-  int least;
-  int most;
-  bool grabber;
-  void (*keep)(CommandLine& line, int number);
-};
-constexpr CountOption kCountOptions[] = {
-    {"--jobs", 1, kMaxJobs, false, [](CommandLine& line, int number) { line.jobs = number; }},
-    {"--days", 1, 9999, true, [](CommandLine& line, int number) { line.days = number; }},
-    {"--offset", 0, 9999, true, [](CommandLine& line, int number) { line.offset = number; }},
-};
-
-template <typename Option, std::size_t N>
-const Option* Find(const Option (&options)[N], std::string_view argument, bool withValue) {
-  for (const Option& option : options) {
-    if (withValue ? Is(argument, option.name) : argument == option.name) return &option;
+std::string OptionLines(Where where) {
+  std::string out;
+  for (const Option& option : kOptions) {
+    if (option.where != where && option.where != Where::Both) continue;
+    std::string names = "  " + std::string(option.name);
+    if (!option.value.empty()) names += " " + std::string(option.value);
+    if (!option.shortName.empty()) names += ", " + std::string(option.shortName);
+    if (names.size() < 24) names.resize(24, ' ');
+    out += names.size() > 24 ? names + "\n" + Wrapped(std::string(24, ' '), option.help)
+                             : Wrapped(names, option.help);
   }
-  return nullptr;
+  return out;
 }
 
 }  // namespace
@@ -101,132 +161,147 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
     line.grabber = program.substr(slash == std::string_view::npos ? 0 : slash + 1) == kGrabberName;
   }
   bool optionsEnded = false;
-  std::optional<CommandLine::Mode> asked;
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
     if (optionsEnded || argument.empty() || argument[0] != '-') {
       line.words.emplace_back(argument);
       continue;
     }
-    std::optional<std::string> value;
     if (argument == "--") {
       optionsEnded = true;
-    } else if (argument == "--help" || argument == "-h") {
-      line.mode = CommandLine::Mode::Help;
-      return line;
-    } else if (const ModeOption* mode = Find(kModeOptions, argument, false)) {
-      line.grabber = line.grabber || mode->grabber;
-      asked = mode->mode;
-    } else if (argument == "--no-cache") {
-      line.noCache = true;
-    } else if (argument == "--refresh") {
-      line.refresh = true;
-    } else if (argument == "--quiet") {
-      line.grabber = true;
-      line.quiet = true;
-    } else if (const FileOption* file = Find(kFileOptions, argument, true)) {
-      if (!(value = OptionValue(argument, file->name, argc, argv, i, error))) return std::nullopt;
-      line.grabber = line.grabber || file->grabber;
-      line.*file->file = *value;
-    } else if (const CountOption* count = Find(kCountOptions, argument, true)) {
-      if (!(value = OptionValue(argument, count->name, argc, argv, i, error))) return std::nullopt;
-      const auto number = Count(*value, count->name, count->least, count->most, error);
-      if (!number) return std::nullopt;
-      line.grabber = line.grabber || count->grabber;
-      count->keep(line, *number);
-    } else {
-      error = "unknown option \"" + std::string(argument) + "\" (see tvsched --help)";
+      continue;
+    }
+    const Option* option = Find(argument);
+    if (!option) {
+      error = "unknown option \"" + std::string(argument) + "\"" + SeeHelp(line.grabber);
       return std::nullopt;
     }
-  }
-  if (line.grabber && line.xmltvFile) {
-    error = "--xmltv is for a run; a grabber writes its document to standard output or --output";
-    return std::nullopt;
+    if (option->name == "--help") {
+      line.mode = Mode::Help;
+      return line;
+    }
+    if (option->where == Where::Grabber && !line.grabber) {
+      error = std::string(option->name) + " is an option of " + kGrabberName;
+      error += option->inARun.empty() ? " (run the program under that name)"
+                                      : "; " + std::string(option->inARun);
+      return std::nullopt;
+    }
+    if (option->where == Where::Run && line.grabber) {
+      error = std::string(option->name) +
+              " is for a run; a grabber writes its document to standard output or --output";
+      return std::nullopt;
+    }
+    std::string value;
+    int number = 0;
+    if (!option->value.empty()) {
+      if (argument.size() > option->name.size() && argument[option->name.size()] == '=') {
+        value = std::string(argument.substr(option->name.size() + 1));
+      } else if (i + 1 < argc) {
+        value = argv[++i];
+      } else {
+        error = "the option \"" + std::string(option->name) + "\" needs a value" +
+                SeeHelp(line.grabber);
+        return std::nullopt;
+      }
+      if (option->value == "N") {
+        const auto counted = Count(value, *option, error);
+        if (!counted) return std::nullopt;
+        number = *counted;
+      }
+    }
+    option->apply(line, value, number);
   }
   if (line.grabber && !line.words.empty()) {
-    error = "a grabber takes no address (see tvsched --help)";
+    error = "a grabber takes no address" + SeeHelp(true);
     return std::nullopt;
   }
-  if (asked) {
-    line.mode = *asked;
-  } else {
-    line.mode = line.words.empty() ? CommandLine::Mode::Run : CommandLine::Mode::Dump;
-  }
-  if (line.mode == CommandLine::Mode::Dump && (line.xmltvFile || line.htmlFile)) {
+  if (line.mode == Mode::Run && !line.words.empty()) line.mode = Mode::Dump;
+  if (line.mode == Mode::Dump && (line.xmltvFile || line.htmlFile)) {
     error = std::string(line.xmltvFile ? "--xmltv" : "--html") + " is for a run, not a page dump";
     return std::nullopt;
   }
   return line;
 }
 
-std::string DescriptionText() {
-  return "Russia: the NTV+ satellite operator and the sites of six of its channels (tvsched)";
+std::string OptionsManText() {
+  std::string text;
+  for (const Option& option : kOptions) {
+    text += ".TP\n";
+    if (!option.value.empty()) {
+      text += ".BI " + RoffText(option.name) + " \" " + std::string(option.value) + "\"\n";
+    } else if (!option.shortName.empty()) {
+      text += ".BR " + RoffText(option.shortName) + " \", \" " + RoffText(option.name) + "\n";
+    } else {
+      text += ".B " + RoffText(option.name) + "\n";
+    }
+    text += RoffText(option.man) + "\n";
+    if (option.where == Where::Grabber) text += "Only as " + std::string(kGrabberName) + ".\n";
+  }
+  return text;
 }
 
-std::string DefaultConfigFile() {
-  const char* home = std::getenv("HOME");
-  return std::string(home && *home ? home : ".") + "/.xmltv/" + kGrabberName + ".conf";
+std::string DescriptionText() {
+  return "Russia: the NTV+ satellite operator and the sites of six of its channels (tvsched)";
 }
 
 std::string VersionText() { return "tvsched " TVSCHED_VERSION; }
 
 std::string VersionNumber() { return TVSCHED_VERSION; }
 
-std::string UsageText() {
-  return R"(Usage:
-  tvsched                  write schedule.new from the sites, as channels.ini sets it
-  tvsched URL [ansi|oem]   print the element tree of a page (read as UTF-8, CP1251 or CP866)
-  tvsched --xmltv FILE     the same run, also writing the guide as XMLTV to FILE
-  tvsched --html FILE      the same run, also writing the guide as a web page to FILE
-                           (both together, and --html in a grab, too)
-  tvsched --jobs N ...     read N pages of each site at a time (1 to 16; TVSCHED_JOBS, 4)
-  tvsched --no-cache ...   without the page cache
-  tvsched --refresh ...    ask the sites for every page anew, and keep what comes
-  tvsched --help           this text
-  tvsched --version        the version
-
-As an XMLTV grabber (started as tv_grab_ru_tvsched, or with any of these options):
-  --description, --capabilities, --version
-  --configure              write the configuration file with every offered channel on
-  --config-file FILE       the configuration, in the channels.ini format
-                           (~/.xmltv/tv_grab_ru_tvsched.conf)
-  --days N, --offset N     N days (the file's days), starting N days after today (0)
-  --output FILE            write the document to FILE (standard output)
-  --quiet                  only errors on stderr
-
-Files (in the working directory): channels.ini (read and rewritten), schedule.new (written).
-Both are CP1251 text; see them on a UTF-8 terminal with: iconv -f CP1251 schedule.new
+std::string UsageText(bool grabber) {
+  std::string text;
+  if (grabber) {
+    text =
+        "Usage: tv_grab_ru_tvsched [OPTION]...\n"
+        "An XMLTV grabber: writes the guide of the NTV+ channels as an XMLTV document.\n\n"
+        "Options:\n" +
+        OptionLines(Where::Grabber);
+    text += Wrapped("",
+                    "The configuration is in the form of channels.ini (see tvsched --help); "
+                    "--configure writes it. Lost pages are named on stderr (not with --quiet), "
+                    "and the grab still ends with 0 when the guide has programmes.");
+  } else {
+    text =
+        "Usage:\n"
+        "  tvsched [OPTION]...     write schedule.new from the sites as channels.ini says\n"
+        "  tvsched URL [ansi|oem]  print the element tree of a page (read as UTF-8, or as\n"
+        "                          CP1251 or CP866)\n\n"
+        "Options:\n" +
+        OptionLines(Where::Run);
+    text += "\n" + Wrapped("",
+                           "Started as tv_grab_ru_tvsched, the program is an XMLTV grabber "
+                           "(tv_grab_ru_tvsched --help).");
+  }
+  text += R"(
+Files (in the working directory):
+  channels.ini  the first line "days 7 announces +" (days to read, then + or -
+                for announces), then a line "ID + +" for each channel: - in the
+                first column switches the channel off, in the second its
+                announces. Made by the first run, rewritten by every run (the
+                old file is kept as channels.ini.bak when a line is not read).
+  schedule.new  the schedule, replaced when a run ends; a canceled run leaves
+                what it wrote in schedule.new.partial.
+Both are CP1251 text; on a UTF-8 terminal: iconv -f CP1251 schedule.new
 
 Settings (environment variables):
-  TVSCHED_OPERATOR_URL      the operator's site (http://www.ntvplus.ru)
-  TVSCHED_AXNSCIFI_URL, TVSCHED_SET_URL, TVSCHED_SYFY_URL, TVSCHED_UNIVERSAL_URL,
-  TVSCHED_HALLMARK_URL, TVSCHED_FIRSTCH_URL
-                            the channel sites
-  TVSCHED_CONNECT_TIMEOUT   seconds to wait for a connection (30)
-  TVSCHED_STALL_TIMEOUT     seconds without a received byte before a transfer is given up (60)
-  TVSCHED_TRANSFER_TIMEOUT  seconds one transfer may take (300)
-  TVSCHED_PAGE_TIMEOUT      seconds one page may take over all its tries (300)
-  TVSCHED_RETRY_PAUSE       seconds before a page's second try, doubled for each further
-                            one up to 30; 0 for none (0.5)
-  TVSCHED_SITE_TZ           the zone of the sites' times, for XMLTV (Europe/Moscow)
-  TVSCHED_JOBS              pages of each site read at a time, 1 to 16 (4)
-  TVSCHED_CACHE_DIR         where the page cache is ($XDG_CACHE_HOME/tvsched, or
-                            ~/.cache/tvsched)
-  TVSCHED_CACHE_DAYS        days a stored announce page is used without asking (7)
-  TVSCHED_CACHE_MB          megabytes the stored pages may take (200)
-  http_proxy, https_proxy, no_proxy
+)" + SettingsText() +
+          R"(  http_proxy, https_proxy, no_proxy
                             proxies; localhost is always reached directly
 
 Exit statuses:
-  0  the run lost no page, or it was canceled; the page was dumped
-  1  internal error, or schedule.new could not be written
-  2  a setting or an argument is not valid, or schedule.new cannot be made
-  3  pages could not be loaded (the run says which); the channel list or the dumped
-     page could not be loaded (then nothing was written)
-  130  a second Ctrl+C while the run was ending
-A grabber ends with 0 also when some pages were lost but the guide has programmes (the
-lost pages are named on stderr unless --quiet); a canceled grab writes nothing, status 130.
+  0    the run lost no page; the page was dumped
+  1    internal error, or schedule.new could not be written
+  2    a setting, an argument or an output file is not valid (nothing touched)
+  3    pages could not be loaded (the run says which); the channel list or the
+       dumped page could not be loaded (then nothing was written)
+  4    another run is working in the same folder (nothing touched)
+  128+N  canceled by signal N: 130 for Ctrl+C, 143 for SIGTERM (the last
+       schedule.new and guides stay as they were)
 )";
+  if (grabber) {
+    text += "A canceled grab writes nothing.\n";
+  }
+  return text;
 }
 
 }  // namespace tvsched

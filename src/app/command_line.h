@@ -6,11 +6,11 @@
 
 namespace tvsched {
 
-// What the command line asks for. No argument: a run. An address and an optional code page
-// word: a page dump (further words are ignored). Started as tv_grab_ru_tvsched, or with one of
-// the grabber's options, the program is an XMLTV grabber.
+// What the command line asks for. Under the name tvsched: no argument is a run, an address and
+// an optional code page word a page dump (further words are ignored). Under the name
+// tv_grab_ru_tvsched the program is an XMLTV grabber, and only then takes the grabber's options.
 struct CommandLine {
-  enum class Mode { Run, Dump, Help, Version, Description, Capabilities, Configure };
+  enum class Mode { Run, Dump, Help, Version, Description, Capabilities, Configure, ListChannels };
   Mode mode = Mode::Run;
   std::vector<std::string> words;  // the arguments that are not options
 
@@ -24,7 +24,7 @@ struct CommandLine {
   std::optional<int> jobs;                // --jobs N
   bool noCache = false;                   // --no-cache
   bool refresh = false;                   // --refresh
-  bool quiet = false;
+  bool quiet = false;                     // --quiet, -q
 };
 
 // The name under which the program is an XMLTV grabber.
@@ -33,8 +33,11 @@ inline constexpr const char* kGrabberName = "tv_grab_ru_tvsched";
 // None when an argument is not understood; `error` then says which, for "tvsched: ERROR".
 std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& error);
 
-// The text of --help.
-std::string UsageText();
+// The text of --help: for a run under the name tvsched, for a grab under the grabber's.
+std::string UsageText(bool grabber);
+
+// The options as the man page lists them (roff).
+std::string OptionsManText();
 
 // "tvsched 1.0.0"
 std::string VersionText();
@@ -43,8 +46,5 @@ std::string VersionNumber();
 
 // The line of --description.
 std::string DescriptionText();
-
-// The grabber's configuration file when none is given: ~/.xmltv/tv_grab_ru_tvsched.conf.
-std::string DefaultConfigFile();
 
 }  // namespace tvsched

@@ -6,13 +6,18 @@
 namespace tvsched {
 
 // The program's progress line and its messages. The progress line is rewritten in place; a
-// message goes to stderr on a line of its own, after a line end when the progress line stands
-// on the screen, so that the two never run together.
+// message goes to stderr on a line of its own. On a terminal a message first clears the
+// progress line, which is drawn again under it; elsewhere a line end comes first, so that the
+// two never run together.
 class Console {
  public:
-  // A quiet console shows no progress line and no warnings, only messages.
-  explicit Console(std::FILE* progress = stdout, bool quiet = false)
-      : progress_(progress), quiet_(quiet) {}
+  enum class Level {
+    Normal,      // progress line, warnings and errors
+    NoProgress,  // warnings and errors only (a run's --quiet)
+    ErrorsOnly,  // errors only (a grab's --quiet)
+  };
+
+  explicit Console(std::FILE* progress = stdout, Level level = Level::Normal);
 
   // "\rTEXT", padded with blanks to column 79, flushed.
   void Progress(const std::string& text);
@@ -20,15 +25,20 @@ class Console {
   void EndLine();
   // "tvsched: TEXT" on stderr.
   void Message(const std::string& text);
-  // A message that a quiet console keeps to itself.
+  // A message that a console for errors only keeps to itself.
   void Warning(const std::string& text);
-  // A line of its own on the progress stream, unless quiet.
-  void Line(const std::string& text);
+
+  bool showsProgress() const { return level_ == Level::Normal; }
+  std::FILE* progressStream() const { return progress_; }
 
  private:
+  void Draw(const std::string& text);
+
   std::FILE* progress_;
-  bool quiet_;
+  Level level_;
+  bool terminal_;
   bool lineOpen_ = false;
+  std::string shown_;  // the progress text on the screen
 };
 
 }  // namespace tvsched

@@ -13,9 +13,9 @@
 #include "app/command_line.h"
 #include "app/console.h"
 #include "app/generate_schedule.h"
+#include "app/grabber_files.h"
 #include "app/settings.h"
 #include "app/shared_page_cache.h"
-#include "cache/cache_settings.h"
 #include "cache/page_cache.h"
 #include "page/curl_http_client.h"
 #include "page/page_dump.h"
@@ -32,25 +32,37 @@ constexpr const char* kBanner =
     " [Announces (c) NTV+, Sony Pictures Television International, NBC Universal, "
     "Crown Media]\n";
 
-RunOptions OptionsOf(const CommandLine& line) {
+// The options of a run or a grab; none after a message when the grabber has no configuration
+// file (no home folder to put it in).
+std::optional<RunOptions> OptionsOf(const CommandLine& line, Console& console) {
   RunOptions options;
   options.htmlFile = line.htmlFile;
   if (!line.grabber) {
     options.xmltvFile = line.xmltvFile;
     return options;
   }
-  options.configFile = line.configFile.value_or(DefaultConfigFile());
+  if (line.configFile) {
+    options.configFile = *line.configFile;
+  } else {
+    std::string error;
+    const auto path = DefaultConfigFile(error);
+    if (!path) {
+      console.Message(error);
+      return std::nullopt;
+    }
+    options.configFile = *path;
+    options.makeConfigFolder = true;
+  }
   options.scheduleNew = false;
   options.grabber = true;
   options.outputFile = line.outputFile;
   options.days = line.days;
   options.offset = line.offset;
-  options.quiet = line.quiet;
   return options;
 }
 
-// A loader with a client of its own, and a door to the page cache when there is one; a door
-// that only finds when the loader's pages are kept by whoever reads them.
+// A loader with a client of its own, and a door to the page cache when there is one.
+// A door that only finds serves a loader whose pages are kept by whoever reads them.
 std::shared_ptr<PageLoader> MakeLoader(const NetworkSettings& network, HostPoliteness& hosts,
                                        SharedPageCache* cache, bool refresh, bool keeps = true) {
   struct Owned {
@@ -67,30 +79,25 @@ std::shared_ptr<PageLoader> MakeLoader(const NetworkSettings& network, HostPolit
 }
 
 // The run's page cache, or none (also after one warning, when it cannot be used).
-std::unique_ptr<SharedPageCache> OpenCache(const CommandLine& line, const CacheSettings& settings) {
-  const auto warn = [&line](const std::string& warning) {
-    Console(stderr, line.quiet).Warning(warning);
-  };
+std::unique_ptr<SharedPageCache> OpenCache(const CacheSettings& settings, Console& console) {
+  const auto warn = [&console](const std::string& warning) { console.Warning(warning); };
   auto opened = PageCache::Open(settings.directory, warn);
   return opened ? std::make_unique<SharedPageCache>(std::move(opened), settings.days) : nullptr;
 }
 
-int Generate(const CommandLine& line, const Settings& settings) {
+int Generate(const CommandLine& line, const Settings& settings, Console& console) {
   HostPoliteness hosts;
+  if (line.mode == CommandLine::Mode::ListChannels) {
+    return ListChannels(settings, *MakeLoader(settings.network, hosts, nullptr, false), console);
+  }
+  std::optional<RunOptions> options = OptionsOf(line, console);
+  if (!options) return kExitBadSetup;
   if (line.mode == CommandLine::Mode::Configure) {
     const auto loader = MakeLoader(settings.network, hosts, nullptr, false);
-    return ConfigureGrabber(settings, *loader, line.configFile.value_or(DefaultConfigFile()));
+    return ConfigureGrabber(settings, *loader, *options, console);
   }
   std::unique_ptr<SharedPageCache> cache;
-  CacheSettings cacheSettings;
-  if (!line.noCache) {
-    std::string error;
-    if (!LoadCacheSettings(cacheSettings, error)) {
-      Console().Message(error);
-      return kExitBadSetup;
-    }
-    cache = OpenCache(line, cacheSettings);
-  }
+  if (!line.noCache) cache = OpenCache(settings.cache, console);
   // Each job fetches with a loader of its own; the hosts' politeness and the cache are shared.
   const auto makeLoader = [&] {
     return MakeLoader(settings.network, hosts, cache.get(), line.refresh, false);
@@ -99,29 +106,22 @@ int Generate(const CommandLine& line, const Settings& settings) {
     if (!cache) return nullptr;
     return std::make_unique<CachedPageStore>(*cache, true, !line.refresh);
   };
-  RunOptions options = OptionsOf(line);
-  options.jobs = line.jobs.value_or(settings.jobs);
+  options->jobs = line.jobs.value_or(settings.jobs);
   const int status =
       GenerateSchedule(settings, *MakeLoader(settings.network, hosts, cache.get(), line.refresh),
-                       makeLoader, makeStore, options);
+                       makeLoader, makeStore, *options, console);
   constexpr std::int64_t kUnusedSeconds = 30 * 86400;
-  if (cache && !ProcessCancel().requested()) cache->Prune(kUnusedSeconds, cacheSettings.maxBytes());
+  if (cache && !ProcessCancel().requested()) {
+    cache->Prune(kUnusedSeconds, settings.cache.maxBytes());
+  }
   return status;
 }
 
-int RunMode(const CommandLine& line) {
+int Dump(const CommandLine& line, Console& console) {
   std::string error;
-  if (line.mode == CommandLine::Mode::Run || line.mode == CommandLine::Mode::Configure) {
-    const auto settings = LoadSettings(error);
-    if (!settings) {
-      Console().Message(error);
-      return kExitBadSetup;
-    }
-    return Generate(line, *settings);
-  }
   const auto network = LoadNetworkSettings(error);
   if (!network) {
-    Console().Message(error);
+    console.Message(error);
     return kExitBadSetup;
   }
   HostPoliteness hosts;
@@ -129,12 +129,22 @@ int RunMode(const CommandLine& line) {
   const std::string& url = line.words[0];
   const LoadResult page =
       PageDump(*loader, url, line.words.size() > 1 ? line.words[1].c_str() : nullptr, stdout);
-  if (page.outcome == LoadOutcome::Loaded || page.outcome == LoadOutcome::Cancelled) {
-    return kExitOk;
-  }
+  if (page.outcome == LoadOutcome::Loaded) return kExitOk;
+  if (page.outcome == LoadOutcome::Cancelled) return CanceledStatus();
   std::fflush(stdout);
-  Console().Message("cannot load " + EncodeUrl(url) + ": " + page.reason);
+  console.Message("cannot load " + EncodeUrl(url) + ": " + page.reason);
   return kExitPagesLost;
+}
+
+int RunMode(const CommandLine& line, Console& console) {
+  if (line.mode == CommandLine::Mode::Dump) return Dump(line, console);
+  std::string error;
+  const auto settings = LoadSettings(error);
+  if (!settings) {
+    console.Message(error);
+    return kExitBadSetup;
+  }
+  return Generate(line, *settings, console);
 }
 
 // A program started with standard input, output or error closed would give that number to the
@@ -149,6 +159,11 @@ void HoldConsoleDescriptors() {
       close(opened);
     }
   }
+}
+
+Console::Level LevelOf(const CommandLine& line) {
+  if (!line.quiet) return Console::Level::Normal;
+  return line.grabber ? Console::Level::ErrorsOnly : Console::Level::NoProgress;
 }
 
 }  // namespace
@@ -167,30 +182,27 @@ int RunProgram(int argc, char** argv) {
     return kExitBadSetup;
   }
   if (line->grabber) InstallCancelHandler(true);
-  if (line->mode == CommandLine::Mode::Help) {
-    std::fputs(UsageText().c_str(), stdout);
-    return kExitOk;
+  switch (line->mode) {
+    case CommandLine::Mode::Help:
+      std::fputs(UsageText(line->grabber).c_str(), stdout);
+      return kExitOk;
+    case CommandLine::Mode::Version:
+      std::puts(VersionText().c_str());
+      return kExitOk;
+    case CommandLine::Mode::Description:
+      std::puts(DescriptionText().c_str());
+      return kExitOk;
+    case CommandLine::Mode::Capabilities:
+      std::puts("baseline\nmanualconfig");
+      return kExitOk;
+    default:
+      break;
   }
-  if (line->mode == CommandLine::Mode::Version) {
-    std::puts(VersionText().c_str());
-    return kExitOk;
-  }
-  if (line->mode == CommandLine::Mode::Description) {
-    std::puts(DescriptionText().c_str());
-    return kExitOk;
-  }
-  if (line->mode == CommandLine::Mode::Capabilities) {
-    std::puts("baseline\nmanualconfig");
-    return kExitOk;
-  }
+  // A grabber's standard output holds nothing but its document.
+  Console console(line->grabber ? stderr : stdout, LevelOf(*line));
   try {
-    // A grabber's standard output holds nothing but its document.
-    if (!line->grabber) {
-      std::puts(kBanner);
-    } else if (!line->quiet) {
-      std::fprintf(stderr, "%s\n", kBanner);
-    }
-    const int status = RunMode(*line);
+    if (!line->quiet) std::fprintf(line->grabber ? stderr : stdout, "%s\n", kBanner);
+    const int status = RunMode(*line, console);
     std::fflush(stdout);
     return status;
   } catch (const ScheduleWriteError& failure) {

@@ -33,7 +33,7 @@ void ReadOperatorAnnounces(PageSource& pages, const CancelSignal& cancel,
   for (std::size_t i = 0; i < programmes.size(); ++i) {
     if (cancel.requested()) break;
     if (!requests[i]) continue;
-    day.announces.push_back({i, ReadAnnounce(pages, *requests[i])});
+    day.announces.push_back({i, ReadAnnounce(pages, *requests[i]), requests[i]->url});
     events({});
   }
   SettleAnnounces(day);
@@ -52,6 +52,14 @@ std::vector<RunUnit> PlanRun(ChannelConfig& config, std::int32_t days) {
     for (const ChannelSite* site : ChannelSitesToRead(config.channels)) {
       units.push_back({day, site->channelId, site, false});
     }
+  }
+  return units;
+}
+
+std::vector<RunUnit> PlanFollowingDay(const ChannelConfig& config, std::int32_t day) {
+  std::vector<RunUnit> units;
+  for (const auto& [id, entry] : config.channels) {
+    if (entry.Has(OnSite) && !entry.Has(Disabled)) units.push_back({day, id, nullptr, false, true});
   }
   return units;
 }

@@ -22,6 +22,7 @@ struct RunUnit {
   std::string channelId;
   const ChannelSite* site = nullptr;  // none for a channel's day from the operator's site
   bool announces = false;             // whether the operator's announces are read
+  bool stopsOnly = false;  // the listing of the day after the last, read for the guide's stops
 };
 
 // What happened while a unit was read: a page was read, or a page was lost (its address and why).
@@ -42,6 +43,10 @@ struct RunUnitResult {
 // The units of a run in the order of the schedule: per day, each enabled channel, then the
 // channel sites.
 std::vector<RunUnit> PlanRun(ChannelConfig& config, std::int32_t days);
+
+// The units of the day after a run's last: each enabled channel's listing alone, whose first
+// programmes give the last ones of the run their stops.
+std::vector<RunUnit> PlanFollowingDay(const ChannelConfig& config, std::int32_t day);
 
 // Reads one unit from `pages`, telling `events` of each page read; the pages' losses the
 // caller reports there too.

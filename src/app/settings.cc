@@ -3,6 +3,13 @@
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
+#include <limits>
+#include <string_view>
+
+#include "cache/page_cache.h"
+#include "util/roff.h"
+#include "util/whole_number.h"
+#include "util/wrapped.h"
 
 namespace tvsched {
 
@@ -12,14 +19,7 @@ bool IsHostCharacter(char c) {
   return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.' || c == '_';
 }
 
-bool IsPort(std::string_view text) {
-  if (text.empty() || text.size() > 5) return false;
-  for (char c : text) {
-    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-  }
-  const long port = std::strtol(std::string(text).c_str(), nullptr, 10);
-  return port >= 1 && port <= 65535;
-}
+bool IsPort(std::string_view text) { return WholeNumber(text, 1, 65535).has_value(); }
 
 bool IsHost(std::string_view host) {
   if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {  // an IPv6 address
@@ -35,56 +35,142 @@ bool IsHost(std::string_view host) {
   return true;
 }
 
-std::optional<std::string> ReadAddress(const char* variable, const char* fallback,
-                                       std::string& error) {
-  const char* value = std::getenv(variable);
-  const std::string text = value ? value : fallback;
-  if (auto address = BaseAddress(text)) return address;
-  error = std::string(variable) +
-          " must be \"http://\" or \"https://\" followed by a host and an optional port, not \"" +
-          text + "\"";
-  return std::nullopt;
-}
-
-// The value of a text of at most nine digits, else 0.
-long WholeNumber(std::string_view text) {
-  bool digits = !text.empty() && text.size() <= 9;
-  for (char c : text) digits = digits && std::isdigit(static_cast<unsigned char>(c));
-  return digits ? std::strtol(std::string(text).c_str(), nullptr, 10) : 0;
-}
-
-std::optional<long> ReadSeconds(const char* variable, long fallback, std::string& error) {
-  const char* value = std::getenv(variable);
-  if (!value) return fallback;
-  const long seconds = WholeNumber(value);
-  if (seconds >= 1) return seconds;
-  error = std::string(variable) + " must be a whole number of seconds, 1 or more, not \"" + value +
-          "\"";
-  return std::nullopt;
-}
-
 // Seconds with an optional fraction: "0", "0.5", "2".
-std::optional<std::chrono::milliseconds> ReadPause(const char* variable, double fallback,
-                                                   std::string& error) {
-  const char* value = std::getenv(variable);
-  if (!value) return std::chrono::milliseconds(static_cast<long>(fallback * 1000));
-  const std::string_view text = value;
+std::optional<std::chrono::milliseconds> Pause(std::string_view text) {
   const std::size_t point = text.find('.');
-  const std::string_view whole = text.substr(0, point);
-  const std::string_view fraction =
-      point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
-  const auto digits = [](std::string_view part) {
-    for (char c : part) {
-      if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+  const auto whole = WholeNumber(text.substr(0, point), 0, 9999);
+  if (!whole) return std::nullopt;
+  long milliseconds = static_cast<long>(*whole) * 1000;
+  if (point != std::string_view::npos) {
+    const std::string_view fraction = text.substr(point + 1);
+    if (!WholeNumber(fraction, 0, std::numeric_limits<std::int64_t>::max())) return std::nullopt;
+    long scale = 100;
+    for (std::size_t i = 0; i < fraction.size() && i < 3; ++i, scale /= 10) {
+      milliseconds += (fraction[i] - '0') * scale;
     }
-    return true;
-  };
-  if (!whole.empty() && whole.size() <= 4 && digits(whole) && digits(fraction) &&
-      (point == std::string_view::npos || !fraction.empty())) {
-    return std::chrono::milliseconds(static_cast<long>(std::strtod(value, nullptr) * 1000));
   }
-  error = std::string(variable) + " must be a number of seconds, 0 or more, not \"" + value + "\"";
-  return std::nullopt;
+  return std::chrono::milliseconds(milliseconds);
+}
+
+constexpr std::int64_t kMostSeconds = 999999999;
+
+// One setting: its variable, its default as it is read when the variable is not set (none
+// when the default is worked out), what --help says of it, whether the page dump reads it, what
+// a value must be ("VARIABLE must ..."), and how a value is read into the settings (false when
+// it is not valid).
+struct Setting {
+  const char* variable;
+  const char* fallback;
+  const char* help;
+  bool network;
+  const char* must;
+  bool (*read)(Settings& settings, const std::string& value);
+};
+
+constexpr const char* kAddress =
+    "be \"http://\" or \"https://\" followed by a host and an optional port";
+constexpr const char* kSeconds = "be a whole number of seconds, 1 or more";
+
+template <std::string Settings::*field>
+bool ReadAddress(Settings& settings, const std::string& value) {
+  auto address = BaseAddress(value);
+  if (address) settings.*field = std::move(*address);
+  return address.has_value();
+}
+
+template <long HttpTimeouts::*field>
+bool ReadTimeout(Settings& settings, const std::string& value) {
+  const auto seconds = WholeNumber(value, 1, kMostSeconds);
+  if (seconds) settings.network.timeouts.*field = static_cast<long>(*seconds);
+  return seconds.has_value();
+}
+
+const Setting kSettings[] = {
+    {"TVSCHED_OPERATOR_URL", "http://www.ntvplus.ru", "the operator's site", false, kAddress,
+     ReadAddress<&Settings::operatorUrl>},
+    {"TVSCHED_AXNSCIFI_URL", "http://www.axnscifi.ru", "AXN SciFi's site", false, kAddress,
+     ReadAddress<&Settings::axnSciFiUrl>},
+    {"TVSCHED_SET_URL", "http://www.setrussia.ru", "SET's site", false, kAddress,
+     ReadAddress<&Settings::setUrl>},
+    {"TVSCHED_SYFY_URL", "http://www.syfyuniversal.ru", "SyFy Universal's site", false, kAddress,
+     ReadAddress<&Settings::syfyUrl>},
+    {"TVSCHED_UNIVERSAL_URL", "http://www.universalchannel.ru", "Universal's site", false, kAddress,
+     ReadAddress<&Settings::universalUrl>},
+    {"TVSCHED_HALLMARK_URL", "http://www.hallmarkchannel.ru", "Hallmark's site", false, kAddress,
+     ReadAddress<&Settings::hallmarkUrl>},
+    {"TVSCHED_FIRSTCH_URL", "http://www.1tv.ru", "First Channel's site", false, kAddress,
+     ReadAddress<&Settings::firstChUrl>},
+    {"TVSCHED_CONNECT_TIMEOUT", "30", "seconds to wait for a connection", true, kSeconds,
+     ReadTimeout<&HttpTimeouts::connectSeconds>},
+    {"TVSCHED_STALL_TIMEOUT", "60", "seconds without a byte before a transfer ends", true, kSeconds,
+     ReadTimeout<&HttpTimeouts::stallSeconds>},
+    {"TVSCHED_TRANSFER_TIMEOUT", "300", "seconds one transfer may take", true, kSeconds,
+     ReadTimeout<&HttpTimeouts::transferSeconds>},
+    {"TVSCHED_PAGE_TIMEOUT", "300", "seconds one page may take over all its tries", true, kSeconds,
+     [](Settings& s, const std::string& value) {
+       const auto seconds = WholeNumber(value, 1, kMostSeconds);
+       if (seconds) s.network.retry.pageTimeout = std::chrono::seconds(*seconds);
+       return seconds.has_value();
+     }},
+    {"TVSCHED_RETRY_PAUSE", "0.5",
+     "seconds before a page's second try, doubled for each further one up to 30; 0 for none", true,
+     "be a number of seconds, 0 or more",
+     [](Settings& s, const std::string& value) {
+       const auto pause = Pause(value);
+       if (pause) s.network.retry.firstPause = *pause;
+       return pause.has_value();
+     }},
+    {"TVSCHED_SITE_TZ", "Europe/Moscow",
+     "the zone of the sites' times and days (today is its date)", false,
+     "name a zone of the system's zone database (such as Europe/Moscow)",
+     [](Settings& s, const std::string& value) {
+       std::string ignored;
+       s.siteZone = SiteZone::Named(value.empty() ? "Europe/Moscow" : value, ignored);
+       return s.siteZone.has_value();
+     }},
+    {"TVSCHED_JOBS", "4", "pages of each site read at a time, 1 to 16", false,
+     "be a whole number from 1 to 16",
+     [](Settings& s, const std::string& value) {
+       const auto jobs = WholeNumber(value, 1, kMaxJobs);
+       if (jobs) s.jobs = static_cast<int>(*jobs);
+       return jobs.has_value();
+     }},
+    {"TVSCHED_CACHE_DIR", nullptr,
+     "where the page cache is ($XDG_CACHE_HOME/tvsched, or ~/.cache/tvsched)", false, "",
+     [](Settings& s, const std::string& value) {
+       s.cache.directory = value;
+       return true;
+     }},
+    // The bounds keep the days in seconds and the megabytes in bytes within 64 bits.
+    {"TVSCHED_CACHE_DAYS", "7", "days a stored announce page is used unasked", false,
+     "be a whole number of days from 1 on",
+     [](Settings& s, const std::string& value) {
+       const auto days = WholeNumber(value, 1, std::numeric_limits<int>::max());
+       if (days) s.cache.days = static_cast<int>(*days);
+       return days.has_value();
+     }},
+    {"TVSCHED_CACHE_MB", "200", "megabytes the stored pages may take", false,
+     "be a whole number of megabytes from 1 on",
+     [](Settings& s, const std::string& value) {
+       const auto megabytes = WholeNumber(value, 1, std::numeric_limits<std::int64_t>::max() >> 20);
+       if (megabytes) s.cache.maxMegabytes = *megabytes;
+       return megabytes.has_value();
+     }},
+};
+
+// Reads the settings of the table that `wanted` picks, each from its variable or its default.
+bool Read(Settings& settings, bool (*wanted)(const Setting&), std::string& error) {
+  settings.cache.directory = PageCache::DefaultDirectory();
+  for (const Setting& setting : kSettings) {
+    if (!wanted(setting)) continue;
+    const char* value = std::getenv(setting.variable);
+    if (!value && !setting.fallback) continue;
+    if (setting.read(settings, value ? value : setting.fallback)) continue;
+    const std::string shown = value ? value : setting.fallback;
+    error = std::string(setting.variable) + " must " + setting.must + ", not \"" + shown + "\"";
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -116,75 +202,41 @@ std::optional<std::string> BaseAddress(const std::string& value) {
 
 std::optional<Settings> LoadSettings(std::string& error) {
   Settings settings;
-  struct Address {
-    const char* variable;
-    const char* fallback;
-    std::string Settings::*field;
-  };
-  static const Address kAddresses[] = {
-      {"TVSCHED_OPERATOR_URL", "http://www.ntvplus.ru", &Settings::operatorUrl},
-      {"TVSCHED_AXNSCIFI_URL", "http://www.axnscifi.ru", &Settings::axnSciFiUrl},
-      {"TVSCHED_SET_URL", "http://www.setrussia.ru", &Settings::setUrl},
-      {"TVSCHED_SYFY_URL", "http://www.syfyuniversal.ru", &Settings::syfyUrl},
-      {"TVSCHED_UNIVERSAL_URL", "http://www.universalchannel.ru", &Settings::universalUrl},
-      {"TVSCHED_HALLMARK_URL", "http://www.hallmarkchannel.ru", &Settings::hallmarkUrl},
-      {"TVSCHED_FIRSTCH_URL", "http://www.1tv.ru", &Settings::firstChUrl},
-  };
-  for (const Address& address : kAddresses) {
-    auto value = ReadAddress(address.variable, address.fallback, error);
-    if (!value) return std::nullopt;
-    settings.*address.field = std::move(*value);
-  }
-  const char* zone = std::getenv("TVSCHED_SITE_TZ");
-  const std::string zoneName = zone && *zone ? zone : "Europe/Moscow";
-  std::string zoneError;
-  settings.siteZone = SiteZone::Named(zoneName, zoneError);
-  if (!settings.siteZone) {
-    error =
-        "TVSCHED_SITE_TZ must name a zone of the system's zone database (such as "
-        "Europe/Moscow), not \"" +
-        zoneName + "\"";
+  if (!Read(
+          settings, [](const Setting&) { return true; }, error))
     return std::nullopt;
-  }
-  if (const char* jobs = std::getenv("TVSCHED_JOBS")) {
-    const long number = WholeNumber(jobs);
-    settings.jobs = static_cast<int>(number);
-    if (number < 1 || number > kMaxJobs) {
-      error = "TVSCHED_JOBS must be a whole number from 1 to " + std::to_string(kMaxJobs) +
-              ", not \"" + std::string(jobs) + "\"";
-      return std::nullopt;
-    }
-  }
-  const auto network = LoadNetworkSettings(error);
-  if (!network) return std::nullopt;
-  settings.network = *network;
   return settings;
 }
 
 std::optional<NetworkSettings> LoadNetworkSettings(std::string& error) {
-  struct Timeout {
-    const char* variable;
-    long fallback;
-    long HttpTimeouts::*field;
-  };
-  static const Timeout kTimeouts[] = {
-      {"TVSCHED_CONNECT_TIMEOUT", 30, &HttpTimeouts::connectSeconds},
-      {"TVSCHED_STALL_TIMEOUT", 60, &HttpTimeouts::stallSeconds},
-      {"TVSCHED_TRANSFER_TIMEOUT", 300, &HttpTimeouts::transferSeconds},
-  };
-  NetworkSettings network;
-  for (const Timeout& timeout : kTimeouts) {
-    auto value = ReadSeconds(timeout.variable, timeout.fallback, error);
-    if (!value) return std::nullopt;
-    network.timeouts.*timeout.field = *value;
+  Settings settings;
+  if (!Read(
+          settings, [](const Setting& s) { return s.network; }, error))
+    return std::nullopt;
+  return settings.network;
+}
+
+std::string SettingsManText() {
+  std::string text;
+  for (const Setting& setting : kSettings) {
+    std::string help = setting.help;
+    help[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(help[0])));
+    if (setting.fallback) help += std::string(" (default ") + setting.fallback + ")";
+    text += ".TP\n.B " + RoffText(setting.variable) + "\n" + RoffText(help) + ".\n";
   }
-  const auto pageTimeout = ReadSeconds("TVSCHED_PAGE_TIMEOUT", 300, error);
-  if (!pageTimeout) return std::nullopt;
-  network.retry.pageTimeout = std::chrono::seconds(*pageTimeout);
-  const auto pause = ReadPause("TVSCHED_RETRY_PAUSE", 0.5, error);
-  if (!pause) return std::nullopt;
-  network.retry.firstPause = *pause;
-  return network;
+  return text;
+}
+
+std::string SettingsText() {
+  std::string text;
+  for (const Setting& setting : kSettings) {
+    std::string name = "  " + std::string(setting.variable);
+    name.resize(28, ' ');
+    std::string help = setting.help;
+    if (setting.fallback) help += std::string(" (") + setting.fallback + ")";
+    text += Wrapped(name, help);
+  }
+  return text;
 }
 
 }  // namespace tvsched

@@ -28,6 +28,9 @@ class ChannelTable : public std::map<std::string, ChannelEntry> {
   ChannelEntry& EntryFor(const std::string& id) { return (*this)[id]; }
 };
 
+// The most days a run or a grab reads ("days" in the file, and a grab's --days).
+inline constexpr std::int32_t kMaxDays = 366;
+
 struct ChannelConfig {
   std::int32_t days = 7;
   bool announcesOff = false;

@@ -1,12 +1,6 @@
 #include "config/channels_ini.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <string_view>
 #include <vector>
 
@@ -15,26 +9,6 @@
 namespace tvsched {
 
 namespace {
-
-// The whole file, when it is a regular file that can be read.
-bool ReadRegularFile(const std::string& path, std::string& text) {
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat info;
-  bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-  char chunk[65536];
-  while (ok) {
-    const ssize_t got = read(fd, chunk, sizeof chunk);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      ok = got == 0;
-      break;
-    }
-    text.append(chunk, static_cast<std::size_t>(got));
-  }
-  close(fd);
-  return ok;
-}
 
 // Splits at CR LF, LF and lone CR alike; a last line without its end counts.
 std::vector<std::string_view> SplitLines(std::string_view text) {
@@ -128,10 +102,12 @@ bool ScanChannel(std::string_view line, std::string& id, char& disabled, char& n
   return scan.Character(noAnnounces);
 }
 
-// An id that the loader reads back as itself: one word. Ids from the file always are; one from
-// the site may be anything, and is then left out of the file (it holds nothing of the user's).
+// An id that the loader reads back as itself: one word that does not open a comment. Ids from
+// the file always are; one from the site may be anything, and is then left out of the file (it
+// holds nothing of the user's).
 bool ReadsBackAsId(std::string_view id) {
-  return !id.empty() && id.find_first_of(std::string_view(" \t\n\v\f\r\0", 7)) == id.npos;
+  return !id.empty() && id.front() != '#' && id.front() != ';' &&
+         id.find_first_of(std::string_view(" \t\n\v\f\r\0", 7)) == id.npos;
 }
 
 char StatusColumn(const ChannelEntry& entry, std::uint32_t flag, char mark) {
@@ -139,41 +115,122 @@ char StatusColumn(const ChannelEntry& entry, std::uint32_t flag, char mark) {
   return entry.Has(flag) ? mark : '-';
 }
 
+// How a line of the file is shown in a warning: at most 40 characters, printable ASCII as it is
+// and anything else as "?".
+std::string Shown(std::string_view line) {
+  std::string shown;
+  for (std::size_t i = 0; i < line.size() && i < 40; ++i) {
+    const auto c = static_cast<unsigned char>(line[i]);
+    shown += c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
+  }
+  if (line.size() > 40) shown += "...";
+  return "\"" + shown + "\"";
+}
+
+bool IsBlank(std::string_view line) {
+  return line.find_first_not_of(std::string_view(" \t\v\f", 4)) == std::string_view::npos;
+}
+
+bool IsComment(std::string_view line) {
+  const std::size_t first = line.find_first_not_of(std::string_view(" \t\v\f", 4));
+  return line[first] == '#' || line[first] == ';';
+}
+
+constexpr std::size_t kMostWarnings = 10;
+
 }  // namespace
 
-ChannelsIni::ChannelsIni(std::string path) : path_(std::move(path)) {}
+ChannelsIni::ChannelsIni(std::string path, OutputRule rule, Warn warn)
+    : path_(std::move(path)), rule_(rule), warn_(std::move(warn)) {}
 
 void ChannelsIni::LoadChannelConfig(ChannelConfig& config) {
-  std::string text;
-  if (!ReadRegularFile(path_, text)) return;
-  const std::vector<std::string_view> lines = SplitLines(text);
-  if (lines.empty()) return;
+  std::string error;
+  LoadChannelConfig(config, error);
+}
 
-  std::size_t stoppedAt = 0;  // the 1-based number of the line not understood
-  char announce = 0;
-  if (!ScanHeader(lines[0], config.days, announce)) {
-    stoppedAt = 1;
-  } else {
-    config.announcesOff = announce == '-';
-    for (std::size_t i = 1; i < lines.size(); ++i) {
-      std::string id;
-      char disabled = 0, noAnnounces = 0;
-      if (!ScanChannel(lines[i], id, disabled, noAnnounces)) {
-        stoppedAt = i + 1;
-        break;
-      }
-      ChannelEntry& entry = config.channels.EntryFor(id);
-      if (disabled == '-') entry.flags |= Disabled;
-      if (noAnnounces == '-') entry.flags |= NoAnnounces;
+bool ChannelsIni::LoadChannelConfig(ChannelConfig& config, std::string& error) {
+  std::string text;
+  const InputRead read = ReadInput(path_, rule_, text, error);
+  if (read == InputRead::Failed) return false;
+  if (read == InputRead::Read) Read(text, config);
+  return true;
+}
+
+void ChannelsIni::Read(const std::string& text, ChannelConfig& config) {
+  const std::string kept = " (the old file is kept as " + path_ + ".bak)";
+  std::size_t warnings = 0;
+  const auto warn = [&](std::size_t number, const std::string& what) {
+    unchangedFile_ = text;
+    if (++warnings <= kMostWarnings && warn_) {
+      warn_(path_ + ":" + std::to_string(number) + ": " + what + kept);
     }
+  };
+  bool headerRead = false;
+  const std::vector<std::string_view> lines = SplitLines(text);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string_view line = lines[i];
+    const std::size_t number = i + 1;
+    if (IsBlank(line.substr(0, line.find('\0')))) continue;
+    if (!headerRead) {
+      headerRead = true;
+      std::int32_t days = config.days;
+      char announce = '+';
+      const bool scanned = ScanHeader(line, days, announce);
+      if (!scanned) {
+        announce = '+';
+        warn(number, "the first line " + Shown(line) +
+                         " is not of the form \"days 7 announces +\" (the days to read, then + "
+                         "or - for announces); it is read as \"days " +
+                         std::to_string(days) + " announces +\"");
+      }
+      if (days < 0 || days > kMaxDays) {
+        const std::int32_t bounded = days < 0 ? 0 : kMaxDays;
+        warn(number, "days " + std::to_string(days) + " is not from 0 to " +
+                         std::to_string(kMaxDays) + "; it is read as " + std::to_string(bounded));
+        days = bounded;
+      }
+      config.days = days;
+      config.announcesOff = announce == '-';
+      if (scanned || line.starts_with("days")) continue;
+      // No header: the line may be the first channel's.
+    }
+    if (IsComment(line)) {
+      warn(number, Shown(line) + " is a comment, which the rewritten file does not keep");
+      continue;
+    }
+    std::string id;
+    char disabled = 0, noAnnounces = 0;
+    if (!ScanChannel(line, id, disabled, noAnnounces)) {
+      warn(number, Shown(line) +
+                       " is not a channel line of the form \"ID + +\" (the channel id, then + or "
+                       "- for its schedule, then for its announces); it is passed over");
+      continue;
+    }
+    for (const char switchMark : {disabled, noAnnounces}) {
+      if (switchMark == '+' || switchMark == '-') continue;
+      warn(number, "the switch " + Shown(std::string_view(&switchMark, 1)) + " in " + Shown(line) +
+                       " is read as \"+\" (a switch is + or -)");
+    }
+    ChannelEntry& entry = config.channels.EntryFor(id);
+    if (disabled == '-') entry.flags |= Disabled;
+    if (noAnnounces == '-') entry.flags |= NoAnnounces;
   }
-  if (stoppedAt != 0) {
-    std::fprintf(stderr,
-                 "tvsched: %s:%zu: line not understood; it and the lines after it are ignored, "
-                 "and the file is kept as %s.bak\n",
-                 path_.c_str(), stoppedAt, path_.c_str());
-    unchangedFile_ = std::move(text);
+  if (warnings > kMostWarnings && warn_) {
+    warn_(path_ + ": " + std::to_string(warnings - kMostWarnings) + " more lines not understood");
   }
+}
+
+bool ChannelsIni::TakeEditsSinceSave(ChannelConfig& config) {
+  if (!saved_) return false;
+  std::string text, error;
+  if (ReadInput(path_, rule_, text, error) != InputRead::Read || text == *saved_) return false;
+  ChannelConfig edited;
+  Read(text, edited);
+  config.days = edited.days;
+  config.announcesOff = edited.announcesOff;
+  for (auto& [id, entry] : config.channels) entry.flags &= ~(Disabled | NoAnnounces);
+  for (const auto& [id, entry] : edited.channels) config.channels.EntryFor(id).flags |= entry.flags;
+  return true;
 }
 
 std::string FormatChannelConfig(const ChannelConfig& config, bool withStatus) {
@@ -196,31 +253,47 @@ std::string FormatChannelConfig(const ChannelConfig& config, bool withStatus) {
     text += "  ";
     // A name is the site's text and may hold line breaks; written as they are, they would make
     // the rest of the name a line of its own, which the next run would not understand.
-    for (char c : entry.name) text += c == '\r' || c == '\n' ? ' ' : c;
+    // Other control characters would act on the terminal of whoever reads the file.
+    for (char c : entry.name) {
+      if (c == '\r' || c == '\n') {
+        text += ' ';
+      } else if ((static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) || c == '\t') {
+        text += c;
+      }
+    }
     text += "\r\n";
   }
   return text;
 }
 
-void ChannelsIni::SaveChannelConfig(const ChannelConfig& config, std::int32_t* counter) {
+bool ChannelsIni::SaveChannelConfig(const ChannelConfig& config, std::int32_t* counter) {
+  const bool named = rule_ == OutputRule::Named;
+  if (named && !toStreams_ && IsStream(path_)) return true;
+  const auto write = [&](const std::string& path, const std::string& bytes) {
+    return named ? WriteOutput(path, bytes) : WriteFileAtomically(path, bytes);
+  };
+  const auto fail = [&](const std::string& why) {
+    if (warn_) warn_("cannot write " + path_ + ": " + why);
+  };
   if (unchangedFile_) {
     const std::string backup = path_ + ".bak";
-    if (std::string error = WriteFileAtomically(backup, *unchangedFile_); !error.empty()) {
-      std::fprintf(stderr, "tvsched: cannot write %s: cannot keep the old file as %s: %s\n",
-                   path_.c_str(), backup.c_str(), error.c_str());
-      return;
+    if (std::string error = write(backup, *unchangedFile_); !error.empty()) {
+      fail("cannot keep the old file as " + backup + ": " + error);
+      return false;
     }
     unchangedFile_.reset();
   }
-  if (std::string error = WriteFileAtomically(path_, FormatChannelConfig(config, !counter));
-      !error.empty()) {
-    std::fprintf(stderr, "tvsched: cannot write %s: %s\n", path_.c_str(), error.c_str());
-    return;
+  std::string text = FormatChannelConfig(config, !counter);
+  if (std::string error = write(path_, text); !error.empty()) {
+    fail(error);
+    return false;
   }
-  if (!counter) return;
+  saved_ = std::move(text);
+  if (!counter) return true;
   for (const auto& [id, entry] : config.channels) {
     if (entry.Has(OnSite) && !entry.Has(Disabled)) ++*counter;
   }
+  return true;
 }
 
 }  // namespace tvsched

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "config/channel_config.h"
+#include "config/output_path.h"
 
 namespace tvsched {
 
@@ -13,23 +15,44 @@ namespace tvsched {
 // final save of a run adds two status columns. Lines end in CR LF.
 class ChannelsIni {
  public:
-  explicit ChannelsIni(std::string path = "channels.ini");
+  using Warn = std::function<void(const std::string&)>;
 
-  // Fills a config that holds the defaults. A missing or empty file leaves the defaults; reading
-  // stops at the first line not understood, with a warning, and the file is then kept as
-  // channels.ini.bak by the first save, so that nothing the user wrote is lost.
+  // `rule` says how the file is read and written (see OutputRule); `warn` hears of every line
+  // that is not understood and of every save that fails.
+  explicit ChannelsIni(std::string path = "channels.ini", OutputRule rule = OutputRule::Own,
+                       Warn warn = nullptr);
+
+  // Fills a config that holds the defaults. A missing or empty file leaves the defaults. A line
+  // that is not understood is warned of and passed over, and the lines after it are read; the
+  // file is then kept as channels.ini.bak by the next save, so that nothing the user wrote is
+  // lost. False, with `error`, when a named file cannot be read (a directory, no permission).
+  bool LoadChannelConfig(ChannelConfig& config, std::string& error);
   void LoadChannelConfig(ChannelConfig& config);
 
   // Writes the whole file anew. With a counter: the first save of a run, without status columns,
   // counting into *counter the channels the run will read. Without: the final save, with status
-  // columns. A save that fails says so on stderr; the run goes on.
-  void SaveChannelConfig(const ChannelConfig& config, std::int32_t* counter);
+  // columns. A save that fails is warned of; the run goes on. A named FIFO or device is written
+  // only when `toStreams` (a grabber's --configure), not by a run's saves. False when the
+  // file could not be written.
+  bool SaveChannelConfig(const ChannelConfig& config, std::int32_t* counter);
+  void WriteToStreams(bool toStreams) { toStreams_ = toStreams; }
+
+  // The switches of the file as it is now, when it has changed since this object last saved
+  // it (the user edited it during the run): the header's days and announces and each channel's
+  // two switches are taken from it into `config`; what the run found stays. True when so.
+  bool TakeEditsSinceSave(ChannelConfig& config);
 
   const std::string& path() const { return path_; }
 
  private:
+  void Read(const std::string& text, ChannelConfig& config);
+
   std::string path_;
+  OutputRule rule_;
+  Warn warn_;
+  bool toStreams_ = false;
   std::optional<std::string> unchangedFile_;  // kept as the backup by the next save
+  std::optional<std::string> saved_;          // what the last save wrote
 };
 
 // The file's text as SaveChannelConfig writes it.

@@ -16,19 +16,31 @@ bool AnnounceVisitor::Enter(const DomNode& node, std::int32_t) {
   if (name == "HR") return false;
   if (name == "B" || name == "IMG") {
     join_ = Join::Directly;
+    if (name == "IMG" && inBrief_ && announce_.poster.empty()) {
+      announce_.poster = AttributeValue(node, "src");
+    }
   } else if (name == "SPAN") {
     join_ = Join::Dropped;
+    swallowed_ = AttributeValue(node, "class") == "votes" ? &announce_.votes : nullptr;
   } else if (name == "DIV") {
     if (AttributeText(node, "id") == "rating") {
       join_ = Join::Dropped;
+      swallowed_ = &announce_.rating;
     } else if (AttributeText(node, "class") == "brief") {
       inBrief_ = true;
     }
   } else if (name == "#text") {
     std::string& target = inBrief_ ? announce_.brief : announce_.list;
     if (join_ == Join::AfterLineBreak) target += '\n';
-    if (join_ != Join::Dropped) target += NodeValue(node);
+    if (join_ != Join::Dropped) {
+      target += NodeValue(node);
+    } else if (swallowed_ && swallowed_->empty()) {
+      *swallowed_ = NodeValue(node);  // kept beside the texts, not in them
+    }
     join_ = Join::AfterLineBreak;
+    swallowed_ = nullptr;
+  } else {
+    swallowed_ = nullptr;
   }
   return true;
 }

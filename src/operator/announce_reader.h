@@ -11,7 +11,9 @@ namespace tvsched {
 
 // Reads an announce page from its UL of class "enum" on: the texts up to the DIV of class
 // "brief" go to the list text, the texts from it on to the brief, up to the first HR or the end
-// of the element that holds the list (the siblings after the list are read too).
+// of the element that holds the list (the siblings after the list are read too). The text that
+// the rating DIV and a SPAN of class "votes" swallow, and the brief's first image, are kept
+// beside the two texts.
 class AnnounceVisitor final : public PageVisitor {
  public:
   explicit AnnounceVisitor(Announce& announce) : announce_(announce) {}
@@ -25,6 +27,7 @@ class AnnounceVisitor final : public PageVisitor {
   bool found_ = false;
   InsideElement holder_;
   Join join_ = Join::Directly;
+  std::string* swallowed_ = nullptr;  // where a swallowed next text is kept, if anywhere
   bool inBrief_ = false;
 };
 

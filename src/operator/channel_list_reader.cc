@@ -33,9 +33,9 @@ ChannelListRead ReadChannelList(PageSource& pages, const std::string& url) {
 
 void MarkOfferedChannels(const std::vector<ChannelListing>& listings, ChannelTable& table) {
   for (const ChannelListing& listing : listings) {
-    ChannelEntry& entry = table.EntryFor(ToNarrow(listing.id));
+    ChannelEntry& entry = table.EntryFor(ToNarrowWithoutControls(listing.id));
     entry.flags |= OnSite;
-    if (!listing.name.empty()) entry.name = ToNarrow(listing.name);
+    if (!listing.name.empty()) entry.name = ToNarrowWithoutControls(listing.name);
   }
 }
 

@@ -4,6 +4,18 @@
 
 namespace tvsched {
 
+namespace {
+
+// An image whose file name starts with "hd" ("/img/hd.gif", "HD_1080.png").
+bool IsHdMark(std::string_view src) {
+  const std::size_t slash = src.find_last_of('/');
+  const std::string_view file = slash == std::string_view::npos ? src : src.substr(slash + 1);
+  return file.size() >= 2 && (file[0] == 'h' || file[0] == 'H') &&
+         (file[1] == 'd' || file[1] == 'D');
+}
+
+}  // namespace
+
 DaySchedule DayScheduleVisitor::TakeSchedule() {
   DaySchedule schedule{std::move(pageTitle_), std::move(lists_[0])};
   for (Programme& programme : lists_[1]) schedule.programmes.push_back(std::move(programme));
@@ -48,6 +60,8 @@ bool DayScheduleVisitor::Enter(const DomNode& node, std::int32_t) {
     }
   } else if (name == "A") {
     if (inProgramme_) lists_[row_].back().link = AttributeValue(node, "href");
+  } else if (name == "IMG") {
+    if (inProgramme_ && IsHdMark(AttributeValue(node, "src"))) lists_[row_].back().hd = true;
   }
   return true;
 }

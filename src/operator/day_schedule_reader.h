@@ -11,7 +11,8 @@
 namespace tvsched {
 
 // Reads the schedule block (DIV id "tvguide"): its first text before the data block is the page
-// title; each "program" block of a row opens a programme whose "time" and "content" texts fill it.
+// title; each "program" block of a row opens a programme whose "time" and "content" texts fill it,
+// and whose HD image marks it.
 class DayScheduleVisitor final : public PageVisitor {
  public:
   bool Enter(const DomNode& node, std::int32_t depth) override;

@@ -30,7 +30,35 @@ bool IsAscii(std::string_view text) {
                      [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
+bool IsControl(char32_t c) {
+  return (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || (c >= 0x7F && c <= 0x9F);
+}
+
+bool HasControl(std::string_view utf8) {
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    if (IsControl(c) && c < 0x80) return true;
+    if (c == 0xC2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) <= 0x9F) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
+
+std::string ToNarrowWithoutControls(std::string_view utf8) {
+  if (!HasControl(utf8)) return ToNarrow(utf8);
+  std::string kept;
+  std::size_t pos = 0;
+  while (pos < utf8.size()) {
+    const std::size_t start = pos;
+    if (!IsControl(NextCodePoint(utf8, pos)) || utf8[start] == '\0') {
+      kept.append(utf8.substr(start, pos - start));
+    }
+  }
+  return ToNarrow(kept);
+}
 
 std::string ToNarrow(std::string_view utf8) {
   const void* zero = std::memchr(utf8.data(), 0, utf8.size());

@@ -1,6 +1,11 @@
 #include "schedule/day_date.h"
 
+#include <date/tz.h>
+
+#include <chrono>
 #include <cstdio>
+
+#include "schedule/site_zone.h"
 
 namespace tvsched {
 
@@ -10,25 +15,27 @@ constexpr const char* kMonthNames[] = {"January",   "February", "March",    "Apr
                                        "September", "October",  "November", "December"};
 }  // namespace
 
-std::int64_t BaseTime(std::int64_t now) {
-  tzset();
-  const std::time_t t = static_cast<std::time_t>(now);
-  std::tm local{};
-  localtime_r(&t, &local);
-  local.tm_hour = 12;  // minutes, seconds, date and the daylight-saving flag stay as they are
-  return static_cast<std::int64_t>(std::mktime(&local));
+std::int64_t BaseTime(std::int64_t now, const SiteZone& zone) {
+  using namespace std::chrono;
+  const sys_seconds instant{seconds{now}};
+  // The offset of the moment stays, as the daylight-saving flag of a broken-down time would.
+  const seconds offset = zone.zone().get_info(instant).offset;
+  const sys_seconds clock = instant + offset;
+  const sys_seconds midnight = date::floor<date::days>(clock);
+  const seconds intoTheHour = (clock - midnight) % hours{1};
+  return (midnight + hours{12} + intoTheHour - offset).time_since_epoch().count();
 }
 
-DayDate MakeDayDate(std::int64_t baseTime, std::int32_t index) {
-  const std::time_t t =
-      static_cast<std::time_t>(baseTime + static_cast<std::int64_t>(index) * 86400);
-  std::tm local{};
-  localtime_r(&t, &local);
+DayDate MakeDayDate(std::int64_t baseTime, std::int32_t index, const SiteZone& zone) {
+  using namespace std::chrono;
+  const sys_seconds instant{seconds{baseTime + static_cast<std::int64_t>(index) * 86400}};
+  const date::year_month_day ymd{
+      date::floor<date::days>(instant + zone.zone().get_info(instant).offset)};
   DayDate date;
-  date.day = static_cast<std::uint32_t>(local.tm_mday);
-  date.month = static_cast<std::uint32_t>(local.tm_mon + 1);
-  date.monthName = kMonthNames[local.tm_mon];
-  date.year = static_cast<std::uint32_t>(local.tm_year + 1900);
+  date.day = static_cast<unsigned>(ymd.day());
+  date.month = static_cast<unsigned>(ymd.month());
+  date.monthName = kMonthNames[(date.month + 11) % 12];
+  date.year = static_cast<std::uint32_t>(static_cast<int>(ymd.year()));
   return date;
 }
 

@@ -14,13 +14,16 @@ struct DayDate {
   std::uint32_t year = 0;
 };
 
-// Today at midday local time, with the minutes and seconds of `now`. Days are counted from it in
-// whole multiples of 86400 seconds, so that a daylight-saving change between today and a later
-// day moves the sum an hour off midday but never into a neighbouring day.
-std::int64_t BaseTime(std::int64_t now);
+class SiteZone;
 
-// Day `index` after the base time's day (0 is today).
-DayDate MakeDayDate(std::int64_t baseTime, std::int32_t index);
+// Today at midday by the clocks of the sites' zone, with the minutes and seconds of `now`: the
+// sites' today, wherever the machine is. Days are counted from it in whole multiples of 86400
+// seconds, so that a daylight-saving change between today and a later day moves the sum an hour
+// off midday but never into a neighbouring day.
+std::int64_t BaseTime(std::int64_t now, const SiteZone& zone);
+
+// Day `index` after the base time's day (0 is today), by the clocks of the zone.
+DayDate MakeDayDate(std::int64_t baseTime, std::int32_t index, const SiteZone& zone);
 
 // "21 May 2010": the heading of the day's blocks in schedule.new.
 std::string DayHeading(const DayDate& date);

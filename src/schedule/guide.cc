@@ -1,85 +1,30 @@
 #include "schedule/guide.h"
 
+#include <date/date.h>
+
 #include <algorithm>
-#include <set>
+
+#include "schedule/russian_text.h"
 
 namespace tvsched {
 
 namespace {
 
-constexpr std::string_view kYear = "\xD0\x93\xD0\xBE\xD0\xB4: ";           // "Год: "
-constexpr std::string_view kGenre = "\xD0\x96\xD0\xB0\xD0\xBD\xD1\x80: ";  // "Жанр: "
-constexpr std::string_view kCountry =
-    "\xD0\xA1\xD1\x82\xD1\x80\xD0\xB0\xD0\xBD\xD0\xB0: ";  // "Страна: "
-
-std::string_view Trimmed(std::string_view text) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-std::string OneLine(std::string_view text) {
-  std::string line(Trimmed(text));
-  for (char& c : line) {
-    if (c == '\n' || c == '\r' || c == '\t') c = ' ';
-  }
-  return line;
-}
-
-void AppendPart(std::string& desc, std::string_view part) {
-  part = Trimmed(part);
-  if (part.empty()) return;
-  if (!desc.empty()) desc += '\n';
-  desc += part;
-}
-
-std::vector<std::string> Items(std::string_view list) {
-  std::vector<std::string> items;
-  std::size_t start = 0;
-  while (start <= list.size()) {
-    std::size_t end = list.find(',', start);
-    if (end == std::string_view::npos) end = list.size();
-    const std::string_view item = Trimmed(list.substr(start, end - start));
-    if (!item.empty()) items.emplace_back(item);
-    start = end + 1;
-  }
-  return items;
-}
-
-// Takes the year, genres and countries out of an announce's list text; the rest goes to `desc`.
-void ReadAnnounceList(std::string_view list, GuideProgramme& programme, std::string& rest) {
-  std::size_t start = 0;
-  while (start < list.size()) {
-    std::size_t end = list.find('\n', start);
-    if (end == std::string_view::npos) end = list.size();
-    const std::string_view line = Trimmed(list.substr(start, end - start));
-    start = end + 1;
-    if (line.starts_with(kYear)) {
-      const std::string_view year = Trimmed(line.substr(kYear.size()));
-      if (year.size() == 4 &&
-          std::all_of(year.begin(), year.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-        programme.year = std::string(year);
-        continue;
-      }
-    } else if (line.starts_with(kGenre)) {
-      for (std::string& item : Items(line.substr(kGenre.size()))) {
-        programme.categories.push_back(std::move(item));
-      }
-      continue;
-    } else if (line.starts_with(kCountry)) {
-      for (std::string& item : Items(line.substr(kCountry.size()))) {
-        programme.countries.push_back(std::move(item));
-      }
-      continue;
-    }
-    AppendPart(rest, line);
-  }
-}
-
 // The clock time that opens a text: the whole text, or the part before the first blank.
 std::optional<int> LeadingClockMinutes(std::string_view text) {
   return ClockMinutes(text.substr(0, text.find(' ')));
+}
+
+long long DayNumber(const DayDate& day) {
+  const date::sys_days days{date::year(static_cast<int>(day.year)) / date::month(day.month) /
+                            date::day(day.day)};
+  return days.time_since_epoch().count();
+}
+
+// "03:00 +0400"
+std::string ClockAndOffset(const ZonedStart& start) {
+  const std::string time = XmltvTime(start);
+  return time.substr(8, 2) + ":" + time.substr(10, 2) + time.substr(14);
 }
 
 }  // namespace
@@ -105,6 +50,8 @@ bool ValidChannelId(std::string_view id) {
   });
 }
 
+std::string XmltvChannelId(const std::string& id) { return id + ".ntvplus.ru"; }
+
 std::size_t Guide::programmeCount() const {
   std::size_t count = 0;
   for (const GuideChannel& channel : channels) count += channel.programmes.size();
@@ -115,58 +62,64 @@ GuideCollector::GuideCollector(SiteZone zone, std::map<std::string, std::string>
     : zone_(zone), names_(std::move(names)), warn_(std::move(warn)) {}
 
 void GuideCollector::Write(const DayDate& date, const ChannelEntry&, const ChannelDay& day) {
-  std::vector<const Announce*> announces(day.schedule.programmes.size(), nullptr);
+  Collect(date, day, false);
+}
+
+void GuideCollector::WriteFollowingDay(const DayDate& date, const ChannelDay& day) {
+  Collect(date, day, true);
+}
+
+void GuideCollector::Collect(const DayDate& date, const ChannelDay& day, bool stopsOnly) {
+  std::vector<const ProgrammeAnnounce*> announces(day.schedule.programmes.size(), nullptr);
   for (const ProgrammeAnnounce& item : day.announces) {
-    if (item.programme < announces.size()) announces[item.programme] = &item.announce;
+    if (item.programme < announces.size()) announces[item.programme] = &item;
   }
-  std::vector<Collected>& channel = programmes_[day.channelId];
-  int extraDays = 0;
-  int last = -1;
+  std::vector<Listed>& channel = channels_[day.channelId].programmes;
+  ListingClock clock(zone_, date);
   for (std::size_t i = 0; i < day.schedule.programmes.size(); ++i) {
     const Programme& source = day.schedule.programmes[i];
     const std::optional<int> minutes = ClockMinutes(source.time);
     if (!minutes) continue;
-    if (*minutes < last) ++extraDays;  // the listing has run past midnight
-    last = *minutes;
-    Collected collected;
-    GuideProgramme& programme = collected.programme;
-    programme.title = OneLine(source.title);
-    if (programme.title.empty()) continue;
-    programme.start = zone_.At(date, extraDays, *minutes);
-    AppendPart(programme.desc, source.description);
-    if (const Announce* announce = announces[i]) {
-      AppendPart(programme.desc, announce->brief);
-      std::string rest;
-      ReadAnnounceList(announce->list, programme, rest);
-      AppendPart(programme.desc, rest);
+    const ZonedStart start = clock.Place(*minutes);
+    if (OneLineText(source.title).empty()) continue;
+    Listed listed{start, DayNumber(date), DayHeading(date), source.time, stopsOnly, {}};
+    listed.texts.title = source.title;
+    if (!stopsOnly) {
+      listed.texts.description = source.description;
+      listed.texts.hd = source.hd;
+      if (const ProgrammeAnnounce* announce = announces[i]) {
+        listed.texts.announce = announce->announce;
+        listed.texts.announceUrl = announce->url;
+      }
     }
-    channel.push_back(std::move(collected));
+    channel.push_back(std::move(listed));
   }
 }
 
 void GuideCollector::Write(const DayDate& date, const ChannelEntry&, const SiteDay& day) {
-  const auto found = programmes_.find(day.channelId);
-  if (found == programmes_.end()) return;
-  int extraDays = 0;
-  int last = -1;
+  std::vector<SiteTexts>& texts = channels_[day.channelId].siteTexts;
+  ListingClock clock(zone_, date);
   for (const SiteItem& item : day.items) {
     const std::optional<int> minutes = LeadingClockMinutes(item.time);
     if (!minutes) continue;
-    if (*minutes < last) ++extraDays;
-    last = *minutes;
-    const auto instant = zone_.At(date, extraDays, *minutes).instant;
-    for (Collected& collected : found->second) {
-      if (collected.programme.start.instant != instant) continue;
-      for (const std::string& note : item.notes) AppendPart(collected.siteTexts, note);
-      break;
-    }
+    const ZonedStart start = clock.Place(*minutes);
+    if (!item.notes.empty()) texts.push_back({start.instant, item.notes});
   }
+}
+
+std::string GuideCollector::ChannelName(const std::string& id) const {
+  const auto name = names_.find(id);
+  const std::string text = name != names_.end() ? OneLineText(name->second) : "";
+  return text.empty() ? id : text;
 }
 
 Guide GuideCollector::Build() const {
   Guide guide;
-  for (const auto& [id, collected] : programmes_) {
-    if (collected.empty()) continue;
+  for (const auto& [id, collected] : channels_) {
+    std::vector<const Listed*> listed;
+    for (const Listed& programme : collected.programmes) listed.push_back(&programme);
+    if (std::none_of(listed.begin(), listed.end(), [](const Listed* p) { return !p->stopsOnly; }))
+      continue;
     if (!ValidChannelId(id)) {
       warn_("the channel id \"" + id +
             "\" cannot name an XMLTV channel; its programmes are left out");
@@ -174,27 +127,53 @@ Guide GuideCollector::Build() const {
     }
     GuideChannel channel;
     channel.id = id;
-    channel.xmltvId = id + ".ntvplus.ru";
-    const auto name = names_.find(id);
-    channel.name =
-        name != names_.end() && !OneLine(name->second).empty() ? OneLine(name->second) : id;
-    for (const Collected& item : collected) {
-      GuideProgramme programme = item.programme;
-      AppendPart(programme.desc, item.siteTexts);
-      channel.programmes.push_back(std::move(programme));
+    channel.xmltvId = XmltvChannelId(id);
+    channel.name = ChannelName(id);
+
+    // In time order; of two at one moment, the first listed.
+    std::stable_sort(listed.begin(), listed.end(), [](const Listed* a, const Listed* b) {
+      return a->start.instant < b->start.instant;
+    });
+    std::vector<const Listed*> kept;
+    for (const Listed* programme : listed) {
+      if (kept.empty() || kept.back()->start.instant != programme->start.instant) {
+        kept.push_back(programme);
+        continue;
+      }
+      const Listed& first = *kept.back();
+      const std::string title = OneLineText(programme->texts.title);
+      if (programme->stopsOnly || Folded(title) == Folded(OneLineText(first.texts.title))) continue;
+      warn_(channel.name + ", " + programme->day + ": \"" + title + "\" at " + programme->time +
+            " starts at the same moment as \"" + OneLineText(first.texts.title) + "\" at " +
+            first.time + (first.day != programme->day ? " of " + first.day : "") + " (" +
+            ClockAndOffset(first.start) + "); it is left out of the guide");
     }
-    std::stable_sort(channel.programmes.begin(), channel.programmes.end(),
-                     [](const GuideProgramme& a, const GuideProgramme& b) {
-                       return a.start.instant < b.start.instant;
-                     });
-    const auto same = [](const GuideProgramme& a, const GuideProgramme& b) {
-      return a.start.instant == b.start.instant;
-    };
-    channel.programmes.erase(
-        std::unique(channel.programmes.begin(), channel.programmes.end(), same),
-        channel.programmes.end());
-    for (std::size_t i = 0; i + 1 < channel.programmes.size(); ++i) {
-      channel.programmes[i].stop = channel.programmes[i + 1].start;
+
+    std::vector<ProgrammeTexts> texts;
+    std::vector<GuideProgramme> programmes;
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+      if (kept[i]->stopsOnly) continue;
+      GuideProgramme programme;
+      programme.start = kept[i]->start;
+      if (i + 1 < kept.size() && kept[i + 1]->page <= kept[i]->page + 1) {
+        programme.stop = kept[i + 1]->start;
+      }
+      programmes.push_back(std::move(programme));
+      texts.push_back(kept[i]->texts);
+    }
+    for (const SiteTexts& site : collected.siteTexts) {
+      const auto at = std::lower_bound(
+          programmes.begin(), programmes.end(), site.instant,
+          [](const GuideProgramme& p, std::chrono::sys_seconds t) { return p.start.instant < t; });
+      if (at == programmes.end() || at->start.instant != site.instant) continue;
+      std::vector<std::string>& notes = texts[at - programmes.begin()].siteNotes;
+      notes.insert(notes.end(), site.notes.begin(), site.notes.end());
+    }
+    for (std::size_t i = 0; i < programmes.size(); ++i) {
+      GuideProgramme described = DescribeProgramme(texts[i]);
+      described.start = programmes[i].start;
+      described.stop = programmes[i].stop;
+      channel.programmes.push_back(std::move(described));
     }
     guide.channels.push_back(std::move(channel));
   }

@@ -1,26 +1,17 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "schedule/guide_programme.h"
 #include "schedule/schedule_writer.h"
 #include "schedule/site_zone.h"
 
 namespace tvsched {
-
-// One programme as a guide shows it: when, what, and the texts of its announces. UTF-8.
-struct GuideProgramme {
-  ZonedStart start;
-  std::optional<ZonedStart> stop;  // the start of the channel's next programme
-  std::string title;
-  std::string desc;
-  std::string year;
-  std::vector<std::string> categories;
-  std::vector<std::string> countries;
-};
 
 struct GuideChannel {
   std::string id;       // the operator's channel id
@@ -37,9 +28,12 @@ struct Guide {
 };
 
 // Gathers what the run reads into a guide. Programmes whose time is not H:MM or HH:MM, or whose
-// title is empty, are left out; a time earlier than the one before it on its page belongs to the
-// next day. A channel site item gives its texts to the programme of the same channel, day and
-// start time.
+// title is empty, are left out. A listing's times are placed as ListingClock places them; a
+// channel's programmes are put in time order, and of two that start at one moment the first
+// listed is kept (with a warning when their titles differ). A programme stops where the next
+// one starts, unless that one comes from a later day's page than the next: a stop is never
+// taken across a day whose page was lost or gave nothing. A channel site's item gives its texts
+// to the programme of its channel that starts at the same moment, whichever day's page lists it.
 class GuideCollector final : public ScheduleWriter {
  public:
   using Warn = std::function<void(const std::string&)>;
@@ -50,19 +44,38 @@ class GuideCollector final : public ScheduleWriter {
   void Write(const DayDate& date, const ChannelEntry& channel, const ChannelDay& day) override;
   void Write(const DayDate& date, const ChannelEntry& channel, const SiteDay& day) override;
 
-  // The guide of everything written so far.
+  // The listing of the day after the run's last: it gives the last programmes their stops and
+  // nothing else.
+  void WriteFollowingDay(const DayDate& date, const ChannelDay& day);
+
+  // The guide of everything written so far; warns of the programmes left out.
   Guide Build() const;
 
  private:
-  struct Collected {
-    GuideProgramme programme;
-    std::string siteTexts;
+  struct Listed {
+    ZonedStart start;
+    long long page = 0;  // the day of the page that lists it, counted from 1970-01-01
+    std::string day;     // its page's day, "28 March 2010"
+    std::string time;    // as listed
+    bool stopsOnly = false;
+    ProgrammeTexts texts;
   };
+  struct SiteTexts {
+    std::chrono::sys_seconds instant;
+    std::vector<std::string> notes;
+  };
+  struct Channel {
+    std::vector<Listed> programmes;  // in the order of the pages
+    std::vector<SiteTexts> siteTexts;
+  };
+
+  void Collect(const DayDate& date, const ChannelDay& day, bool stopsOnly);
+  std::string ChannelName(const std::string& id) const;
 
   SiteZone zone_;
   std::map<std::string, std::string> names_;
   Warn warn_;
-  std::map<std::string, std::vector<Collected>> programmes_;  // by channel id, in table order
+  std::map<std::string, Channel> channels_;  // by channel id, in table order
 };
 
 // The minutes after midnight of "H:MM" or "HH:MM", or none for any other text.
@@ -70,5 +83,8 @@ std::optional<int> ClockMinutes(std::string_view text);
 
 // Whether `id` can name an XMLTV channel: letters, digits and "-" only, not empty.
 bool ValidChannelId(std::string_view id);
+
+// "ID.ntvplus.ru": the XMLTV id of the operator's channel ID.
+std::string XmltvChannelId(const std::string& id);
 
 }  // namespace tvsched

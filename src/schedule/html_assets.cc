@@ -76,6 +76,7 @@ nav a.miss { opacity: .45; }
 .p .t { font-size: .78rem; color: var(--muted); }
 .p.on { border-color: var(--now); box-shadow: inset 0 -2px 0 var(--now); }
 .p.miss { visibility: hidden; }
+.p.hit { outline: 2px solid var(--accent); outline-offset: -2px; }
 .now {
   position: absolute; top: 0; bottom: 0; left: calc(var(--nw) + var(--s) * var(--m));
   z-index: 1; width: 2px; background: var(--now); pointer-events: none;
@@ -90,6 +91,7 @@ dialog h2 { margin: 0 2rem .3rem 0; font-size: 1.1rem; }
 dialog p { margin: .5rem 0; }
 dialog .when, dialog b { color: var(--muted); font-weight: normal; }
 dialog [data-field="desc"] { white-space: pre-line; }
+dialog [data-field="ep"], dialog [data-field="sub"] { margin: .2rem 0; color: var(--muted); }
 .close {
   position: absolute; top: .5rem; right: .5rem; width: 2rem; height: 2rem; font-size: 1.2rem;
   line-height: 1; color: var(--fg); background: none; border: 0; cursor: pointer;
@@ -126,7 +128,10 @@ dialog [data-field="desc"] { white-space: pre-line; }
 )css";
 
 // place() draws the line at the current time on the day it falls in and marks the programmes
-// on now; with `scroll` it scrolls that day's grid to bring the line into view.
+// on now; with `scroll` it scrolls that day's grid to bring the line into view. The search looks
+// in the titles, the episodes' titles, the descriptions and the credits; it brings the first
+// match into view, and Enter the next (Shift+Enter the one before). The script holds no "//":
+// the page is checked to hold no address, and a comment would look like one.
 const std::string_view kGuideScript = R"js(
 (function () {
   "use strict";
@@ -182,12 +187,7 @@ const std::string_view kGuideScript = R"js(
     });
   });
 
-  function fill(field, text) {
-    var part = about.querySelector("[data-field=\"" + field + "\"]");
-    part.hidden = !text;
-    part.lastElementChild.textContent = text || "";
-  }
-
+  var fields = Array.prototype.slice.call(about.querySelectorAll("[data-field]"));
   document.addEventListener("click", function (event) {
     var block = event.target instanceof Element ? event.target.closest(".p") : null;
     if (!block) return;
@@ -195,10 +195,11 @@ const std::string_view kGuideScript = R"js(
     about.querySelector(".when").textContent =
       block.closest(".row").querySelector(".name").textContent + ", " +
       block.getAttribute("data-time");
-    fill("desc", block.getAttribute("data-desc"));
-    fill("year", block.getAttribute("data-year"));
-    fill("cat", block.getAttribute("data-cat"));
-    fill("country", block.getAttribute("data-country"));
+    fields.forEach(function (part) {
+      var text = block.getAttribute("data-" + part.getAttribute("data-field"));
+      part.hidden = !text;
+      part.lastElementChild.textContent = text || "";
+    });
     about.showModal();
   });
   about.querySelector(".close").addEventListener("click", function () { about.close(); });
@@ -211,21 +212,49 @@ const std::string_view kGuideScript = R"js(
   });
 
   function fold(text) {
-    return text.toLowerCase().replace(/\u0451/g, "\u0435");
+    return text.toLowerCase().replace(/\u0451/g, "\u0435").replace(/\s+/g, " ");
   }
-  var titles = blocks.map(function (block) { return fold(block.querySelector(".n").textContent); });
+  var searched = ["sub", "desc", "director", "actor", "writer", "presenter"];
+  var texts = blocks.map(function (block) {
+    return fold([block.querySelector(".n").textContent].concat(searched.map(function (name) {
+      return block.getAttribute("data-" + name) || "";
+    })).join("\n"));
+  });
+  function programmes(count) {
+    return count % 10 === 1 && count % 100 !== 11 ? "\u043f\u0435\u0440\u0435\u0434\u0430\u0447\u0438"
+      : "\u043f\u0435\u0440\u0435\u0434\u0430\u0447";
+  }
+  var hits = [];
+  var current = -1;
+  function go(index) {
+    if (current >= 0) hits[current].classList.remove("hit");
+    current = index;
+    var block = hits[current];
+    block.classList.add("hit");
+    show(days.indexOf(block.closest(".day")));
+    block.scrollIntoView({ block: "nearest", inline: "center" });
+  }
   find.addEventListener("input", function () {
     var wanted = fold(find.value.trim());
-    var hits = 0;
+    if (current >= 0) hits[current].classList.remove("hit");
+    hits = [];
+    current = -1;
     blocks.forEach(function (block, i) {
-      var hit = titles[i].indexOf(wanted) >= 0;
+      var hit = texts[i].indexOf(wanted) >= 0;
       block.classList.toggle("miss", !hit);
-      if (hit) hits += 1;
+      if (hit && wanted) hits.push(block);
     });
     days.forEach(function (day, i) {
       if (tabs[i]) tabs[i].classList.toggle("miss", !day.querySelector(".p:not(.miss)"));
     });
-    found.textContent = wanted ? hits + " / " + blocks.length : "";
+    found.textContent = wanted ? hits.length + " \u0438\u0437 " + blocks.length + " " +
+      programmes(blocks.length) : "";
+    if (hits.length) go(0);
+  });
+  find.addEventListener("keydown", function (event) {
+    if (event.key !== "Enter" || !hits.length) return;
+    event.preventDefault();
+    go((current + (event.shiftKey ? hits.length - 1 : 1)) % hits.length);
   });
 
   var now = Date.now() / 1000;

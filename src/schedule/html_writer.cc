@@ -57,12 +57,29 @@ constexpr std::string_view kFind =
     "\xD0\x9D\xD0\xB0\xD0\xB9\xD1\x82\xD0\xB8 \xD0\xBF\xD0\xB5\xD1\x80\xD0\xB5\xD0\xB4\xD0\xB0\xD1"
     "\x87\xD1\x83";  // "Найти передачу"
 constexpr std::string_view kClose =
-    "\xD0\x97\xD0\xB0\xD0\xBA\xD1\x80\xD1\x8B\xD1\x82\xD1\x8C";           // "Закрыть"
-constexpr std::string_view kYear = "\xD0\x93\xD0\xBE\xD0\xB4:";           // "Год:"
-constexpr std::string_view kGenre = "\xD0\x96\xD0\xB0\xD0\xBD\xD1\x80:";  // "Жанр:"
-constexpr std::string_view kCountry =
-    "\xD0\xA1\xD1\x82\xD1\x80\xD0\xB0\xD0\xBD\xD0\xB0:";  // "Страна:"
-constexpr std::string_view kDash = "\xE2\x80\x93";        // en dash
+    "\xD0\x97\xD0\xB0\xD0\xBA\xD1\x80\xD1\x8B\xD1\x82\xD1\x8C";  // "Закрыть"
+constexpr std::string_view kDash = "\xE2\x80\x93";               // en dash
+
+// The details a block carries (as data-NAME) and the dialog shows, in the dialog's order, with
+// their labels; a field without a label stands on its own line.
+struct Field {
+  std::string_view name;
+  std::string_view label;
+};
+constexpr Field kFields[] = {
+    {"ep", ""},
+    {"sub", ""},
+    {"desc", ""},
+    {"year", "Год:"},
+    {"cat", "Жанр:"},
+    {"country", "Страна:"},
+    {"director", "Режиссёр:"},
+    {"actor", "В ролях:"},
+    {"writer", "Сценарий:"},
+    {"presenter", "Ведущие:"},
+    {"marks", ""},
+    {"stars", "Рейтинг:"},
+};
 
 // Controls (but tab and line feed) and noncharacters are not allowed in an HTML document.
 bool AllowedInHtml(char32_t c) {
@@ -117,10 +134,37 @@ void AppendAttribute(std::string& out, std::string_view name, std::string_view v
 std::string Joined(const std::vector<std::string>& items) {
   std::string text;
   for (const std::string& item : items) {
+    if (item.empty()) continue;
     if (!text.empty()) text += ", ";
     text += item;
   }
   return text;
+}
+
+// "5 сезон, 12 серия", "1 сезон", "18 серия".
+std::string EpisodeText(const EpisodeNumber& episode) {
+  std::vector<std::string> parts;
+  if (episode.season) parts.push_back(std::to_string(*episode.season) + " сезон");
+  if (episode.episode) parts.push_back(std::to_string(*episode.episode) + " серия");
+  return Joined(parts);
+}
+
+// The value of each field of kFields for a programme (empty: not shown).
+std::vector<std::string> FieldValues(const GuideProgramme& programme) {
+  const Credits& credits = programme.credits;
+  return {EpisodeText(programme.episode),
+          programme.subTitle.empty() ? "" : "«" + programme.subTitle + "»",
+          programme.desc,
+          programme.year,
+          Joined(programme.categories),
+          Joined(programme.countries),
+          Joined(credits.directors),
+          Joined(credits.actors),
+          Joined(credits.writers),
+          Joined(credits.presenters),
+          Joined({programme.hd ? "HD" : "", programme.premiere ? "премьера" : "",
+                  programme.subtitles ? "с субтитрами" : "", programme.ageRating}),
+          programme.starRating};
 }
 
 // The day a moment falls on by the clocks of its offset.
@@ -236,11 +280,9 @@ void AppendBlock(std::string& out, const Day& day, const GuideChannel& channel,
   AppendAttribute(out, "data-channel", channel.xmltvId);
   AppendAttribute(out, "data-start", XmltvTime(programme.start));
   AppendAttribute(out, "data-time", day.Heading() + ", " + time);
-  if (!programme.desc.empty()) AppendAttribute(out, "data-desc", programme.desc);
-  if (!programme.year.empty()) AppendAttribute(out, "data-year", programme.year);
-  if (!programme.categories.empty()) AppendAttribute(out, "data-cat", Joined(programme.categories));
-  if (!programme.countries.empty()) {
-    AppendAttribute(out, "data-country", Joined(programme.countries));
+  const std::vector<std::string> values = FieldValues(programme);
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (!values[i].empty()) AppendAttribute(out, "data-" + std::string(kFields[i].name), values[i]);
   }
   AppendAttribute(out, "title", programme.title);
   out += " style=\"--s:" + std::to_string(at) + ";--d:" + std::to_string(day.Minute(end) - at) +
@@ -300,12 +342,11 @@ std::string HtmlGuide(const Guide& guide) {
   AppendAttribute(out, "aria-label", kClose);
   out += ">&times;</button>\n<h2 id=\"about-title\">";
   out += kTitle;
-  out += "</h2>\n<p class=\"when\">&nbsp;</p>\n<p data-field=\"desc\"><span>&nbsp;</span></p>\n";
-  const std::pair<std::string_view, std::string_view> fields[] = {
-      {"year", kYear}, {"cat", kGenre}, {"country", kCountry}};
-  for (const auto& [field, label] : fields) {
-    out += "<p data-field=\"" + std::string(field) + "\"><b>" + std::string(label) +
-           "</b> <span>&nbsp;</span></p>\n";
+  out += "</h2>\n<p class=\"when\">&nbsp;</p>\n";
+  for (const Field& field : kFields) {
+    out += "<p data-field=\"" + std::string(field.name) + "\">";
+    if (!field.label.empty()) out += "<b>" + std::string(field.label) + "</b> ";
+    out += "<span>&nbsp;</span></p>\n";
   }
   out += "</dialog>\n<script>";
   out += kGuideScript;

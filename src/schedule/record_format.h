@@ -23,7 +23,7 @@ namespace tvsched {
 // Bump kRecordFormatVersion whenever a reader starts to read a page differently, or a field
 // changes its meaning or trades places with one of the same type: records kept by an earlier
 // version are then read anew from their pages.
-inline constexpr int kRecordFormatVersion = 1;
+inline constexpr int kRecordFormatVersion = 2;
 
 namespace record_format {
 

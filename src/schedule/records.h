@@ -20,7 +20,8 @@ struct Programme {
   std::string link;  // the announce link's href, as the engine reports it
   std::string title;
   std::string description;
-  int list = 0;  // 0: the "row2" blocks; 1: the "row2 lastrow" block
+  int list = 0;     // 0: the "row2" blocks; 1: the "row2 lastrow" block
+  bool hd = false;  // the block shows the HD mark (an IMG whose file name starts with "hd")
 };
 
 // An operator day schedule page: its title and its programmes, those of list 0 first.
@@ -29,16 +30,20 @@ struct DaySchedule {
   std::vector<Programme> programmes;
 };
 
-// The two texts of an operator announce page.
+// The two texts of an operator announce page, and what stands beside them.
 struct Announce {
   std::string brief;
   std::string list;
+  std::string poster{};  // the src of the brief's first IMG, as written
+  std::string rating{};  // the text of the DIV id "rating" ("8.4")
+  std::string votes{};   // the text of the SPAN class "votes" ("(312 голосов)")
 };
 
 // The announce of one programme of a day schedule.
 struct ProgrammeAnnounce {
   std::size_t programme;  // its index in DaySchedule::programmes
   Announce announce;
+  std::string url{};  // the announce page's address, as it was asked for
 };
 
 // What the operator's site gave for one channel and day.

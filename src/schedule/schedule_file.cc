@@ -47,18 +47,9 @@ int OpenRegular(const std::string& path, std::string& error) {
 
 }  // namespace
 
-bool ScheduleFile::CanReplace(const std::string& path, std::string& error) {
-  struct stat info;
-  if (lstat(path.c_str(), &info) != 0 || S_ISLNK(info.st_mode) || S_ISREG(info.st_mode)) {
-    return true;
-  }
-  error = NotRegular(info);
-  return false;
-}
-
 std::unique_ptr<ScheduleFile> ScheduleFile::Create(const std::string& path, std::string& error) {
   error.clear();
-  const int fd = OpenRegular(path, error);
+  const int fd = OpenRegular(path + kPartialSuffix, error);
   if (fd < 0) {
     if (error.empty()) error = std::strerror(errno);
     return nullptr;
@@ -100,6 +91,15 @@ void ScheduleFile::Close() {
   std::FILE* file = file_;
   file_ = nullptr;
   if (std::fclose(file) != 0) {
+    throw ScheduleWriteError("cannot write " + path_ + ": " + std::strerror(errno));
+  }
+}
+
+void ScheduleFile::Commit() {
+  if (!file_) return;
+  if (std::fflush(file_) != 0 || fsync(fileno(file_)) != 0) Fail();
+  Close();
+  if (std::rename((path_ + kPartialSuffix).c_str(), path_.c_str()) != 0) {
     throw ScheduleWriteError("cannot write " + path_ + ": " + std::strerror(errno));
   }
 }

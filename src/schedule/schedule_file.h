@@ -14,16 +14,17 @@ class ScheduleWriteError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The output stream of schedule.new: binary, so that every line end is a single LF.
+// The output stream of schedule.new: binary, so that every line end is a single LF. It is
+// written as PATH.partial and renamed to PATH when the run has written it whole, so that the
+// last whole schedule stays until a new one is; a run that ends early leaves what it wrote as
+// PATH.partial.
 class ScheduleFile {
  public:
-  // Creates or truncates the file, never through a symbolic link: a link in its place is
+  static constexpr const char* kPartialSuffix = ".partial";
+
+  // Creates or truncates PATH.partial, never through a symbolic link: a link in its place is
   // removed and a regular file made. On failure the result is empty and `error` says why.
   static std::unique_ptr<ScheduleFile> Create(const std::string& path, std::string& error);
-
-  // Whether the file could be made, as far as can be told without touching it: something that
-  // is neither a regular file nor a link in its place (a directory, a device) says no.
-  static bool CanReplace(const std::string& path, std::string& error);
 
   ~ScheduleFile();
   ScheduleFile(const ScheduleFile&) = delete;
@@ -36,14 +37,18 @@ class ScheduleFile {
     return *this;
   }
 
-  // Writes out what is buffered and closes the file; throws ScheduleWriteError on failure.
+  // Writes out what is buffered and closes the file, which stays PATH.partial; throws
+  // ScheduleWriteError on failure.
   void Close();
+
+  // Closes the file and puts it in the place of PATH; throws ScheduleWriteError on failure.
+  void Commit();
 
  private:
   ScheduleFile(std::string path, std::FILE* file);
   [[noreturn]] void Fail();
 
-  std::string path_;
+  std::string path_;  // PATH, as the messages name it
   std::FILE* file_;
 };
 

@@ -17,14 +17,46 @@ std::optional<SiteZone> SiteZone::Named(const std::string& name, std::string& er
   }
 }
 
-ZonedStart SiteZone::At(const DayDate& day, int extraDays, int minutes) const {
-  using namespace std::chrono;
+namespace {
+
+date::local_seconds ClockTime(const DayDate& day, int extraDays, int minutes) {
   const date::local_days local{date::year(static_cast<int>(day.year)) / date::month(day.month) /
                                date::day(day.day)};
-  const date::local_seconds clock = local + date::days(extraDays) + std::chrono::minutes(minutes);
-  const sys_seconds instant = zone_->to_sys(clock, date::choose::earliest);
-  const date::sys_info info = zone_->get_info(instant);
-  return {instant, duration_cast<std::chrono::minutes>(info.offset)};
+  return local + date::days(extraDays) + std::chrono::minutes(minutes);
+}
+
+}  // namespace
+
+ZonedStart SiteZone::At(const DayDate& day, int extraDays, int minutes, Pass pass) const {
+  using namespace std::chrono;
+  const date::local_seconds clock = ClockTime(day, extraDays, minutes);
+  const date::local_info info = zone_->get_info(clock);
+  // Unique and skipped times take the offset before any change; a repeated time the pass's.
+  const seconds offset = info.result == date::local_info::ambiguous && pass == Pass::Second
+                             ? info.second.offset
+                             : info.first.offset;
+  const sys_seconds instant{clock.time_since_epoch() - offset};
+  return {instant, duration_cast<std::chrono::minutes>(zone_->get_info(instant).offset)};
+}
+
+bool SiteZone::Repeated(const DayDate& day, int extraDays, int minutes) const {
+  return zone_->get_info(ClockTime(day, extraDays, minutes)).result == date::local_info::ambiguous;
+}
+
+ZonedStart ListingClock::Place(int minutes) {
+  const bool repeated = zone_.Repeated(date_, extraDays_, minutes);
+  if (minutes < last_) {
+    if (lastRepeated_ && repeated && !secondPass_) {
+      secondPass_ = true;
+    } else {
+      ++extraDays_;
+      secondPass_ = false;
+    }
+  }
+  last_ = minutes;
+  lastRepeated_ = zone_.Repeated(date_, extraDays_, minutes);
+  return zone_.At(date_, extraDays_, minutes,
+                  secondPass_ ? SiteZone::Pass::Second : SiteZone::Pass::First);
 }
 
 std::string XmltvTime(const ZonedStart& start) {

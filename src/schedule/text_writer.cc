@@ -20,17 +20,17 @@ TextWriter::TextWriter(ScheduleFile& out) : out_(out) { out_ << kCreditLine << "
 void TextWriter::Write(const DayDate& date, const ChannelEntry&, const ChannelDay& day) {
   const std::string heading = DayHeading(date);
   const DaySchedule& schedule = day.schedule;
-  const std::string pageTitle = ToNarrow(schedule.pageTitle);
+  const std::string pageTitle = ToNarrowWithoutControls(schedule.pageTitle);
   if (!schedule.programmes.empty()) out_ << "\n" << heading << ". " << pageTitle << "\n";
   for (const Programme& programme : schedule.programmes) {
-    out_ << ToNarrow(programme.time) << " " << ToNarrow(programme.title) << "\n";
-    if (!programme.description.empty()) out_ << ToNarrow(programme.description) << "\n";
+    out_ << ToNarrowWithoutControls(programme.time) << " " << ToNarrowWithoutControls(programme.title) << "\n";
+    if (!programme.description.empty()) out_ << ToNarrowWithoutControls(programme.description) << "\n";
   }
   if (day.announces.empty()) return;
   WriteAnnounceHeading(out_, heading, pageTitle);
   for (const ProgrammeAnnounce& item : day.announces) {
-    out_ << ToNarrow(schedule.programmes[item.programme].time) << " "
-         << ToNarrow(item.announce.brief) << "\n*** " << ToNarrow(item.announce.list) << "\n";
+    out_ << ToNarrowWithoutControls(schedule.programmes[item.programme].time) << " "
+         << ToNarrowWithoutControls(item.announce.brief) << "\n*** " << ToNarrowWithoutControls(item.announce.list) << "\n";
   }
 }
 
@@ -39,12 +39,12 @@ void TextWriter::Write(const DayDate& date, const ChannelEntry& channel, const S
   WriteAnnounceHeading(out_, DayHeading(date), channel.name);
   for (const SiteItem& item : day.items) {
     if (day.form == SiteItemForm::TimeAndText) {
-      out_ << ToNarrow(item.time) << "\n";
-      for (const std::string& text : item.notes) out_ << ToNarrow(text) << "\n";
+      out_ << ToNarrowWithoutControls(item.time) << "\n";
+      for (const std::string& text : item.notes) out_ << ToNarrowWithoutControls(text) << "\n";
       continue;
     }
-    out_ << ToNarrow(item.time) << " " << ToNarrow(item.title) << "\n";
-    for (const std::string& note : item.notes) out_ << "*** " << ToNarrow(note) << "\n";
+    out_ << ToNarrowWithoutControls(item.time) << " " << ToNarrowWithoutControls(item.title) << "\n";
+    for (const std::string& note : item.notes) out_ << "*** " << ToNarrowWithoutControls(note) << "\n";
   }
 }
 

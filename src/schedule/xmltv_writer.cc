@@ -4,6 +4,8 @@
 
 #include <memory>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "page/utf8.h"
 
@@ -35,12 +37,15 @@ class XmlOut {
     const std::string text = XmlCharacters(value);
     Check(xmlTextWriterWriteAttribute(writer_.get(), Xml(name), Xml(text.c_str())));
   }
+  void String(std::string_view text) {
+    const std::string clean = XmlCharacters(text);
+    Check(xmlTextWriterWriteString(writer_.get(), Xml(clean.c_str())));
+  }
   // <NAME lang="ru">TEXT</NAME>
   void Text(const char* name, std::string_view text, bool russian = true) {
     Start(name);
     if (russian) Attribute("lang", "ru");
-    const std::string clean = XmlCharacters(text);
-    Check(xmlTextWriterWriteString(writer_.get(), Xml(clean.c_str())));
+    String(text);
     End();
   }
 
@@ -65,6 +70,74 @@ class XmlOut {
 bool AllowedInXml(char32_t c) {
   return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
          (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+// The elements of a programme, in the order of xmltv.dtd.
+void WriteProgramme(XmlOut& out, const GuideProgramme& programme) {
+  out.Text("title", programme.title);
+  if (!programme.subTitle.empty()) out.Text("sub-title", programme.subTitle);
+  if (!programme.desc.empty()) out.Text("desc", programme.desc);
+  if (!programme.credits.empty()) {
+    out.Start("credits");
+    const std::pair<const char*, const std::vector<std::string>*> roles[] = {
+        {"director", &programme.credits.directors},
+        {"actor", &programme.credits.actors},
+        {"writer", &programme.credits.writers},
+        {"presenter", &programme.credits.presenters}};
+    for (const auto& [role, names] : roles) {
+      for (const std::string& name : *names) out.Text(role, name, false);
+    }
+    out.End();
+  }
+  if (!programme.year.empty()) out.Text("date", programme.year, false);
+  for (const std::string& category : programme.categories) out.Text("category", category);
+  for (const std::string& category : programme.englishCategories) {
+    out.Start("category");
+    out.Attribute("lang", "en");
+    out.String(category);
+    out.End();
+  }
+  if (!programme.icon.empty()) {
+    out.Start("icon");
+    out.Attribute("src", programme.icon);
+    out.End();
+  }
+  if (!programme.url.empty()) out.Text("url", programme.url, false);
+  for (const std::string& country : programme.countries) out.Text("country", country);
+  if (!programme.episode.empty()) {
+    for (const auto& [system, number] : {std::pair{"xmltv_ns", programme.episode.XmltvNs()},
+                                         std::pair{"onscreen", programme.episode.Onscreen()}}) {
+      out.Start("episode-num");
+      out.Attribute("system", system);
+      out.String(number);
+      out.End();
+    }
+  }
+  if (programme.hd) {
+    out.Start("video");
+    out.Text("quality", "HDTV", false);
+    out.End();
+  }
+  if (programme.premiere) {
+    out.Start("premiere");
+    out.End();
+  }
+  if (programme.subtitles) {
+    out.Start("subtitles");
+    out.Attribute("type", "onscreen");
+    out.End();
+  }
+  if (!programme.ageRating.empty()) {
+    out.Start("rating");
+    out.Attribute("system", "RU");
+    out.Text("value", programme.ageRating, false);
+    out.End();
+  }
+  if (!programme.starRating.empty()) {
+    out.Start("star-rating");
+    out.Text("value", programme.starRating, false);
+    out.End();
+  }
 }
 
 }  // namespace
@@ -101,11 +174,7 @@ std::string XmltvDocument(const Guide& guide, const XmltvSource& source) {
       out.Attribute("start", XmltvTime(programme.start));
       if (programme.stop) out.Attribute("stop", XmltvTime(*programme.stop));
       out.Attribute("channel", channel.xmltvId);
-      out.Text("title", programme.title);
-      if (!programme.desc.empty()) out.Text("desc", programme.desc);
-      if (!programme.year.empty()) out.Text("date", programme.year, false);
-      for (const std::string& category : programme.categories) out.Text("category", category);
-      for (const std::string& country : programme.countries) out.Text("country", country);
+      WriteProgramme(out, programme);
       out.End();
     }
   }

@@ -38,7 +38,7 @@ class ChannelSitesTest : public SiteDayTest {
 
   // What the writer was given, as schedule.new shows it (without the credit line).
   std::string Written() {
-    file_->Close();
+    file_->Commit();
     return dir_.Read("schedule.new").substr(kCreditLine.size() + 2);
   }
 

@@ -236,7 +236,7 @@ class CacheTest(harness.Case):
                     running.interrupt()
                     running.wait_for(lambda out: b"\nCanceled\n" in out)
                     hold.released.set()
-                    self.assertEqual(running.finish()[0], 0)
+                    self.assertEqual(running.finish()[0], 130)
                     check = subprocess.run(["sqlite3", os.path.join(self.cache, "pages.sqlite"),
                                             "PRAGMA integrity_check"], stdout=subprocess.PIPE)
                     self.assertEqual(check.stdout, b"ok\n")

@@ -1,9 +1,10 @@
 """Cancellation at many moments of a two-day run: a chosen request is held by the server until
 the run has been told to stop, so the test knows where the run is. After each, the run must end
-with status 0, channels.ini must be its first save byte for byte, nothing else may be left in
-the directory, schedule.new must be a prefix of what the whole run writes, and no page may be
-asked for after the one that was under way, which is abandoned. A cancel while the channel list
-is under way leaves both files as they were.
+with status 128 + the signal's number, channels.ini must be its first save byte for byte, the
+schedule.new of an earlier run must be as it was, what the run wrote (schedule.new.partial) must
+be a prefix of what the whole run writes, nothing else may be left in the directory, and no page
+may be asked for after the one that was under way, which is abandoned. A cancel while the
+channel list is under way leaves the files as they were.
 
 One exception to the prefix: a channel site reader (but First Channel's) that is stopped while it
 reads its pages still writes its block, with the telecasts whose pages it did not read taken from
@@ -24,6 +25,7 @@ from fault_server import (Empty, FaultSites, HeaderDrip, Hold, Normal, Stall, da
 
 TODAY, TOMORROW = day(harness.TODAY, 0), day(harness.TODAY, 1)
 CHANNELS_INI = b"days 2 announces +\r\n"
+EARLIER = b"the schedule of an earlier run\n"
 # Long enough that no held request is abandoned before the test lets it go.
 SETTINGS = {"TVSCHED_STALL_TIMEOUT": 10}
 
@@ -84,11 +86,14 @@ class CancelTest(harness.Case):
         self.assertEqual(harness.losses(stderr, self.sites.urls), (list(harness.MISSING) * 2, 4))
         self.assertEqual(status, 3)
         self.complete = self.read_files(whole.workdir)["schedule.new"]
+        self.assertNotEqual(self.complete, EARLIER)
 
     def start(self, faults, jobs=1):
         workdir = tempfile.mkdtemp(dir=self.workdir)
         with open(os.path.join(workdir, "channels.ini"), "wb") as f:
             f.write(CHANNELS_INI)
+        with open(os.path.join(workdir, "schedule.new"), "wb") as f:
+            f.write(EARLIER)
         self.sites = FaultSites().__enter__()
         self.addCleanup(self.sites.__exit__)
         for site, target, fault, times in faults:
@@ -124,7 +129,7 @@ class CancelTest(harness.Case):
                 hold.released.set()
                 status, stdout, stderr = running.finish(timeout=300)
 
-                self.assertEqual(status, 0, stderr)
+                self.assertEqual(status, 128 + moment.signals[0], stderr)
                 lost, count = harness.losses(stderr, self.sites.urls)
                 self.assertEqual((set(lost) - set(harness.MISSING), count), (set(), len(lost)))
                 self.assertTrue(stdout.endswith(b"\n"))
@@ -136,11 +141,13 @@ class CancelTest(harness.Case):
                     self.assertEqual([r for r in self.sites.requests()
                                       if r.time > signalled + 0.2], [])
                 if moment.untouched:
-                    self.assertEqual(files, {"channels.ini": CHANNELS_INI})
+                    self.assertEqual(files, {"channels.ini": CHANNELS_INI, "schedule.new": EARLIER})
                     continue
-                self.assertEqual(sorted(files), ["channels.ini", "schedule.new"])
+                self.assertEqual(sorted(files),
+                                 ["channels.ini", "schedule.new", "schedule.new.partial"])
                 self.assertEqual(files["channels.ini"], self.first_save)
-                schedule = files["schedule.new"]
+                self.assertEqual(files["schedule.new"], EARLIER)
+                schedule = files["schedule.new.partial"]
                 if moment.block and jobs == 1:
                     schedule = self.check_listing_block(schedule, *moment.block)
                 elif not self.complete.startswith(schedule):
@@ -191,7 +198,7 @@ class CancelTest(harness.Case):
         running.interrupt()
         status, stdout, stderr = running.finish(timeout=60)
         self.assertLess(time.monotonic() - sent, 1.0)
-        self.assertEqual(status, 0, stderr)
+        self.assertEqual(status, 130, stderr)
         self.assertEqual(self.read_files(running.workdir)["channels.ini"], self.first_save)
 
     def test_a_second_signal_ends_a_run_that_cannot_end_at_once(self):
@@ -222,7 +229,9 @@ class CancelTest(harness.Case):
         self.assertLess(time.monotonic() - sent, 1.0)
         with open(os.path.join(workdir, "channels.ini"), "rb") as f:
             self.assertEqual(f.read(), self.first_save.replace(b"days 2", b"days 30"))
-        self.assertEqual(sorted(os.listdir(workdir)), ["channels.ini", "schedule.new"])
+        # Ended at once, the run leaves its lock file (the kernel has let go of the lock).
+        self.assertEqual(sorted(os.listdir(workdir)),
+                         [".tvsched.lock", "channels.ini", "schedule.new.partial"])
 
     @staticmethod
     def stuck(process):

@@ -107,6 +107,8 @@ SITE_BLOCKS = """
 10:00 Грань
 *** Агент Данэм & доктор Бишоп расследуют "невозможное".
 *** Отдел «Грань» ФБР расследует необъяснимые явления.
+00:30 Через червоточину
+*** Морган Фриман рассказывает о загадках Вселенной.
 
 5 March 2010. (Анонс gmt+3) Universal
 06:00 Закон и порядок: Специальный корпус
@@ -234,14 +236,14 @@ class ChannelSitesTest(harness.Case):
             running.interrupt()
             status, stdout, stderr = running.finish()
             site_requests = [line for line in sites.log() if not line.startswith("operator ")]
-        self.assertEqual(status, 0, stderr)
+        self.assertEqual(status, 130, stderr)
         # The AXN SciFi telecast pages stop, and the run with them: no later reader asks for
         # anything.
         self.assertEqual({line.split()[0] for line in site_requests}, {"axnscifi"})
         canceled = stdout.index(b"\nCanceled\n")
         self.assertNotIn(b"\rSET ", stdout[canceled:])
         # The AXN SciFi block is still written, every telecast at least from its listing.
-        schedule = self.read("schedule.new")
+        schedule = self.read("schedule.new.partial")
         self.assertEqual(schedule.count(b"(\xc0\xed\xee\xed\xf1 gmt+3) "), 8)
         block = schedule[schedule.index(heading("AXN SciFi")):].decode("cp1251")
         times = [line[:5] for line in block.split("\n")[2:] if line and not line.startswith("*** ")]

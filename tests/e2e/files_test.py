@@ -33,26 +33,46 @@ def user_lines(text):
 
 def understood(text):
     """What a person reads in the file, line by line as tvsched understands it (a line ends at
-    a NUL byte; words and blanks are taken greedily): the number of the first line it does not
-    understand (0: none), and the switches of the channel lines before it, as
+    a NUL byte; words and blanks are taken greedily; blank lines say nothing): the numbers of
+    the lines that it warns of, and the switches of the channel lines, as
     {id: (channel off, announces off)}."""
-    lines = user_lines(text)
-    if not lines:
-        return 0, {}
-    header = re.match(rb"days[%s]*+[+-]?[0-9]++[%s]*+announces[%s]*+[^\0]" % ((BLANKS,) * 3),
-                      lines[0].split(b"\0")[0])
-    if not header:
-        return 1, {}
-    switches = {}
-    for number, line in enumerate(lines[1:], 2):
-        match = re.match(rb"[%s]*+([^%s]++)[%s]*+([^\0])[%s]*+([^\0])" % ((BLANKS,) * 4),
-                         line.split(b"\0")[0])
+    warned, switches, header_seen = [], {}, False
+    for number, line in enumerate(user_lines(text), 1):
+        line = line.split(b"\0")[0]
+        if not line.strip(b" \t\v\f"):
+            continue
+        if not header_seen:
+            header_seen = True
+            header = re.match(rb"days[%s]*+([+-]?[0-9]++)[%s]*+announces[%s]*+." % ((BLANKS,) * 3),
+                              line)
+            days = re.match(rb"days[%s]*+([+-]?[0-9]++)" % BLANKS, line)
+            if not header:
+                warned.append(number)
+            if days and not 0 <= int(days.group(1)) <= 366:
+                warned.append(number)
+            if header or line.startswith(b"days"):
+                continue
+        if line.lstrip(b" \t\v\f")[:1] in (b"#", b";"):
+            warned.append(number)
+            continue
+        match = re.match(rb"[%s]*+([^%s]++)[%s]*+(.)[%s]*+(.)" % ((BLANKS,) * 4), line, re.S)
         if not match:
-            return number, switches
+            warned.append(number)
+            continue
+        for switch in (match.group(2), match.group(3)):
+            if switch not in (b"+", b"-"):
+                warned.append(number)
         off, announces_off = switches.get(match.group(1), (False, False))
         switches[match.group(1)] = (off or match.group(2) == b"-",
                                     announces_off or match.group(3) == b"-")
-    return 0, switches
+    return warned, switches
+
+
+def warned_lines(stderr):
+    """The numbers of the lines that stderr warns of, and how many more it counts."""
+    numbers = [int(n) for n in re.findall(rb"(?m)^tvsched: channels\.ini:(\d+): ", stderr)]
+    more = re.search(rb"(?m)^tvsched: channels\.ini: (\d+) more lines not understood$", stderr)
+    return numbers, int(more.group(1)) if more else 0
 
 
 def saved_switches(text):
@@ -64,9 +84,10 @@ def saved_switches(text):
     return switches
 
 
-def warning(number):
-    return (b"tvsched: channels.ini:%d: line not understood; it and the lines after it are "
-            b"ignored, and the file is kept as channels.ini.bak\n" % number)
+def warning(number, line):
+    return (b"tvsched: channels.ini:%d: \"%s\" is not a channel line of the form \"ID + +\" "
+            b"(the channel id, then + or - for its schedule, then for its announces); it is "
+            b"passed over (the old file is kept as channels.ini.bak)\n" % (number, line))
 
 
 def noise(seed, size, alphabet=None):
@@ -101,6 +122,9 @@ FILES = [
     Written("random words and switches, then random bytes", b"days 1 announces +\n"
             + switch_lines(4, 100) + noise(4, 100) + switch_lines(5, 10)),
     Written("a blank line", b"days 1 announces +\r\n3460 - -\r\n\r\n3385 - -\r\n"),
+    Written("blank lines, a comment and a typo among switched off channels",
+            b"\r\n# my channels\r\ndays 1 announces +\r\n\r\n; off:\r\n3460 - -\r\n3452\r\n"
+            b"3385 - -\r\n3451 x -\r\n"),
     Written("a 1 MB line that reads", b"days 1 announces +\r\n3460 - - " + b"x" * (1 << 20)
             + b"\r\n3385 + -\r\n"),
     Written("a 1 MB line that does not", b"days 1 announces +\r\n3460 - -\r\n"
@@ -159,10 +183,12 @@ class FilesTest(harness.Case):
                 for name in os.listdir(self.workdir):
                     os.unlink(self.path(name))
                 self.write("channels.ini", written.text)
-                stopped, switches = understood(written.text)
+                warned, switches = understood(written.text)
                 result = self.run_with()
                 self.assertEqual(result.returncode, 0)
-                self.assertEqual(result.stderr, warning(stopped) if stopped else b"")
+                self.assertEqual(warned_lines(result.stderr),
+                                 (warned[:10], max(0, len(warned) - 10)), result.stderr)
+                stopped = bool(warned)
                 if stopped:
                     self.assertEqual(self.read("channels.ini.bak"), written.text)
                 else:
@@ -189,7 +215,7 @@ class FilesTest(harness.Case):
         self.assertEqual(result.returncode, 0)
         message = (b"tvsched: cannot write channels.ini: cannot keep the old file as "
                    b"channels.ini.bak: Is a directory\n")
-        self.assertEqual(result.stderr, warning(3) + message * 2)
+        self.assertEqual(result.stderr, warning(3, b"not-a-channel-line") + message * 2)
         self.assertEqual(self.read("channels.ini"), text)
         self.assertIn(b"\n21 May 2010. ", self.read("schedule.new"))
         self.assertEqual(self.files(), ["channels.ini", "channels.ini.bak", "schedule.new"])
@@ -205,7 +231,7 @@ class FilesTest(harness.Case):
         os.symlink(os.path.join(elsewhere, "own.ini"), self.path("channels.ini"))
         os.symlink(os.path.join(elsewhere, "other"), self.path("channels.ini.bak"))
         result = self.run_with()
-        self.assertEqual((result.returncode, result.stderr), (0, warning(3)))
+        self.assertEqual((result.returncode, result.stderr), (0, warning(3, b"x")))
         for name, text in targets.items():
             with open(os.path.join(elsewhere, name), "rb") as f:
                 self.assertEqual(f.read(), text)
@@ -251,10 +277,10 @@ class FilesTest(harness.Case):
 
     def test_a_run_started_without_a_console(self):
         # Standard input, output and error closed: the program's own connections and files
-        # take those numbers, and nothing meant for the console may reach them. The save
-        # messages of a channels.ini that is a directory go to the error output. The clock is
-        # not fixed here, as the library that fixes it would take those numbers first.
-        os.mkdir(self.path("channels.ini"))
+        # take those numbers, and nothing meant for the console may reach them. The warning of
+        # a line not understood goes to the error output. The clock is not fixed here, as the
+        # library that fixes it would take those numbers first.
+        self.write("channels.ini", b"days 7 announces +\r\nnot a line\r\n")
 
         def close_console():
             for fd in (0, 1, 2):
@@ -271,7 +297,8 @@ class FilesTest(harness.Case):
         schedule = self.read("schedule.new")
         self.assertEqual(schedule.count(". ".encode() + "Наше кино".encode("cp1251")), 7)
         self.assertNotIn(b"pages)", schedule)
-        self.assertEqual(self.files(), ["channels.ini", "schedule.new"])
+        self.assertNotIn(b"tvsched:", schedule)
+        self.assertEqual(self.files(), ["channels.ini", "channels.ini.bak", "schedule.new"])
 
     def test_a_full_disk_in_the_middle_of_the_run(self):
         self.need_namespaces()
@@ -297,8 +324,10 @@ class FilesTest(harness.Case):
         self.assertEqual(result.stderr,
                          b"\ntvsched: cannot write schedule.new: No space left on device\n")
         self.assertEqual(os.listdir(self.path("full")), [])  # the mount was the test's own
-        self.assertEqual(sorted(os.listdir(self.path("left"))), ["channels.ini", "schedule.new"])
-        left = self.read("left/schedule.new")
+        # No whole schedule came, so there is no schedule.new; what was written is kept aside.
+        self.assertEqual(sorted(os.listdir(self.path("left"))),
+                         ["channels.ini", "schedule.new.partial"])
+        left = self.read("left/schedule.new.partial")
         self.assertGreater(len(left), 0)
         self.assertLess(len(left), len(complete))
         self.assertTrue(complete.startswith(left))

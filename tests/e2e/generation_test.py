@@ -68,18 +68,22 @@ class GenerationTest(harness.Case):
         self.assertEqual(self.read("channels.ini"), ini.encode())
         self.assertEqual(self.read("schedule.new"), b"a good schedule\n")
 
-    def test_interrupted_run_keeps_what_it_wrote(self):
+    def test_interrupted_run_keeps_the_last_whole_schedule(self):
         self.write("channels.ini", "days 2 announces +\r\n")
+        self.write("schedule.new", b"yesterday's whole schedule\n")
         with harness.SampleSites(delay_ms=20) as sites:
             running = harness.Running(self.workdir, harness.environment(sites.urls))
             running.wait_for(lambda out: b"(12 pages)" in out)
             running.interrupt()
             status, stdout, stderr = running.finish()
-        self.assertEqual(status, 0, stderr)
+        self.assertEqual(status, 130, stderr)
         self.assertIn(b"\nCanceled\n", stdout)
         self.assertTrue(stdout.endswith(b"\n"))
         self.assertExpected("two_days/channels.first.ini", self.read("channels.ini"))
-        schedule = self.read("schedule.new")
+        self.assertEqual(self.read("schedule.new"), b"yesterday's whole schedule\n")
+        self.assertEqual(sorted(os.listdir(self.workdir)),
+                         ["channels.ini", "schedule.new", "schedule.new.partial"])
+        schedule = self.read("schedule.new.partial")
         with open(os.path.join(harness.EXPECTED, "two_days", "schedule.new"), "rb") as f:
             complete = f.read()
         self.assertTrue(complete.startswith(schedule))

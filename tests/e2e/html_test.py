@@ -25,6 +25,10 @@ BUILD = os.path.dirname(os.path.abspath(harness.TVSCHED))
 # During the first sample day in Moscow, so the line at the current time shows on it.
 CLOCK = "2010-05-21T10:40:00+04:00"
 FIRST_DAY = "d20100521"
+# The two days, and the night after them: a listing of the second day runs past midnight.
+DAYS = ["d20100521", "d20100522", "d20100523"]
+# In titles ("Время"), an episode's title ("Конец времени") and descriptions.
+SEARCH = "ВРЕМ"
 HOSTILE = "<img src=x onerror=\"window.pwned=1\"> 'quoted' & </script>"
 # A title of the operator's page for Наше кино (3415), which has no channel site of its own.
 REPLACED = "М/ф &laquo;Ну, погоди!&raquo;".encode()
@@ -73,21 +77,60 @@ def xmltv_time(text):
     return datetime.datetime.strptime(text, "%Y%m%d%H%M%S %z")
 
 
+def episode(element):
+    """"5 сезон, 12 серия" from the xmltv_ns episode number "4.11."."""
+    number = element.findtext("episode-num[@system='xmltv_ns']")
+    if number is None:
+        return None
+    season, part = number.split(".")[:2]
+    shown = ([str(int(season) + 1) + " сезон"] if season else []) + (
+        [str(int(part) + 1) + " серия"] if part else [])
+    return ", ".join(shown)
+
+
+def joined(texts):
+    return ", ".join(text for text in texts if text) or None
+
+
 def programmes(guide_path):
-    """The XMLTV guide's programmes by (channel, start)."""
+    """The XMLTV guide's programmes by (channel, start), with what the page's details show."""
     found = {}
     for element in ElementTree.parse(guide_path).getroot().iter("programme"):
         key = (element.get("channel"), element.get("start"))
+        sub = element.findtext("sub-title")
         found[key] = {
             "start": xmltv_time(element.get("start")),
             "stop": xmltv_time(element.get("stop")) if element.get("stop") else None,
             "title": element.findtext("title"),
-            "desc": element.findtext("desc"),
-            "year": element.findtext("date"),
-            "cat": ", ".join(e.text for e in element.iter("category")) or None,
-            "country": ", ".join(e.text for e in element.iter("country")) or None,
+            "details": {
+                "ep": episode(element),
+                "sub": "«%s»" % sub if sub else None,
+                "desc": element.findtext("desc"),
+                "year": element.findtext("date"),
+                "cat": joined(e.text for e in element.iter("category") if e.get("lang") == "ru"),
+                "country": joined(e.text for e in element.iter("country")),
+                "director": joined(e.text for e in element.iter("director")),
+                "actor": joined(e.text for e in element.iter("actor")),
+                "writer": joined(e.text for e in element.iter("writer")),
+                "presenter": joined(e.text for e in element.iter("presenter")),
+                "marks": joined(["HD" if element.find("video") is not None else None,
+                                 "премьера" if element.find("premiere") is not None else None,
+                                 "с субтитрами" if element.find("subtitles") is not None
+                                 else None, element.findtext("rating/value")]),
+                "stars": element.findtext("star-rating/value"),
+            },
         }
+        found[key]["searched"] = fold("\n".join(
+            [found[key]["title"]] + [element.findtext(name) or "" for name in (
+                "sub-title", "desc")] + [e.text for e in element.iter()
+                                   if e.tag in ("director", "actor", "writer", "presenter")]))
     return found
+
+
+def found_text(hits, total):
+    """"6 из 84 передач": the matches, and how many programmes there are."""
+    word = "передачи" if total % 10 == 1 and total % 100 != 11 else "передач"
+    return "%d из %d %s" % (hits, total, word)
 
 
 def fold(text):
@@ -116,7 +159,7 @@ class SamplePageTest(unittest.TestCase):
             cls.html = f.read()
         cls.programmes = programmes(os.path.join(cls._dir.name, "guide.xml"))
         install_playwright()
-        cls.facts = probe(cls.page, search="ЗВЕЗД",
+        cls.facts = probe(cls.page, search=SEARCH,
                           desktopShot=os.path.join(BUILD, "guide-desktop.png"),
                           phoneShot=os.path.join(BUILD, "guide-phone.png"))
 
@@ -133,7 +176,7 @@ class SamplePageTest(unittest.TestCase):
         self.assertIsNone(re.search(rb"(?i)(https?|ftp|data|javascript):|//|\bsrc=|@import",
                                     self.html))
         self.assertEqual(set(re.findall(rb'href="([^"]*)"', self.html)),
-                         {b"#d20100521", b"#d20100522"})
+                         {b"#" + day.encode() for day in DAYS})
         self.assertEqual(self.facts["requests"], [pathlib.Path(self.page).as_uri()] * 2)
         self.assertEqual(self.facts["errors"], [])
         # Nothing of the moment it was made: a run later the same day writes the same bytes.
@@ -155,7 +198,7 @@ class SamplePageTest(unittest.TestCase):
             self.assertEqual(block["day"], "d" + block["start"][:8], key)
             self.assertEqual((block["title"], block["tooltip"]),
                              (self.programmes[key]["title"],) * 2, key)
-        self.assertEqual(self.facts["days"], ["d20100521", "d20100522"])
+        self.assertEqual(self.facts["days"], DAYS)
 
     def test_blocks_do_not_overlap_and_their_widths_follow_the_durations(self):
         boxes = self.facts["boxes"]
@@ -180,29 +223,46 @@ class SamplePageTest(unittest.TestCase):
 
     def test_a_click_or_a_tap_opens_the_details(self):
         clicked = self.programmes[tuple(self.facts["clicked"].values())]
-        self.assertTrue(clicked["desc"])
+        self.assertTrue(clicked["details"]["desc"])
         self.assertFalse(self.facts["detailsBefore"])
         details = self.facts["details"]
         self.assertEqual(details["title"], clicked["title"])
-        self.assertEqual(details["fields"], {field: clicked[field]
-                                             for field in ("desc", "year", "cat", "country")})
+        self.assertEqual(details["fields"], clicked["details"])
+        # Every block carries what the guide says of its programme.
+        for block in self.facts["blocks"]:
+            self.assertEqual(block["details"], self.programmes[block["channel"], block["start"]][
+                "details"], block["start"])
         self.assertIn(clicked["start"].strftime("%H:%M") + "–" + clicked["stop"].strftime("%H:%M"),
                       details["when"])
         self.assertFalse(self.facts["detailsAfterEscape"])
         self.assertIn(self.facts["phone"]["tapped"]["title"],
                       [p["title"] for p in self.programmes.values()])
 
-    def test_the_search_box_filters_by_title(self):
+    def test_the_search_finds_titles_descriptions_and_credits_and_walks_the_matches(self):
         search = self.facts["search"]
         shown = self.on_day(FIRST_DAY)
-        wanted = sorted(p["title"] for p in shown.values() if fold("ЗВЕЗД") in fold(p["title"]))
+        word = fold(SEARCH)
+        wanted = sorted(p["title"] for p in shown.values() if word in p["searched"])
         self.assertGreater(len(wanted), 1)
         self.assertLess(len(wanted), len(shown))
+        # An episode's title holds the word where the title does not.
+        self.assertIn("Доктор Кто", wanted)
         self.assertEqual(search["before"], len(shown))
         self.assertEqual(sorted(search["after"]), wanted)
-        everywhere = sum(1 for p in self.programmes.values() if "звезд" in fold(p["title"]))
-        self.assertEqual(search["found"], "%d / %d" % (everywhere, len(self.programmes)))
-        self.assertEqual(search["cleared"], len(shown))
+        everywhere = [key for key, p in self.programmes.items() if word in p["searched"]]
+        self.assertEqual(search["found"], found_text(len(everywhere), len(self.programmes)))
+        self.assertEqual(found_text(21, 21), "21 из 21 передачи")
+        # The first match is brought into view; Enter goes to the next, across the days, and
+        # from the last to the first; Shift+Enter back.
+        order = [(b["channel"], b["start"]) for b in self.facts["blocks"]]
+        hits = [key for key in order if key in everywhere]
+        walk = search["walk"]
+        self.assertEqual([(w["channel"], w["start"]) for w in walk], hits + hits[:1])
+        self.assertTrue(all(w["shown"] and w["inView"] for w in walk), walk)
+        self.assertGreater(len({start[:8] for _, start in hits}), 1)
+        self.assertEqual((search["back"]["channel"], search["back"]["start"]), hits[-1])
+        # An empty search shows every programme again, of the day in view.
+        self.assertEqual(search["cleared"], len(self.on_day("d" + hits[-1][1][:8])))
 
     def test_the_line_at_the_current_time(self):
         self.assertEqual(self.facts["shownDays"], [FIRST_DAY])
@@ -224,7 +284,7 @@ class SamplePageTest(unittest.TestCase):
         self.assertEqual(phone["nameLeft"], 0)  # the names stay in view
         self.assertGreater(phone["nameWidth"], 50)
         self.assertNotEqual(self.facts["light"], self.facts["dark"])
-        self.assertEqual(self.facts["print"], {"days": 2, "blocks": len(self.programmes),
+        self.assertEqual(self.facts["print"], {"days": len(DAYS), "blocks": len(self.programmes),
                                                "positions": ["static"], "ruler": False,
                                                "search": False})
         for name in ("guide-desktop.png", "guide-phone.png"):

@@ -1,8 +1,11 @@
-"""cmake --install into a DESTDIR: the program, the grabber's name as a link to it, and a man page
-that man reads without a warning."""
+"""cmake --install into a DESTDIR: the program stripped, the grabber's name as a link to it, a
+man page under both names that man reads without a warning, and systemd units that systemd takes;
+and the Debian package that cpack makes of them."""
 
 import filecmp
+import gzip
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -12,6 +15,32 @@ import harness
 
 BUILD_DIR = os.path.dirname(os.path.abspath(harness.TVSCHED))
 PREFIX = "/usr/local"
+# The man page as the build makes it from doc/tvsched.1.in.
+DOC = os.path.join(os.path.dirname(harness.TVSCHED), "tvsched.1")
+
+
+def stripped_copy(program, directory):
+    """The program as strip(1) makes it, in directory."""
+    copy = os.path.join(directory, "tvsched.stripped")
+    subprocess.run(["strip", "-o", copy, program], check=True, timeout=60)
+    return copy
+
+
+def section_names(program):
+    out = subprocess.run(["readelf", "--wide", "-S", program], stdout=subprocess.PIPE,
+                         check=True, timeout=60).stdout.decode()
+    return set(re.findall(r"\]\s+(\.\S+)", out))
+
+
+def assertManPage(test, page):
+    """A man page gzipped as Debian has them (best compression, no name or time in the header)
+    whose text is the page the build made."""
+    with open(page, "rb") as f:
+        data = f.read()
+    # Header: magic, method, flags (no name), 4 bytes of time (none), 2 = best compression.
+    test.assertEqual(data[:4] + data[4:9], b"\x1f\x8b\x08\x00" + b"\0\0\0\0\x02")
+    with open(DOC, "rb") as f:
+        test.assertEqual(gzip.decompress(data), f.read())
 
 
 class InstallTest(unittest.TestCase):
@@ -32,10 +61,14 @@ class InstallTest(unittest.TestCase):
     def setUp(self):
         self.assertEqual(self.install.returncode, 0, self.install.stdout.decode())
 
-    def test_the_program_is_installed_as_built(self):
+    def test_the_program_is_installed_stripped_and_the_built_one_is_not(self):
         program = os.path.join(self.root, "bin", "tvsched")
         self.assertTrue(os.path.isfile(program) and os.access(program, os.X_OK))
-        self.assertTrue(filecmp.cmp(program, harness.TVSCHED, shallow=False))
+        self.assertTrue(filecmp.cmp(program, stripped_copy(harness.TVSCHED, self.destdir),
+                                    shallow=False))
+        self.assertNotIn(".symtab", section_names(program))
+        self.assertIn(".symtab", section_names(harness.TVSCHED))
+        self.assertIn(".debug_info", section_names(harness.TVSCHED))
         result = subprocess.run([program, "--version"], stdout=subprocess.PIPE, timeout=30)
         self.assertEqual(result.returncode, 0)
         self.assertRegex(result.stdout.decode(), r"^tvsched \d+\.\d+\.\d+\n$")
@@ -64,18 +97,156 @@ class InstallTest(unittest.TestCase):
         self.assertIn(b"a grabber writes its document to standard output", result.stderr)
         self.assertEqual(os.listdir(workdir), [])
 
-    def test_the_man_page_is_installed_and_reads_without_warnings(self):
-        page = os.path.join(self.root, "share", "man", "man1", "tvsched.1")
-        self.assertTrue(os.path.isfile(page))
-        self.assertTrue(filecmp.cmp(page, os.path.join(harness.REPO, "doc", "tvsched.1"),
-                                    shallow=False))
+    def test_the_man_page_is_installed_under_both_names_and_reads_without_warnings(self):
+        man_dir = os.path.join(self.root, "share", "man")
+        page = os.path.join(man_dir, "man1", "tvsched.1.gz")
+        assertManPage(self, page)
+        self.assertEqual(os.readlink(os.path.join(man_dir, "man1", "tv_grab_ru_tvsched.1.gz")),
+                         "tvsched.1.gz")
         if not shutil.which("man"):
             self.skipTest("man is not installed (Debian package man-db)")
         env = dict(os.environ, MANROFFSEQ="", MANWIDTH="80", LC_ALL="C.UTF-8")
-        result = subprocess.run(["man", "--warnings", "-l", page], env=env,
+        for args in (["-l", page], ["-M", man_dir, "tv_grab_ru_tvsched"]):
+            with self.subTest(args=args):
+                result = subprocess.run(["man", "--warnings"] + args, env=env,
+                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                        timeout=60)
+                self.assertEqual((result.returncode, result.stderr.decode()), (0, ""))
+                self.assertIn("tv_grab_ru_tvsched", result.stdout.decode())
+
+    def test_the_systemd_units_are_shipped_and_systemd_takes_them(self):
+        examples = os.path.join(self.root, "share", "doc", "tvsched", "examples")
+        names = ["tv_grab_ru_tvsched.service", "tv_grab_ru_tvsched.timer"]
+        self.assertEqual(sorted(os.listdir(examples)), names)
+        for name in names:
+            self.assertTrue(filecmp.cmp(os.path.join(examples, name),
+                                        os.path.join(harness.REPO, "contrib", "systemd", name),
+                                        shallow=False))
+        with open(os.path.join(examples, names[0])) as f:
+            service = f.read()
+        self.assertRegex(service, r"\nExecStart=tv_grab_ru_tvsched --quiet ")
+        if not shutil.which("systemd-analyze"):
+            self.skipTest("systemd-analyze is not installed (Debian package systemd)")
+        # The grab as installed here: systemd checks that the program and its man page are there.
+        # (Quoted: the directory's name has a blank.)
+        units = tempfile.mkdtemp(dir=self.destdir)
+        grabber = os.path.join(self.root, "bin", "tv_grab_ru_tvsched")
+        with open(os.path.join(units, names[0]), "w") as f:
+            f.write(service.replace("\nExecStart=tv_grab_ru_tvsched ",
+                                    f'\nExecStart="{grabber}" '))
+        shutil.copy(os.path.join(examples, names[1]), units)
+        env = dict(os.environ, MANPATH=os.path.join(self.root, "share", "man"))
+        result = subprocess.run(["systemd-analyze", "verify"] +
+                                [os.path.join(units, name) for name in names], env=env,
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
         self.assertEqual((result.returncode, result.stderr.decode()), (0, ""))
-        self.assertIn("tv_grab_ru_tvsched", result.stdout.decode())
+
+
+class DebianPackageTest(unittest.TestCase):
+    """cpack -G DEB in a scratch directory, its package read with dpkg-deb."""
+
+    # The package's files and links (its directories are checked apart).
+    FILES = [
+        ("lrwxrwxrwx", "./usr/bin/tv_grab_ru_tvsched -> tvsched"),
+        ("-rwxr-xr-x", "./usr/bin/tvsched"),
+        ("-rw-r--r--", "./usr/share/doc/tvsched/examples/tv_grab_ru_tvsched.service"),
+        ("-rw-r--r--", "./usr/share/doc/tvsched/examples/tv_grab_ru_tvsched.timer"),
+        ("lrwxrwxrwx", "./usr/share/man/man1/tv_grab_ru_tvsched.1.gz -> tvsched.1.gz"),
+        ("-rw-r--r--", "./usr/share/man/man1/tvsched.1.gz"),
+    ]
+    # What the program links to, by the packages that hold the libraries.
+    LIBRARIES = {"libc6", "libcurl4", "libdate-tz3", "libgcc-s1", "libgumbo1", "libsqlite3-0",
+                 "libstdc++6", "libxml2"}
+
+    @classmethod
+    def setUpClass(cls):
+        cls.scratch = tempfile.mkdtemp(prefix="tvsched package ")
+        cls.cpack = subprocess.run(["cpack", "-G", "DEB", "-B", cls.scratch], cwd=BUILD_DIR,
+                                   stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                   timeout=300)
+        cls.packages = [os.path.join(cls.scratch, name) for name in os.listdir(cls.scratch)
+                        if name.endswith(".deb")]
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.scratch)
+
+    def setUp(self):
+        self.assertEqual((self.cpack.returncode, len(self.packages)), (0, 1),
+                         self.cpack.stdout.decode())
+        self.package = self.packages[0]
+
+    def dpkg_deb(self, *args):
+        return subprocess.run(["dpkg-deb"] + list(args), stdout=subprocess.PIPE, check=True,
+                              timeout=60).stdout.decode()
+
+    def test_it_holds_the_stripped_program_its_link_the_man_page_and_the_units(self):
+        entries = [line.split(None, 5) for line in self.dpkg_deb("-c", self.package).splitlines()]
+        self.assertEqual({owner for _, owner, *_ in entries}, {"root/root"})
+        self.assertEqual([(mode, name) for mode, _, _, _, _, name in entries
+                          if not mode.startswith("d")], self.FILES)
+        self.assertEqual({mode for mode, *_ in entries if mode.startswith("d")}, {"drwxr-xr-x"})
+
+        root = os.path.join(self.scratch, "root")
+        self.dpkg_deb("-x", self.package, root)
+        program = os.path.join(root, "usr", "bin", "tvsched")
+        self.assertTrue(filecmp.cmp(program, stripped_copy(harness.TVSCHED, self.scratch),
+                                    shallow=False))
+        assertManPage(self, os.path.join(root, "usr", "share", "man", "man1", "tvsched.1.gz"))
+        for name in ("tv_grab_ru_tvsched.service", "tv_grab_ru_tvsched.timer"):
+            self.assertTrue(filecmp.cmp(
+                os.path.join(root, "usr", "share", "doc", "tvsched", "examples", name),
+                os.path.join(harness.REPO, "contrib", "systemd", name), shallow=False))
+
+    def test_it_is_named_and_versioned_as_the_program_and_depends_on_its_libraries(self):
+        fields = dict(line.split(": ", 1) for line in self.dpkg_deb(
+            "-f", self.package, "Package", "Version", "Architecture", "Depends").splitlines())
+        version = subprocess.run([harness.TVSCHED, "--version"], stdout=subprocess.PIPE,
+                                 check=True, timeout=30).stdout.decode().split()[1]
+        architecture = subprocess.run(["dpkg", "--print-architecture"], stdout=subprocess.PIPE,
+                                      check=True, timeout=30).stdout.decode().strip()
+        self.assertEqual((fields["Package"], fields["Version"], fields["Architecture"]),
+                         ("tvsched", version, architecture))
+        # "name (>= version)" for a library, as dpkg-shlibdeps finds them.
+        depends = dict(re.fullmatch(r"(\S+)(?: \((.*)\))?", item.strip()).groups()
+                       for item in fields["Depends"].split(","))
+        self.assertIn("tzdata", depends)
+        for library in self.LIBRARIES:
+            with self.subTest(library=library):
+                self.assertRegex(depends.get(library) or "", r"^>= \S+$")
+        # So that it installs here: every package it names is installed.
+        for name in depends:
+            with self.subTest(installed=name):
+                status = subprocess.run(["dpkg-query", "-W", "-f", "${Status}", name],
+                                        stdout=subprocess.PIPE, timeout=30).stdout.decode()
+                self.assertEqual(status, "install ok installed")
+
+    @unittest.skipUnless(os.geteuid() == 0, "dpkg installs files owned by root")
+    def test_it_installs_and_removes_cleanly(self):
+        # Into a scratch root with a database of its own, which holds none of the dependencies.
+        root = os.path.join(self.scratch, "dpkg-root")
+        for directory in ("info", "updates", "triggers"):
+            os.makedirs(os.path.join(root, "var", "lib", "dpkg", directory))
+        for name in ("status", "available"):
+            open(os.path.join(root, "var", "lib", "dpkg", name), "w").close()
+
+        def dpkg(*args):
+            result = subprocess.run(["dpkg", "--root=" + root, "--force-depends",
+                                     "--log=/dev/null"] + list(args), stdout=subprocess.PIPE,
+                                    stderr=subprocess.STDOUT, timeout=120)
+            self.assertEqual(result.returncode, 0, result.stdout.decode())
+
+        dpkg("-i", self.package)
+        listed = subprocess.run(["dpkg", "--root=" + root, "-L", "tvsched"],
+                                stdout=subprocess.PIPE, check=True, timeout=30).stdout.decode()
+        self.assertIn("/usr/bin/tv_grab_ru_tvsched\n", listed)
+        self.assertEqual(os.readlink(os.path.join(root, "usr", "bin", "tv_grab_ru_tvsched")),
+                         "tvsched")
+        result = subprocess.run([os.path.join(root, "usr", "bin", "tvsched"), "--version"],
+                                stdout=subprocess.PIPE, timeout=30)
+        self.assertEqual(result.returncode, 0)
+        dpkg("--purge", "tvsched")
+        self.assertEqual(os.listdir(root), ["var"])
 
 
 if __name__ == "__main__":

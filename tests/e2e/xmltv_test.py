@@ -13,7 +13,8 @@ import unittest
 import zoneinfo
 
 import harness
-from fault_server import FaultSites, Hold, Status, schedule_target, day
+from fault_server import (FaultSites, Hold, Status, day, firstch_day_target, hallmark_day_target,
+                          schedule_target, spti_day_target, universal_day_target)
 
 DTD = "/usr/share/xmltv/xmltv.dtd"
 GOOD_GUIDE = b"<?xml version=\"1.0\"?>\n<tv>a guide from before</tv>\n"
@@ -38,9 +39,12 @@ class XmltvTest(harness.Case):
             urls = sites.urls
         self.assertEqual(result.returncode, 3, result.stderr)
         self.assertExpected("xmltv/guide.xml", self.read("guide.xml"), urls)
-        # What the run writes besides is what it writes without the option.
+        # What the run writes besides is what it writes without the option; the listings of the
+        # day after the last, read for the stops, add their pages to the progress line.
         self.assertExpected("two_days/schedule.new", self.read("schedule.new"))
-        self.assertExpected("two_days/stdout", result.stdout)
+        self.assertExpected("two_days/channels.ini", self.read("channels.ini"))
+        self.assertExpected("xmltv/stderr", result.stderr, urls)
+        self.assertExpected("xmltv/stdout", result.stdout)
         checked, status, sort, sort_status = validate(self.path("guide.xml"))
         self.assertEqual((checked.strip().splitlines()[-1], status), ("Validated ok.", 0))
         self.assertEqual((sort, sort_status), ("", 0))
@@ -73,7 +77,7 @@ class XmltvTest(harness.Case):
                         running.wait_for(lambda out: b"\nCanceled\n" in out)
                         hold.released.set()
                         status, _, _ = running.finish()
-                        self.assertEqual(status, 0)
+                        self.assertEqual(status, 130)
                     else:
                         result = harness.run(workdir, harness.environment(sites.urls),
                                              ["--xmltv", "guide.xml"])
@@ -142,7 +146,8 @@ class GrabberTest(harness.Case):
             unknown = self.grab(["--days", "1", "--no-such-option"], sites.urls)
             self.assertEqual((unknown.returncode, unknown.stdout), (2, b""))
             self.assertEqual(unknown.stderr,
-                             b'tvsched: unknown option "--no-such-option" (see tvsched --help)\n')
+                             b'tvsched: unknown option "--no-such-option" '
+                             b'(see tv_grab_ru_tvsched --help)\n')
 
             configure = self.grab(["--configure"], sites.urls)
             self.assertEqual((configure.returncode, configure.stdout), (0, b""))
@@ -169,6 +174,25 @@ class GrabberTest(harness.Case):
             self.assertIn(b"NTV+ ", loud.stderr)
             self.assertIn(b"could not be loaded", loud.stderr)
         self.assertEqual(sorted(os.listdir(self.workdir)), ["bin", "home"])
+
+    def test_a_grab_reads_the_listings_of_the_day_after_its_last_for_the_stops(self):
+        with harness.SampleSites() as sites:
+            grab = self.grab(["--days", "1", "--offset", "1", "--quiet"], sites.urls)
+            log = sites.log()
+        self.assertEqual(grab.returncode, 0, grab.stderr)
+        moscow = datetime.datetime.now(zoneinfo.ZoneInfo(harness.ZONE)).date()
+        listings = {day: {line for line in log if line.startswith("operator /tv/lite.xl?") and
+                          line.endswith(schedule_target("1", day).split("&")[1])}
+                    for day in (moscow + datetime.timedelta(days=n) for n in range(3))}
+        self.assertEqual([len(found) for found in listings.values()], [0, 7, 7])
+        # Of the day after, the listings alone.
+        after = moscow + datetime.timedelta(days=2)
+        sites_after = {site + " " + target(after) for site, target in (
+            ("axnscifi", spti_day_target), ("syfy", universal_day_target),
+            ("hallmark", hallmark_day_target), ("firstch", firstch_day_target))}
+        self.assertEqual(sites_after & set(log), set())
+        stops = [p for p in re.findall(rb"<programme [^>]*>", grab.stdout) if b" stop=" not in p]
+        self.assertEqual(stops, [])
 
     def test_a_cancelled_grab_writes_nothing_on_stdout(self):
         with FaultSites() as sites:

@@ -40,5 +40,38 @@ TEST(AnnounceReaderTest, JoinsTextsByWhatStandsBetweenThem) {
   }
 }
 
+TEST(AnnounceReaderTest, KeepsTheRatingTheVotesAndThePosterBesideTheTexts) {
+  const struct {
+    const char* name;
+    const char* html;
+    const char* rating;
+    const char* votes;
+    const char* poster;
+    const char* list;
+  } kCases[] = {
+      {"as the operator's pages hold them",
+       "<div><ul class=enum><li>A</li></ul><div id=rating>8.4</div>"
+       "<span class=votes>(312 votes)</span><div class=brief><img src='/img/1.jpg' alt=''>"
+       "<p>B</p><img src=/img/2.jpg></div></div>",
+       "8.4", "(312 votes)", "/img/1.jpg", "A"},
+      {"only the text right after them, only a SPAN of class votes, only an image of the brief",
+       "<div><img src=/logo.gif><ul class=enum><li>A</li></ul><img src=/list.gif>"
+       "<div id=rating><span class=votes>(1)</span>8.4</div><span class=other>gone</span>"
+       "<p>C</p><div class=brief>B</div></div>",
+       "", "(1)", "", "A\n8.4\nC"},
+      {"none of them", "<div><ul class=enum><li>A</li></ul><div class=brief>B</div></div>", "", "",
+       "", "A"},
+  };
+  for (const auto& c : kCases) {
+    Announce announce;
+    AnnounceVisitor visitor(announce);
+    Walk(ParseHtml(c.html), visitor);
+    EXPECT_EQ(announce.rating, c.rating) << c.name;
+    EXPECT_EQ(announce.votes, c.votes) << c.name;
+    EXPECT_EQ(announce.poster, c.poster) << c.name;
+    EXPECT_EQ(announce.list, c.list) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace tvsched

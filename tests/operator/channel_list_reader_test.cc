@@ -16,11 +16,13 @@ TEST(ChannelListReaderTest, MarksAndNamesTheOfferedChannels) {
   Walk(ParseHtml("<select name=other><option value=9>not this one</option></select>"
                  "<div><select name=channel>dropped<option value=3460>AXN SciFi</option>"
                  "<option>no value</option><option value=5>five</option>"
-                 "<option value=5>again</option><option value=7></option></select></div>"),
+                 "<option value=5>again</option><option value=7></option>"
+                 "<option value=\"8&#27;\">e&#27;[2Jight</option></select></div>"),
        visitor);
-  EXPECT_EQ(listings.size(), 5u);
+  EXPECT_EQ(listings.size(), 6u);
   MarkOfferedChannels(listings, table);
-  EXPECT_EQ(table.size(), 5u);
+  EXPECT_EQ(table.size(), 6u);
+  EXPECT_EQ(table["8"].name, "e[2Jight");  // a page's control characters stay out of the table
   EXPECT_EQ(table["3460"].flags, Disabled | OnSite);
   EXPECT_EQ(table["3460"].name, "AXN SciFi");
   EXPECT_EQ(table[""].flags, OnSite);  // the option without a value, whose text is dropped

@@ -21,7 +21,8 @@ std::string Describe(const DaySchedule& schedule, int list) {
     EXPECT_GE(e.list, lastList);
     lastList = e.list;
     if (e.list != list) continue;
-    text += "[" + e.time + "|" + e.link + "|" + e.title + "|" + e.description + "]";
+    text += "[" + e.time + "|" + e.link + "|" + e.title + "|" + e.description +
+            (e.hd ? "|HD" : "") + "]";
   }
   return text;
 }
@@ -57,6 +58,13 @@ TEST(DayScheduleReaderTest, ReadsTheGuideBlock) {
        "<div class=time>08:00</div></div></div></div></div>"
        "<div class=program><div class=time>09:00</div></div></div>",
        "", "[08:00|||]", ""},
+      {"an image whose file name starts with hd marks its programme, and no other",
+       "<div id=tvguide><div class=data><img src=/img/hd.gif><div class=row2>"
+       "<div class=program><div class=time>1</div><div class=icons><img src=/img/HD_1080.png>"
+       "</div></div><div class=program><div class=time>2</div><img src=/img/logo.gif>"
+       "<img src=/hd/sd.gif><img></div><div class=program><div class=time>3</div>"
+       "<img src=hd.png></div></div></div></div>",
+       "", "[1||||HD][2|||][3||||HD]", ""},
       {"a guide inside the guide is one more DIV",
        "<div id=tvguide>T<div id=tvguide class=data><div class=row2><div class=program>"
        "<div class=time>10:00</div></div></div></div></div>",

@@ -106,7 +106,7 @@ TEST(RecordFormatTest, EveryFieldOfEveryRecordComesBackAsItWent) {
 }
 
 TEST(RecordFormatTest, TheShapeNamesEveryFieldInOrder) {
-  EXPECT_EQ(RecordShape<Programme>(), "{ssssi4}");
+  EXPECT_EQ(RecordShape<Programme>(), "{ssssi4b}");
   EXPECT_EQ(RecordShape<SiteDay>(), "{sei4[{ss[s]}]}");
   EXPECT_EQ(RecordShape<std::optional<double>>(), "?d");
 }

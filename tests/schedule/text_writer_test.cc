@@ -25,7 +25,7 @@ std::string Written(const std::function<void(TextWriter&)>& write) {
     TextWriter writer(*out);
     write(writer);
   }
-  out->Close();
+  out->Commit();
   const std::string bytes = dir.Read("schedule.new");
   EXPECT_EQ(bytes.substr(0, kCreditLine.size() + 2), std::string(kCreditLine) + "\n\n");
   return bytes.substr(kCreditLine.size() + 2);
@@ -119,37 +119,55 @@ TEST(ScheduleFileTest, AWriteErrorIsReported) {
   EXPECT_EQ(error, "No such file or directory");
 }
 
+TEST(ScheduleFileTest, TheLastWholeScheduleStaysUntilANewOneIsCommitted) {
+  TempDir dir;
+  dir.Write("schedule.new", "yesterday's");
+  std::string error;
+  auto out = ScheduleFile::Create(dir.File("schedule.new"), error);
+  ASSERT_TRUE(out) << error;
+  out->Write("today's, half");
+  out->Close();
+  EXPECT_EQ(dir.Read("schedule.new"), "yesterday's");
+  EXPECT_EQ(dir.Read("schedule.new.partial"), "today's, half");
+
+  out = ScheduleFile::Create(dir.File("schedule.new"), error);
+  ASSERT_TRUE(out) << error;
+  out->Write("today's, whole");
+  out->Commit();
+  EXPECT_EQ(dir.Read("schedule.new"), "today's, whole");
+  EXPECT_FALSE(dir.Exists("schedule.new.partial"));
+}
+
 TEST(ScheduleFileTest, NeverWritesThroughALinkNorIntoAnythingButARegularFile) {
   TempDir dir;
   dir.Write("target", "the user's file");
   const std::string path = dir.File("schedule.new");
+  const std::string partial = path + ".partial";
   std::string error;
-  for (const char* target : {"target", "dangling"}) {
-    ASSERT_EQ(symlink(dir.File(target).c_str(), path.c_str()), 0);
-    EXPECT_TRUE(ScheduleFile::CanReplace(path, error));
-    auto out = ScheduleFile::Create(path, error);
-    ASSERT_TRUE(out) << error;
-    out->Write("new");
-    out->Close();
-    struct stat info;
-    ASSERT_EQ(lstat(path.c_str(), &info), 0);
-    EXPECT_TRUE(S_ISREG(info.st_mode));
-    EXPECT_EQ(dir.Read("schedule.new"), "new");
-    std::remove(path.c_str());
+  for (const std::string* link : {&path, &partial}) {
+    for (const char* target : {"target", "dangling"}) {
+      ASSERT_EQ(symlink(dir.File(target).c_str(), link->c_str()), 0);
+      auto out = ScheduleFile::Create(path, error);
+      ASSERT_TRUE(out) << error;
+      out->Write("new");
+      out->Commit();
+      struct stat info;
+      ASSERT_EQ(lstat(path.c_str(), &info), 0);
+      EXPECT_TRUE(S_ISREG(info.st_mode));
+      EXPECT_EQ(dir.Read("schedule.new"), "new");
+      std::remove(path.c_str());
+    }
   }
   EXPECT_EQ(dir.Read("target"), "the user's file");
   EXPECT_FALSE(dir.Exists("dangling"));
 
-  ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
-  EXPECT_FALSE(ScheduleFile::CanReplace(path, error));
-  EXPECT_EQ(error, "Is a directory");
+  ASSERT_EQ(mkdir(partial.c_str(), 0755), 0);
   EXPECT_FALSE(ScheduleFile::Create(path, error));
   EXPECT_EQ(error, "Is a directory");
-  rmdir(path.c_str());
-  ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
-  EXPECT_FALSE(ScheduleFile::CanReplace(path, error));
-  EXPECT_EQ(error, "not a regular file");
+  rmdir(partial.c_str());
+  ASSERT_EQ(mkfifo(partial.c_str(), 0644), 0);
   EXPECT_FALSE(ScheduleFile::Create(path, error));  // does not wait for a reader
+  EXPECT_EQ(error, "not a regular file");
 }
 
 }  // namespace

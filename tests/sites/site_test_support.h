@@ -63,7 +63,7 @@ class SiteDayTest : public ::testing::Test {
       TextWriter writer(*file);
       writer.Write(date_, entry, day);
     }
-    file->Close();
+    file->Commit();
     return dir.Read("schedule.new").substr(kCreditLine.size() + 2);
   }
 

@@ -56,15 +56,22 @@ async function details(page) {
 
 async function desktop(browser) {
   const page = await open(browser, { viewport: { width: 1280, height: 800 } });
-  facts.blocks = await page.$$eval(".p", (blocks) =>
-    blocks.map((block) => ({
+  // Each block, with the details it carries for each field of the dialog.
+  facts.blocks = await page.$$eval(".p", (blocks) => {
+    const fields = [...document.querySelectorAll("#about [data-field]")].map(
+      (part) => part.dataset.field,
+    );
+    return blocks.map((block) => ({
       channel: block.dataset.channel,
       start: block.dataset.start,
       day: block.closest(".day").id,
       title: block.querySelector(".n").textContent,
       tooltip: block.getAttribute("title"),
-    })),
-  );
+      details: Object.fromEntries(
+        fields.map((field) => [field, block.getAttribute("data-" + field)]),
+      ),
+    }));
+  });
   facts.days = await page.$$eval(".day", (days) => days.map((day) => day.id));
   facts.shownDays = await page.$$eval(".day", (days) =>
     days.filter((day) => day.checkVisibility()).map((day) => day.id),
@@ -103,6 +110,27 @@ async function desktop(browser) {
   const hits = (await shownBlocks(page)).filter((block) => block.visible);
   facts.search.after = hits.map((block) => block.title);
   facts.search.found = await page.$eval("#found", (found) => found.innerText);
+  // The match in view, then after each Enter, one more than there are matches.
+  const current = () =>
+    page.evaluate(() => {
+      const hit = document.querySelector(".p.hit");
+      const box = hit && hit.getBoundingClientRect();
+      const grid = hit && hit.closest(".grid").getBoundingClientRect();
+      return hit && {
+        channel: hit.dataset.channel,
+        start: hit.dataset.start,
+        shown: hit.closest(".day").checkVisibility(),
+        inView: box.left >= grid.left && box.right <= grid.right + 1,
+      };
+    });
+  facts.search.walk = [await current()];
+  const matches = (await page.$$(".p:not(.miss)")).length;
+  for (let i = 0; i < matches; i++) {
+    await page.press("#find", "Enter");
+    facts.search.walk.push(await current());
+  }
+  await page.press("#find", "Shift+Enter");
+  facts.search.back = await current();
   await page.fill("#find", "");
   facts.search.cleared = (await shownBlocks(page)).filter((block) => block.visible).length;
 

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tvsched {
+
+// How a file that the program writes is treated.
+enum class OutputRule {
+  // The run's own files in the working folder (schedule.new, channels.ini): always a regular
+  // file, replaced by a rename. A link in its place is replaced, never followed; anything else
+  // but a regular file there (a directory, a FIFO, a device) is refused.
+  Own,
+  // A path the user named (--output, --xmltv, --html, --config-file): a link is followed and its
+  // target replaced; a FIFO or a character device (/dev/stdout, /dev/null) is written directly;
+  // a directory, a socket or a block device is refused.
+  Named,
+};
+
+// Empty when `path` can be written under `rule`, as far as can be told without writing: the
+// folder exists and can be written, and nothing of a kind the rule refuses stands at the path.
+// Otherwise the reason, for "cannot write PATH: REASON".
+std::string CheckOutput(const std::string& path, OutputRule rule);
+
+// The folder that holds `path`: "." for a bare name.
+std::string FolderOf(const std::string& path);
+
+// The path that a Named path's links lead to (the path itself when it is no link).
+std::string FollowLinks(const std::string& path);
+
+// Writes `bytes` to a Named path: a regular file (or none yet) is replaced atomically, a FIFO or
+// a character device is opened and written. With `waitForReader` false a FIFO without a reader
+// is not waited for (an error). Nothing is ever renamed over a file that is not a regular file.
+// Empty on success, else the reason.
+std::string WriteOutput(const std::string& path, std::string_view bytes, bool waitForReader = true);
+
+// Whether the file at a Named path is a FIFO or a device, written directly rather than replaced.
+bool IsStream(const std::string& path);
+
+enum class InputRead { Read, Missing, Failed };
+
+// Reads a file whole. Under Own only a regular file is read (a FIFO there must not hold the run
+// up: it reads as Missing); under Named, links are followed and a FIFO or a character device is
+// read as it is. Failed (with `error`) for a directory or a file that cannot be read.
+InputRead ReadInput(const std::string& path, OutputRule rule, std::string& text,
+                    std::string& error);
+
+}  // namespace tvsched

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tvsched {
+
+// Small helpers for the Russian texts of the pages (UTF-8).
+
+// Lower case for Latin and Cyrillic letters, "ё" as "е": the form in which texts are compared.
+std::string Folded(std::string_view text);
+char32_t FoldedChar(char32_t c);
+
+std::u32string Decoded(std::string_view text);
+std::string Encoded(std::u32string_view text);
+
+// Whether the character is an upper-case Latin or Cyrillic letter.
+bool IsUpperLetter(char32_t c);
+
+// Whether the character is a Latin or Cyrillic letter.
+bool IsLetter(char32_t c);
+
+// The text with every kind of blank (no-break, thin, tab, line end) as a plain space, runs of
+// them as one, and none at either end.
+std::string OneLineText(std::string_view text);
+
+// The text without blanks at either end, and without the no-break and other spaces inside it
+// turned to plain ones; line ends stay.
+std::string CleanText(std::string_view text);
+
+}  // namespace tvsched

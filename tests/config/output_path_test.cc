@@ -1,0 +1,91 @@
+#include "config/output_path.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "config/folder_lock.h"
+#include "support/temp_dir.h"
+
+namespace tvsched {
+namespace {
+
+// What stands at a path decides whether it can be written, and how.
+TEST(OutputPathTest, EachKindOfFileByRule) {
+  TempDir dir;
+  dir.Write("file", "x");
+  std::filesystem::create_directory(dir.File("folder"));
+  std::filesystem::create_symlink(dir.File("file"), dir.File("link"));
+  std::filesystem::create_symlink(dir.File("folder/new"), dir.File("dangling"));
+  std::filesystem::create_symlink(dir.File("nofolder/new"), dir.File("nowhere"));
+  ASSERT_EQ(mkfifo(dir.File("fifo").c_str(), 0600), 0);
+  const int unixSocket = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socketPath = dir.File("socket");
+  socketPath.copy(address.sun_path, sizeof address.sun_path - 1);
+  ASSERT_EQ(bind(unixSocket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+  const std::string notWritable = "not a regular file, a FIFO or a character device";
+  const struct {
+    std::string path;
+    std::string own;    // CheckOutput under OutputRule::Own
+    std::string named;  // and under OutputRule::Named
+  } kCases[] = {
+      {"file", "", ""},
+      {"missing", "", ""},
+      {"link", "", ""},      // Own replaces the link, Named its target
+      {"dangling", "", ""},  // Named makes the target
+      {"nowhere", "", "the folder " + dir.File("nofolder") + " does not exist"},
+      {"folder", "Is a directory", "Is a directory"},
+      {"fifo", "not a regular file", ""},
+      {"socket", "not a regular file", notWritable},
+      {"nofolder/x", "the folder " + dir.File("nofolder") + " does not exist",
+       "the folder " + dir.File("nofolder") + " does not exist"},
+      {"file/x", "Not a directory", "Not a directory"},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(CheckOutput(dir.File(c.path), OutputRule::Own), c.own) << c.path;
+    EXPECT_EQ(CheckOutput(dir.File(c.path), OutputRule::Named), c.named) << c.path;
+  }
+  EXPECT_EQ(CheckOutput("/dev/null", OutputRule::Named), "");
+  EXPECT_EQ(CheckOutput("/dev/null", OutputRule::Own), "not a regular file");
+
+  EXPECT_EQ(WriteOutput(dir.File("link"), "through the link"), "");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.File("link")));
+  EXPECT_EQ(dir.Read("file"), "through the link");
+  EXPECT_EQ(WriteOutput(dir.File("dangling"), "made"), "");
+  EXPECT_EQ(dir.Read("folder/new"), "made");
+  EXPECT_EQ(WriteOutput(dir.File("fifo"), "nobody reads", false), "nothing reads the FIFO");
+  EXPECT_EQ(WriteOutput(dir.File("socket"), "no"), notWritable);
+  EXPECT_EQ(WriteOutput("/dev/null", "gone"), "");
+  close(unixSocket);
+}
+
+TEST(FolderLockTest, OneRunAtATimeAndTheFileGoesWithTheLock) {
+  TempDir dir;
+  std::string error;
+  bool busy = false;
+  auto first = FolderLock::Take(dir.File(""), error, busy);
+  ASSERT_TRUE(first) << error;
+  EXPECT_EQ(dir.Read(".tvsched.lock"), std::to_string(getpid()) + "\n");
+  EXPECT_FALSE(FolderLock::Take(dir.File(""), error, busy));
+  EXPECT_TRUE(busy);
+  EXPECT_EQ(error, "another tvsched (process " + std::to_string(getpid()) + ") is working in " +
+                       dir.File("") + "; this run touches nothing");
+  first.reset();
+  EXPECT_FALSE(dir.Exists(".tvsched.lock"));
+  EXPECT_TRUE(FolderLock::Take(dir.File(""), error, busy));
+
+  EXPECT_FALSE(FolderLock::Take(dir.File("missing"), error, busy));
+  EXPECT_FALSE(busy);
+  EXPECT_EQ(error, "cannot make the lock file " + dir.File("missing") +
+                       "/.tvsched.lock: No such file or directory");
+}
+
+}  // namespace
+}  // namespace tvsched
