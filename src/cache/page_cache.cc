@@ -42,7 +42,8 @@ void Migrate(Database& db) {
         "  records BLOB NOT NULL);"
         "CREATE TABLE page_uses ("
         "  url TEXT PRIMARY KEY NOT NULL,"
-        "  last_used INTEGER NOT NULL) WITHOUT ROWID;";
+        "  last_used INTEGER NOT NULL) WITHOUT ROWID;"
+        "CREATE INDEX page_uses_by_time ON page_uses (last_used);";
     const int version = db.UserVersion();
     if (version < 1) {
       db.Exec(std::string("DROP TABLE IF EXISTS pages;") + kTables);
@@ -269,12 +270,23 @@ void PageCache::Prune(std::int64_t maxUnusedSeconds, std::int64_t maxBytes) {
   Write([&] {
     InWriteTransaction([&] {
       ApplyTouches();
+      const std::int64_t unusedSince = now_() - maxUnusedSeconds;
       Statement unused(db_,
-                       "DELETE FROM pages WHERE coalesce("
-                       "  (SELECT last_used FROM page_uses WHERE page_uses.url = pages.url), 0) <= ?1");
-      unused.BindInt64(1, now_() - maxUnusedSeconds);
+                       "DELETE FROM pages WHERE url IN "
+                       "  (SELECT url FROM page_uses WHERE last_used <= ?1)");
+      unused.BindInt64(1, unusedSince);
       unused.Step();
       removed += db_.Changes();
+      Statement unusedUses(db_, "DELETE FROM page_uses WHERE last_used <= ?1");
+      unusedUses.BindInt64(1, unusedSince);
+      unusedUses.Step();
+      // The pages take less than the file's pages in use: a file within the bound needs no count.
+      {
+        Statement used(db_,
+                       "SELECT (page_count - freelist_count) * page_size "
+                       "FROM pragma_page_count, pragma_freelist_count, pragma_page_size");
+        if (!used.Step() || used.ColumnInt64(0) <= maxBytes) return;
+      }
       Statement overSize(db_,
                          "DELETE FROM pages WHERE rowid IN ("
                          "  SELECT rowid FROM ("
