@@ -212,7 +212,7 @@ std::int32_t ReadAndWrite(const std::vector<RunUnit>& units, const std::vector<D
                           RunProgress& progress, Console& console) {
   std::int32_t lost = 0;
   AheadReader reader(
-      units.size(), options.jobs, 4 * static_cast<std::size_t>(options.jobs), makeLoader,
+      units.size(), options.jobs, 16 * static_cast<std::size_t>(options.jobs), makeLoader,
       [&](std::size_t index, PageSource& pages, const RunEvents& events, RunUnitResult& result) {
         const RunUnit& unit = units[index];
         ReadRunUnit(unit, dates[unit.day], settings, pages, ProcessCancel(), events, result);

@@ -2,20 +2,49 @@
 
 namespace tvsched {
 
+StoredPage SharedPageCache::Stored(CachedPage page, const PageCache& from) const {
+  const bool fresh = from.FreshEnough(page, freshDays_);
+  return {std::move(page.body),    std::move(page.contentType),
+          std::move(page.etag),    std::move(page.lastModified),
+          std::move(page.context), fresh,
+          std::move(page.records), page.storedAt};
+}
+
 std::optional<StoredPage> SharedPageCache::Find(const std::string& url) {
   std::lock_guard<std::mutex> lock(mutex_);
   std::optional<CachedPage> page = cache_->Find(url);
   if (!page) return std::nullopt;
-  StoredPage stored{std::move(page->body),    std::move(page->contentType),
-                    std::move(page->etag),    std::move(page->lastModified),
-                    std::move(page->context), cache_->FreshEnough(*page, freshDays_),
-                    std::move(page->records), page->storedAt};
-  return stored;
+  return Stored(std::move(*page), *cache_);
+}
+
+std::optional<StoredPage> SharedPageCache::Find(PageCache& reader, const std::string& url) {
+  std::optional<CachedPage> page = reader.Find(url);
+  if (!page) return std::nullopt;
+  {
+    std::lock_guard<std::mutex> lock(usesMutex_);
+    uses_.push_back(url);
+  }
+  return Stored(std::move(*page), reader);
+}
+
+std::unique_ptr<PageCache> SharedPageCache::OpenReader() const {
+  return PageCache::OpenReader(cache_->path());
+}
+
+bool SharedPageCache::TakeUses() {
+  std::vector<std::string> uses;
+  {
+    std::lock_guard<std::mutex> lock(usesMutex_);
+    uses.swap(uses_);
+  }
+  for (const std::string& url : uses) cache_->MarkUsed(url);
+  return !uses.empty();
 }
 
 void SharedPageCache::StoreAll(const KeptPages& pages) {
-  if (pages.empty()) return;
   std::lock_guard<std::mutex> lock(mutex_);
+  // The uses are written as they come, a unit's at a time, and not all at the end.
+  if (!TakeUses() && pages.empty()) return;
   cache_->Begin();
   for (const auto& [url, page] : pages) {
     CachedPage cached;
@@ -33,6 +62,7 @@ void SharedPageCache::StoreAll(const KeptPages& pages) {
 
 void SharedPageCache::Prune(std::int64_t maxUnusedSeconds, std::int64_t maxBytes) {
   std::lock_guard<std::mutex> lock(mutex_);
+  TakeUses();
   cache_->Prune(maxUnusedSeconds, maxBytes);
 }
 

@@ -182,6 +182,19 @@ std::unique_ptr<PageCache> PageCache::Open(const std::string& directory, Warn wa
   }
 }
 
+std::unique_ptr<PageCache> PageCache::OpenReader(const std::string& path, Clock now) {
+  try {
+    Database db(path, SQLITE_OPEN_READWRITE);
+    db.SetBusyTimeout(kBusyTimeout);
+    std::unique_ptr<PageCache> reader(new PageCache(
+        std::move(db), path, [](const std::string&) {}, std::move(now)));
+    reader->storing_ = false;
+    return reader;
+  } catch (const SqliteError&) {
+    return nullptr;
+  }
+}
+
 PageCache::PageCache(Database db, std::string path, Warn warn, Clock now)
     : db_(std::move(db)), path_(std::move(path)), warn_(std::move(warn)), now_(std::move(now)) {}
 
@@ -218,13 +231,17 @@ std::optional<CachedPage> PageCache::Find(const std::string& url) {
     Fail(error, "cannot be read any more");
     return std::nullopt;
   }
+  MarkUsed(url);
+  return page;
+}
+
+void PageCache::MarkUsed(const std::string& url) {
   const std::int64_t when = now_();
   if (db_.InTransaction()) {
     Write([&] { Use(url, when); });
   } else if (storing_) {
     touches_[url] = when;
   }
-  return page;
 }
 
 void PageCache::Store(const std::string& url, const CachedPage& page) {

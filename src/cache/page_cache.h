@@ -43,6 +43,13 @@ class PageCache {
       const std::string& directory, Warn warn,
       Clock now = [] { return static_cast<std::int64_t>(std::time(nullptr)); });
 
+  // Another connection to the cache that Open made at `path`, for reading alone: it neither
+  // checks nor changes the file, and its Find marks nothing as used (see MarkUsed). Null when
+  // the file cannot be opened.
+  static std::unique_ptr<PageCache> OpenReader(
+      const std::string& path,
+      Clock now = [] { return static_cast<std::int64_t>(std::time(nullptr)); });
+
   // Rolls back a transaction that was begun and not committed, else writes the uses that Find
   // saw since the last write.
   ~PageCache();
@@ -51,6 +58,10 @@ class PageCache {
 
   // The page stored for `url`, marked as used now.
   std::optional<CachedPage> Find(const std::string& url);
+  // Marks the page stored for `url` as used now, as Find does.
+  void MarkUsed(const std::string& url);
+  // False once a read has failed: Find finds nothing more.
+  bool CanRead() const { return reading_; }
 
   // Stores the page for `url`, in place of one stored before, as stored at `page.storedAt`, or
   // now by the clock when that is 0 (a page stored again with what was made of it keeps its

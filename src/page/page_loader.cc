@@ -110,6 +110,11 @@ PageBody PageLoader::Fetch(const PageRequest& asked) {
     }
     if (last.ok()) {
       hosts_.PageLoaded(host);
+      if (stored && stored->body == bytes && stored->contentType == last.contentType &&
+          stored->etag == last.etag && stored->lastModified == last.lastModified) {
+        page.page = std::move(*stored);  // nothing changed: kept as it is, with its records
+        return page;
+      }
       page.page.contentType = last.contentType;
       page.page.etag = last.etag;
       page.page.lastModified = last.lastModified;
