@@ -181,8 +181,11 @@ class CacheTest(harness.Case):
                 shutil.rmtree(self.cache, ignore_errors=True)
                 self.run_with(sites, jobs, args)
                 sites.change(lambda site, target: is_listing((site, target)))
+                # A minute later: every fake clock starts at the same time, and a page stored late
+                # in the first run must not seem to come from the future.
+                later = "2010-05-21 09:31:00"
                 runs = {"cold": self.run_with(sites, jobs, args, "--no-cache"),
-                        "warm": self.run_with(sites, jobs, args)}
+                        "warm": self.run_with(sites, jobs, args, today=later)}
                 warm_asked = runs["warm"][1]
                 with sqlite3.connect(os.path.join(self.cache, "pages.sqlite")) as db:
                     self.assertGreater(db.execute(
@@ -190,21 +193,22 @@ class CacheTest(harness.Case):
                     db.execute("UPDATE pages SET records = substr(records, 1, 40) || "
                                "CASE substr(records, 41, 1) WHEN x'00' THEN x'01' ELSE x'00' END "
                                "|| substr(records, 42)")
-                runs["damaged"] = self.run_with(sites, jobs, args)
+                runs["damaged"] = self.run_with(sites, jobs, args, today=later)
                 for name in ("warm", "damaged"):
                     self.assertEqual(runs[name][0], runs["cold"][0], name)
                     self.assertEqual(runs[name][2], runs["cold"][2], name)
                 self.assertIn("Повтор. Выпуск 1".encode("cp1251"), runs["cold"][2]["schedule.new"])
                 self.assertLess(len(warm_asked), len(runs["cold"][1]) / 3)
 
-    def run_with(self, sites, jobs, args, *more):
+    def run_with(self, sites, jobs, args, *more, today=harness.TODAY):
         """A run of the sample sites with the cache; its status and console output, requests and
         files."""
         workdir = tempfile.mkdtemp(dir=self.workdir)
         with open(os.path.join(workdir, "channels.ini"), "wb") as f:
             f.write(CHANNELS_INI)
         before = len(sites.log())
-        env = harness.environment(sites.urls, TVSCHED_CACHE_DIR=self.cache, TVSCHED_JOBS=jobs)
+        env = harness.environment(sites.urls, today=today, TVSCHED_CACHE_DIR=self.cache,
+                                  TVSCHED_JOBS=jobs)
         result = harness.run(workdir, env, [*args, *more])
         files = {}
         for name in sorted(os.listdir(workdir)):
