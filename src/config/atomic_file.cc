@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+#include "util/descriptor_io.h"
+
 namespace tvsched {
 
 namespace {
@@ -20,18 +22,6 @@ mode_t NewFileMode(const std::string& path) {
   const mode_t mask = umask(0);
   umask(mask);
   return 0666 & ~mask;
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
 }
 
 // Makes the rename itself durable; a failure here loses nothing that is not already safe.

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "config/atomic_file.h"
+#include "util/descriptor_io.h"
 
 namespace tvsched {
 
@@ -29,34 +30,8 @@ std::string CheckFolder(const std::string& path) {
 
 bool IsStreamMode(mode_t mode) { return S_ISFIFO(mode) || S_ISCHR(mode); }
 
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
-
 // A configuration is small; a device that never ends (/dev/zero) must not fill the memory.
 constexpr std::size_t kMaxInputBytes = 64u << 20;
-
-bool ReadAll(int fd, std::string& text) {
-  char chunk[65536];
-  for (;;) {
-    const ssize_t got = read(fd, chunk, sizeof chunk);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return got == 0;
-    if (text.size() + static_cast<std::size_t>(got) > kMaxInputBytes) {
-      errno = EFBIG;
-      return false;
-    }
-    text.append(chunk, static_cast<std::size_t>(got));
-  }
-}
 
 }  // namespace
 
@@ -148,7 +123,7 @@ InputRead ReadInput(const std::string& path, OutputRule rule, std::string& text,
   } else if (!S_ISREG(info.st_mode) && !IsStreamMode(info.st_mode)) {
     error = kNotWritable;
     outcome = InputRead::Failed;
-  } else if (!ReadAll(fd, text)) {
+  } else if (!ReadAll(fd, text, kMaxInputBytes)) {
     error = std::strerror(errno);
     outcome = own ? InputRead::Missing : InputRead::Failed;
   }

@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "page/network_address.h"
+#include "page/transfer_outcome.h"
 
 namespace tvsched {
 
@@ -122,37 +123,6 @@ std::string Printable(std::string_view text) {
   return out;
 }
 
-HttpResult Failure(FetchError error, std::string reason, long status = 0) {
-  HttpResult result;
-  result.error = error;
-  result.reason = std::move(reason);
-  result.status = status;
-  return result;
-}
-
-bool IsTlsError(CURLcode code) {
-  switch (code) {
-    case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_SSL_ENGINE_NOTFOUND:
-    case CURLE_SSL_ENGINE_SETFAILED:
-    case CURLE_SSL_CERTPROBLEM:
-    case CURLE_SSL_CIPHER:
-    case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_ENGINE_INITFAILED:
-    case CURLE_SSL_CACERT_BADFILE:
-    case CURLE_SSL_SHUTDOWN_FAILED:
-    case CURLE_SSL_CRL_BADFILE:
-    case CURLE_SSL_ISSUER_ERROR:
-    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
-    case CURLE_SSL_INVALIDCERTSTATUS:
-    case CURLE_SSL_CLIENTCERT:
-    case CURLE_USE_SSL_FAILED:
-      return true;
-    default:
-      return false;
-  }
-}
-
 struct UrlParts {
   std::string scheme;
   std::string host;
@@ -180,8 +150,61 @@ std::optional<UrlParts> SplitUrl(const std::string& url) {
   return parts;
 }
 
-bool IsRedirect(long status) {
-  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+// Sets the easy handle up for one transfer; its timeouts never run past the page's deadline.
+void PrepareTransfer(CURL* e, const HttpTimeouts& timeouts, const std::string& url,
+                     const HttpRequest& request, TransferState& transfer, CurlSlist& headers) {
+  using std::chrono::duration_cast;
+  using std::chrono::milliseconds;
+  const auto left = [&](long seconds) {
+    const auto own = std::chrono::seconds(seconds);
+    const auto page = request.deadline - transfer.lastByte;
+    return std::max<long>(
+        1, duration_cast<milliseconds>(std::min<Clock::duration>(own, page)).count());
+  };
+  if (!request.ifNoneMatch.empty()) Append(headers, "If-None-Match: " + request.ifNoneMatch);
+  if (!request.ifModifiedSince.empty()) {
+    Append(headers, "If-Modified-Since: " + request.ifModifiedSince);
+  }
+  curl_easy_setopt(e, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers.get());
+  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, left(timeouts.connectSeconds));
+  curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, left(timeouts.transferSeconds));
+  curl_easy_setopt(e, CURLOPT_WRITEDATA, &transfer);
+  curl_easy_setopt(e, CURLOPT_HEADERDATA, &transfer);
+  curl_easy_setopt(e, CURLOPT_PREREQDATA, &transfer);
+}
+
+// Runs the transfer to its end, giving libcurl's code; or abandons it at a cancel or a stall and
+// says which.
+FetchError RunTransfer(CURLM* multi, CURL* e, const CancelSignal& cancel, long stallSeconds,
+                       TransferState& transfer, CURLcode& code) {
+  curl_multi_add_handle(multi, e);
+  FetchError abandoned = FetchError::None;
+  for (bool done = false; !done;) {
+    int running = 0;
+    curl_multi_perform(multi, &running);
+    int queued = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+      if (message->msg == CURLMSG_DONE && message->easy_handle == e) {
+        code = message->data.result;
+        done = true;
+      }
+    }
+    if (done) break;
+    if (cancel.requested()) {
+      abandoned = FetchError::Cancelled;
+      break;
+    }
+    if (Clock::now() - transfer.lastByte > std::chrono::seconds(stallSeconds)) {
+      abandoned = FetchError::Stall;
+      break;
+    }
+    curl_waitfd wake{cancel.wakeDescriptor(), CURL_WAIT_POLLIN, 0};
+    curl_multi_poll(multi, wake.fd >= 0 ? &wake : nullptr, wake.fd >= 0 ? 1 : 0, 100, nullptr);
+  }
+  curl_multi_remove_handle(multi, e);
+  curl_easy_setopt(e, CURLOPT_HTTPHEADER, nullptr);
+  return abandoned;
 }
 
 }  // namespace
@@ -241,7 +264,7 @@ HttpResult CurlHttpClient::Fetch(const HttpRequest& request, std::string& body) 
     handles->multi.reset(curl_multi_init());
     handles->easy.reset(curl_easy_init());
     if (!handles->multi || !handles->easy) {
-      return Failure(FetchError::NoConnection, "the HTTP library could not start");
+      return HttpFailure(FetchError::NoConnection, "the HTTP library could not start");
     }
     CURL* e = handles->easy.get();
     curl_easy_setopt(e, CURLOPT_USERAGENT, "Test");
@@ -265,13 +288,13 @@ HttpResult CurlHttpClient::Fetch(const HttpRequest& request, std::string& body) 
     char* location = nullptr;
     curl_easy_getinfo(handles_->easy.get(), CURLINFO_REDIRECT_URL, &location);
     if (!location) {
-      return Failure(FetchError::HttpStatus,
-                     "HTTP status " + std::to_string(result.status) + " without a Location",
-                     result.status);
+      return HttpFailure(FetchError::HttpStatus,
+                         "HTTP status " + std::to_string(result.status) + " without a Location",
+                         result.status);
     }
     if (redirects == kMaxRedirects) {
-      return Failure(FetchError::TooManyRedirects,
-                     "more than " + std::to_string(kMaxRedirects) + " redirects");
+      return HttpFailure(FetchError::TooManyRedirects,
+                         "more than " + std::to_string(kMaxRedirects) + " redirects");
     }
     std::string next = EncodeUrl(location);
     HttpResult refused = CheckRedirect(url, next, fromUsersNetwork, checkedFrom);
@@ -285,8 +308,8 @@ HttpResult CurlHttpClient::CheckRedirect(const std::string& from, const std::str
                                          bool& fromUsersNetwork, bool& checkedFrom) {
   const auto target = SplitUrl(to);
   if (!target || (target->scheme != "http" && target->scheme != "https")) {
-    return Failure(FetchError::RedirectRefused,
-                   "a redirect to " + Printable(to) + ", which is not an http or https address");
+    return HttpFailure(FetchError::RedirectRefused, "a redirect to " + Printable(to) +
+                                                        ", which is not an http or https address");
   }
   if (!checkedFrom) {
     checkedFrom = true;
@@ -298,9 +321,9 @@ HttpResult CurlHttpClient::CheckRedirect(const std::string& from, const std::str
   const auto resolved = ResolveHost(target->host);
   if (!resolved) return {};  // the proxy, or the transfer, will say what becomes of it
   if (resolved->onUsersNetwork) {
-    return Failure(FetchError::RedirectRefused,
-                   "a redirect to " + Printable(target->host) +
-                       ", an address on this machine or its network, from a site elsewhere");
+    return HttpFailure(FetchError::RedirectRefused,
+                       "a redirect to " + Printable(target->host) +
+                           ", an address on this machine or its network, from a site elsewhere");
   }
   if (target->host.front() != '[') {
     // The transfer goes to the addresses just checked, not to a second lookup's.
@@ -318,140 +341,42 @@ HttpResult CurlHttpClient::CheckRedirect(const std::string& from, const std::str
 
 HttpResult CurlHttpClient::Transfer(const std::string& url, const HttpRequest& request,
                                     std::string& body) {
-  using std::chrono::duration_cast;
-  using std::chrono::milliseconds;
   CURL* e = handles_->easy.get();
-  CURLM* multi = handles_->multi.get();
-  handles_->error[0] = '\0';
   body.clear();
-
   const Clock::time_point start = Clock::now();
-  const auto left = [&](long seconds) {
-    const auto own = std::chrono::seconds(seconds);
-    const auto page = request.deadline - start;
-    return std::max<long>(
-        1, duration_cast<milliseconds>(std::min<Clock::duration>(own, page)).count());
-  };
-  const bool pageBinds = request.deadline - start < std::chrono::seconds(timeouts_.transferSeconds);
-
-  CurlSlist headers;
-  if (!request.ifNoneMatch.empty()) {
-    Append(headers, "If-None-Match: " + request.ifNoneMatch);
-  }
-  if (!request.ifModifiedSince.empty()) {
-    Append(headers, "If-Modified-Since: " + request.ifModifiedSince);
-  }
   TransferState transfer{e, &body, start};
-  curl_easy_setopt(e, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers.get());
-  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, left(timeouts_.connectSeconds));
-  curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, left(timeouts_.transferSeconds));
-  curl_easy_setopt(e, CURLOPT_WRITEDATA, &transfer);
-  curl_easy_setopt(e, CURLOPT_HEADERDATA, &transfer);
-  curl_easy_setopt(e, CURLOPT_PREREQDATA, &transfer);
-
-  curl_multi_add_handle(multi, e);
+  CurlSlist headers;
+  handles_->error[0] = '\0';
+  PrepareTransfer(e, timeouts_, url, request, transfer, headers);
   CURLcode code = CURLE_OK;
-  FetchError abandoned = FetchError::None;
-  for (bool done = false; !done;) {
-    int running = 0;
-    curl_multi_perform(multi, &running);
-    int queued = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
-      if (message->msg == CURLMSG_DONE && message->easy_handle == e) {
-        code = message->data.result;
-        done = true;
-      }
-    }
-    if (done) break;
-    if (cancel_.requested()) {
-      abandoned = FetchError::Cancelled;
-      break;
-    }
-    if (Clock::now() - transfer.lastByte > std::chrono::seconds(timeouts_.stallSeconds)) {
-      abandoned = FetchError::Stall;
-      break;
-    }
-    curl_waitfd wake{cancel_.wakeDescriptor(), CURL_WAIT_POLLIN, 0};
-    curl_multi_poll(multi, wake.fd >= 0 ? &wake : nullptr, wake.fd >= 0 ? 1 : 0, 100, nullptr);
-  }
-  curl_multi_remove_handle(multi, e);
-  curl_easy_setopt(e, CURLOPT_HTTPHEADER, nullptr);
-
-  if (abandoned == FetchError::Cancelled) return Failure(abandoned, "canceled");
+  const FetchError abandoned =
+      RunTransfer(handles_->multi.get(), e, cancel_, timeouts_.stallSeconds, transfer, code);
+  if (abandoned == FetchError::Cancelled) return HttpFailure(abandoned, "canceled");
   if (abandoned == FetchError::Stall) {
     body.clear();
-    return Failure(abandoned, "no byte for " + std::to_string(timeouts_.stallSeconds) + " s");
+    return HttpFailure(abandoned, "no byte for " + std::to_string(timeouts_.stallSeconds) + " s");
   }
 
-  const long status = ResponseCode(e);
-  const std::string detail =
-      Printable(handles_->error[0] ? handles_->error : curl_easy_strerror(code));
+  TransferOutcome outcome;
+  outcome.code = code;
+  outcome.status = ResponseCode(e);
+  curl_easy_getinfo(e, CURLINFO_HTTP_CONNECTCODE, &outcome.proxyStatus);
+  curl_easy_getinfo(e, CURLINFO_OS_ERRNO, &outcome.systemError);
+  curl_off_t connected = 0;
+  curl_easy_getinfo(e, CURLINFO_PRETRANSFER_TIME_T, &connected);
+  outcome.connected = connected != 0;
+  outcome.tooLarge = transfer.tooLarge;
+  outcome.bodyCame = !body.empty();
+  outcome.validated = !request.ifNoneMatch.empty() || !request.ifModifiedSince.empty();
+  const bool pageBinds = request.deadline - start < std::chrono::seconds(timeouts_.transferSeconds);
+  outcome.pageTimeRanOut =
+      pageBinds && Clock::now() >= request.deadline - std::chrono::milliseconds(50);
+  outcome.detail = Printable(handles_->error[0] ? handles_->error : curl_easy_strerror(code));
+  HttpResult result = ClassifyTransfer(
+      outcome, {timeouts_.connectSeconds, timeouts_.transferSeconds, kMaxPageBytes >> 20});
   if (code != CURLE_OK) {
-    long connectStatus = 0;
-    curl_easy_getinfo(e, CURLINFO_HTTP_CONNECTCODE, &connectStatus);
-    // An answer cut short keeps what arrived of it: the page is what came.
-    const bool cutShort = code == CURLE_PARTIAL_FILE || code == CURLE_RECV_ERROR;
-    if (cutShort && status >= 200 && status <= 299 && !body.empty()) {
-      HttpResult result;
-      result.status = status;
-      return result;
-    }
-    body.clear();
-    if (connectStatus >= 300) {
-      return Failure(FetchError::HttpStatus,
-                     "the proxy answered HTTP status " + std::to_string(connectStatus),
-                     connectStatus);
-    }
-    if (transfer.tooLarge) {
-      return Failure(FetchError::TooLarge,
-                     "larger than " + std::to_string(kMaxPageBytes >> 20) + " MiB");
-    }
-    if (IsTlsError(code)) return Failure(FetchError::Tls, "TLS: " + detail);
-    switch (code) {
-      case CURLE_OPERATION_TIMEDOUT: {
-        curl_off_t connected = 0;
-        curl_easy_getinfo(e, CURLINFO_PRETRANSFER_TIME_T, &connected);
-        if (pageBinds && Clock::now() >= request.deadline - milliseconds(50)) {
-          return Failure(FetchError::PageTimeout, "the page's time ran out");
-        }
-        if (connected == 0) {
-          return Failure(FetchError::ConnectTimeout,
-                         "no connection within " + std::to_string(timeouts_.connectSeconds) + " s");
-        }
-        return Failure(FetchError::TransferTimeout,
-                       "not whole within " + std::to_string(timeouts_.transferSeconds) + " s");
-      }
-      case CURLE_COULDNT_CONNECT: {
-        long osError = 0;
-        curl_easy_getinfo(e, CURLINFO_OS_ERRNO, &osError);
-        return Failure(FetchError::NoConnection,
-                       osError ? std::string(std::strerror(static_cast<int>(osError))) : detail);
-      }
-      case CURLE_GOT_NOTHING:
-        return Failure(FetchError::EmptyAnswer,
-                       "the server closed the connection without an answer");
-      case CURLE_WEIRD_SERVER_REPLY:
-      case CURLE_UNSUPPORTED_PROTOCOL:
-      case CURLE_BAD_CONTENT_ENCODING:
-      case CURLE_HTTP2:
-      case CURLE_HTTP2_STREAM:
-      case CURLE_URL_MALFORMAT:
-        return Failure(FetchError::NotHttp, detail);
-      default:
-        return Failure(FetchError::NoConnection, detail);
-    }
-  }
-
-  HttpResult result;
-  result.status = status;
-  if (status >= 200 && status <= 299) {
-    if (body.empty()) return Failure(FetchError::EmptyAnswer, "an empty answer", status);
-  } else if (status == 304 && (!request.ifNoneMatch.empty() || !request.ifModifiedSince.empty())) {
-    // the stored copy stands
-  } else if (!IsRedirect(status)) {
-    result.error = FetchError::HttpStatus;
-    result.reason = "HTTP status " + std::to_string(status);
+    if (!result.ok()) body.clear();
+    return result;
   }
   char* contentType = nullptr;
   curl_easy_getinfo(e, CURLINFO_CONTENT_TYPE, &contentType);

@@ -35,7 +35,10 @@ class CurlHttpClient : public HttpClient {
 
  private:
   struct Handles;
+  // One transfer of one address: set up, run to its end (or abandoned: a cancel, a stall), and
+  // told apart by ClassifyTransfer.
   HttpResult Transfer(const std::string& url, const HttpRequest& request, std::string& body);
+
   HttpResult CheckRedirect(const std::string& from, const std::string& to, bool& fromUsersNetwork,
                            bool& checkedFrom);
 

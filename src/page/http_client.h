@@ -47,6 +47,15 @@ struct HttpResult {
   bool notModified() const { return ok() && status == 304; }
 };
 
+// A failed attempt, with its reason for the user.
+inline HttpResult HttpFailure(FetchError error, std::string reason, long status = 0) {
+  HttpResult result;
+  result.error = error;
+  result.status = status;
+  result.reason = std::move(reason);
+  return result;
+}
+
 // True when another try may bring the page: no connection, a timeout, an empty answer, 408,
 // 429 and 5xx. Certificates, malformed answers, redirect loops, refused redirects and the other
 // 4xx statuses would fail the same way again.

@@ -189,6 +189,16 @@ class SamplePageTest(unittest.TestCase):
     def test_tidy_has_nothing_to_say(self):
         self.assertEqual(tidy(self.page), (0, ""))
 
+    def test_the_page_holds_its_style_and_script_files_as_they_are(self):
+        assets = os.path.join(harness.REPO, "src", "schedule", "assets")
+        for name, tag in (("guide.css", "style"), ("guide.js", "script")):
+            with open(os.path.join(assets, name), encoding="utf-8") as f:
+                self.assertIn("<%s>%s</%s>" % (tag, f.read(), tag), self.html.decode())
+        # The script is read by Node.js's own parser, as a linter would.
+        checked = subprocess.run(["node", "--check", os.path.join(assets, "guide.js")],
+                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=60)
+        self.assertEqual((checked.returncode, checked.stdout), (0, b""))
+
     def test_one_block_per_programme_on_the_day_it_starts(self):
         blocks = collections.Counter((b["channel"], b["start"]) for b in self.facts["blocks"])
         self.assertEqual(set(blocks), set(self.programmes))
