@@ -189,7 +189,8 @@ void RunReaders(BytesClient& client, PageLoader& loader, ScheduleWriter& writer)
     const auto address = SiteAddress(kBase, ToNarrow(link));
     if (!address) continue;
     if (address->compare(0, std::string_view(kBase).size(), kBase) != 0) std::abort();
-    day.announces.push_back({i, ReadAnnounce(loader, *address, link), *address});
+    day.announces.push_back(
+        {i, ReadAnnounce(loader, {*address, CodePage::Utf8, true, link}), *address});
   }
   SettleAnnounces(day);
   writer.Write(date, entry, day);

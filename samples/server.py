@@ -6,6 +6,7 @@ Every site is served by its own HTTP/1.1 server on 127.0.0.1 (a free port
 each), so that each base address is just scheme, host and port:
 
     python3 samples/server.py [--delay-ms N] [--jitter-ms N] [--log FILE] [--channels N]
+                              [--change PERCENT [--seed N]]
 
 prints one "TVSCHED_<SITE>_URL=http://127.0.0.1:PORT" line per site, then
 "READY", and serves until SIGTERM or SIGINT.  The pages are hand-made
@@ -78,6 +79,17 @@ NOT_FOUND = ("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n"
              "<p><b>404 Not Found</b></p>\n"
              "<p>The requested page was not found on this server.</p>\n"
              "</body>\n</html>\n")
+
+
+def changed_page(page):
+    """A page as it is after a change: a generated day gets other descriptions, a generated
+    announce another brief; any other page other bytes that no reader reads."""
+    if '<div class="program">' in page:
+        return page.replace("<p>Выпуск ", "<p>Повтор. Выпуск ")
+    if "Подробности о программе появятся позже." in page:
+        return page.replace("Подробности о программе появятся позже.",
+                            "Программа обновлена.")
+    return page.replace("</body>", "<!-- changed -->\n</body>", 1)
 
 
 def make_date(year, month, day):
@@ -254,6 +266,10 @@ class SiteHandler(http.server.BaseHTTPRequestHandler):
     def log_message(self, format, *args):
         pass
 
+    def parse_request(self):
+        self.arrived = time.monotonic()
+        return super().parse_request()
+
     def do_HEAD(self):
         self.answer(head=True)
 
@@ -261,12 +277,14 @@ class SiteHandler(http.server.BaseHTTPRequestHandler):
         self.answer(head=False)
 
     def answer(self, head):
+        # The answer is sent the delay after the request came; the page is made meanwhile, so
+        # that making it does not add to the delay.
+        due = self.arrived
         self.app.log_request_line(self.site, self.path)
         delay = self.app.delay_ms
         if self.app.jitter_ms:
             delay += self.app.random.uniform(0, self.app.jitter_ms)
-        if delay:
-            time.sleep(delay / 1000.0)
+        due += delay / 1000.0
         try:
             page = self.app.page(self.site, self.path, self.host_base())
         except Exception:
@@ -275,6 +293,9 @@ class SiteHandler(http.server.BaseHTTPRequestHandler):
         if page is None:
             status, page = 404, NOT_FOUND
         body = page.encode("utf-8")
+        wait = due - time.monotonic()
+        if wait > 0:
+            time.sleep(wait)
         self.send_response(status)
         self.send_header("Content-Type", "text/html; charset=utf-8")
         self.send_header("Content-Length", str(len(body)))
@@ -291,6 +312,9 @@ class SiteHandler(http.server.BaseHTTPRequestHandler):
 
 class QuietServer(http.server.ThreadingHTTPServer):
     daemon_threads = True
+    # Every job of a run connects at once; the default backlog of 5 drops the connections beyond
+    # it, and each of those waits a second for its SYN to be sent again.
+    request_queue_size = 64
 
     def handle_error(self, request, client_address):
         pass
@@ -299,8 +323,13 @@ class QuietServer(http.server.ThreadingHTTPServer):
 class SampleServers:
     """The seven sample sites, each on its own port of 127.0.0.1."""
 
-    def __init__(self, delay_ms=0, log_path=None, channels=None, jitter_ms=0):
+    def __init__(self, delay_ms=0, log_path=None, channels=None, jitter_ms=0,
+                 change_percent=0, seed=0):
         self.delay_ms = delay_ms
+        self.change_percent = change_percent
+        self.seed = seed
+        self.changed = False
+        self.among = None
         self.jitter_ms = jitter_ms
         self.random = random.Random(jitter_ms)
         self.catalog = Catalog(channels)
@@ -347,9 +376,30 @@ class SampleServers:
                 self.log_file.write("%s %s\n" % (site, path))
                 self.log_file.flush()
 
-    # Routing: each returns the page text, or None for a 404.
+    def change(self, among=None):
+        """From now on, the share of pages that change_percent names (the seed picks which)
+        answer with other content; with `among`, only of the pages for which
+        among(site, target) is true."""
+        self.among = among
+        self.changed = True
+
+    def changes(self, site, target):
+        if not self.changed or self.change_percent <= 0:
+            return False
+        if self.among and not self.among(site, target):
+            return False
+        pick = random.Random("%d %s %s" % (self.seed, site, target))
+        return pick.random() * 100 < self.change_percent
 
     def page(self, site, target, base):
+        page = self.site_page(site, target, base)
+        if page is not None and self.changes(site, target):
+            page = changed_page(page)
+        return page
+
+    # Routing: each returns the page text, or None for a 404.
+
+    def site_page(self, site, target, base):
         split = urllib.parse.urlsplit(target)
         path = urllib.parse.unquote(split.path)
         query = dict(urllib.parse.parse_qsl(split.query,
@@ -453,18 +503,29 @@ def main(argv=None):
     parser.add_argument("--channels", type=int, metavar="N",
                         help="offer N channels (at least the six with "
                         "channel sites), each with a generated full day")
+    parser.add_argument("--change", type=float, default=0, metavar="PERCENT",
+                        help="on SIGUSR1, change this share of the pages "
+                        "(and print CHANGED)")
+    parser.add_argument("--seed", type=int, default=0, metavar="N",
+                        help="which pages --change changes")
     args = parser.parse_args(argv)
 
     servers = SampleServers(delay_ms=max(args.delay_ms, 0),
                             log_path=args.log, channels=args.channels,
-                            jitter_ms=max(args.jitter_ms, 0))
+                            jitter_ms=max(args.jitter_ms, 0),
+                            change_percent=args.change, seed=args.seed)
     stop = threading.Event()
 
     def on_signal(signum, frame):
         stop.set()
 
+    def on_change(signum, frame):
+        servers.change()
+        print("CHANGED", flush=True)
+
     signal.signal(signal.SIGTERM, on_signal)
     signal.signal(signal.SIGINT, on_signal)
+    signal.signal(signal.SIGUSR1, on_change)
     urls = servers.start()
     for site, variable in SITES:
         print("%s=%s" % (variable, urls[site]))

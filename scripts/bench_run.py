@@ -14,6 +14,9 @@ import time
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BUILD = os.environ.get("TVSCHED_BUILD_DIR", "build")
 TVSCHED = os.path.join(REPO, BUILD, "tvsched")
+# Preloaded into tvsched, it counts the pages parsed (bench/parse_count.cc).
+PARSE_COUNT = os.path.join(REPO, BUILD, "bench", "libtvsched_parse_count.so")
+PAGE_FLOOR = os.path.join(REPO, BUILD, "bench", "tvsched_page_dump_floor")
 SERVER = os.path.join(REPO, "samples", "server.py")
 
 # The sizes of the memory comparison: one channel count, days varied, so that the larger run
@@ -39,11 +42,12 @@ def parse_time_file(path):
     }
 
 
-def start_server(channels, delay_ms, log_path):
+def start_server(channels, delay_ms, log_path, change=0, seed=0):
     env = dict(os.environ, PYTHONDONTWRITEBYTECODE="1")
     server = subprocess.Popen(
         [sys.executable, SERVER, "--channels",
-         str(channels), "--delay-ms", str(delay_ms), "--log", log_path],
+         str(channels), "--delay-ms", str(delay_ms), "--log", log_path,
+         "--change", str(change), "--seed", str(seed)],
         stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, text=True, env=env)
     env = {}
     for line in server.stdout:
@@ -55,6 +59,13 @@ def start_server(channels, delay_ms, log_path):
     else:
         raise SystemExit("bench-run: the sample server did not start")
     return server, env
+
+
+def change_pages(server):
+    """Lets the server change its share of the pages, and waits until it has."""
+    server.send_signal(signal.SIGUSR1)
+    if server.stdout.readline().strip() != "CHANGED":
+        raise SystemExit("bench-run: the sample server did not change its pages")
 
 
 def stop_server(server):
@@ -74,6 +85,7 @@ def one_run(channels, days, delay_ms, keep, jobs=1, cache=None, shared=None):
     os.mkdir(rundir)
     log_path = os.path.join(workdir, "requests.log")
     time_path = os.path.join(workdir, "time.txt")
+    count_path = os.path.join(workdir, "parsed.txt")
     with open(os.path.join(rundir, "channels.ini"), "wb") as f:
         f.write(b"days %d announces +\r\n" % days)
     if shared:
@@ -88,6 +100,8 @@ def one_run(channels, days, delay_ms, keep, jobs=1, cache=None, shared=None):
         env["TVSCHED_JOBS"] = str(jobs)
         # A cache of the run's own, empty, unless a warm one is asked for.
         env["TVSCHED_CACHE_DIR"] = cache or os.path.join(workdir, "cache")
+        env["LD_PRELOAD"] = PARSE_COUNT
+        env["TVSCHED_PARSE_COUNT"] = count_path
         with open(os.path.join(workdir, "stderr.txt"), "wb") as err:
             started = time.monotonic()
             status = subprocess.call(
@@ -108,10 +122,12 @@ def one_run(channels, days, delay_ms, keep, jobs=1, cache=None, shared=None):
             site = line.split(" ", 1)[0]
             sites[site] = sites.get(site, 0) + 1
     pages = sum(sites.values())
+    with open(count_path) as f:
+        parsed = sum(int(line) for line in f if line.strip())
     cpu = measured["user"] + measured["sys"]
     result = {
         "channels": channels, "days": days, "delay_ms": delay_ms, "jobs": jobs, "pages": pages,
-        "operator_pages": sites.get("operator", 0), "wall": wall, "cpu": cpu,
+        "operator_pages": sites.get("operator", 0), "parsed": parsed, "wall": wall, "cpu": cpu,
         "user": measured["user"], "sys": measured["sys"],
         "maxrss_mb": measured["maxrss_kb"] / 1024.0,
         "floor": pages * delay_ms / 1000.0 / jobs,
@@ -126,7 +142,8 @@ def one_run(channels, days, delay_ms, keep, jobs=1, cache=None, shared=None):
 def median_run(runs):
     """Medians of the numbers of several runs of one configuration."""
     merged = dict(runs[0])
-    for key in ("pages", "operator_pages", "wall", "cpu", "user", "sys", "maxrss_mb", "floor"):
+    for key in ("pages", "operator_pages", "parsed", "wall", "cpu", "user", "sys", "maxrss_mb",
+                "floor"):
         merged[key] = statistics.median(r[key] for r in runs)
     merged["runs"] = len(runs)
     return merged
@@ -143,11 +160,12 @@ def repeated(channels, days, delay_ms, repeat, keep, jobs=1):
 
 def print_run(r, title):
     per_page_ms = r["cpu"] * 1000.0 / r["pages"] if r["pages"] else 0.0
-    line = ("%s: channels %d, days %d, delay %d ms, jobs %d: %d pages (%d operator), wall %.2f s, "
-            "tvsched CPU %.2f s (user %.2f, sys %.2f) = %.3f ms/page, peak RSS %.1f MB"
+    line = ("%s: channels %d, days %d, delay %d ms, jobs %d: %d pages asked for (%d operator), "
+            "%d parsed, wall %.2f s, tvsched CPU %.2f s (user %.2f, sys %.2f) = %.3f ms/page, "
+            "peak RSS %.1f MB"
             % (title, r["channels"], r["days"], r["delay_ms"], r["jobs"], r["pages"],
-               r["operator_pages"], r["wall"], r["cpu"], r["user"], r["sys"], per_page_ms,
-               r["maxrss_mb"]))
+               r["operator_pages"], r["parsed"], r["wall"], r["cpu"], r["user"], r["sys"],
+               per_page_ms, r["maxrss_mb"]))
     if r["delay_ms"]:
         line += ", floor %.2f s (wall %+.1f %%)" % (r["floor"],
                                                    (r["wall"] / r["floor"] - 1) * 100)
@@ -160,15 +178,120 @@ def print_run(r, title):
 
 def print_table(results):
     print()
-    print("%8s %4s %8s %5s %8s %9s %9s %9s %12s %10s %10s %8s" % (
-        "delay_ms", "jobs", "channels", "days", "pages", "wall_s", "floor_s", "wall/flr",
-        "cpu_ms/page", "pages/s", "cpu_pg/s", "rss_MB"))
+    print("%-5s %8s %4s %8s %5s %8s %8s %9s %9s %9s %8s %12s %10s %10s %8s" % (
+        "run", "delay_ms", "jobs", "channels", "days", "pages", "parsed", "wall_s", "floor_s",
+        "wall/flr", "cpu_s", "cpu_ms/page", "pages/s", "cpu_pg/s", "rss_MB"))
     for r in results:
-        print("%8d %4d %8d %5d %8d %9.2f %9.2f %9s %12.3f %10.0f %10.0f %8.1f" % (
-            r["delay_ms"], r["jobs"], r["channels"], r["days"], r["pages"], r["wall"], r["floor"],
-            "%.3f" % (r["wall"] / r["floor"]) if r["floor"] else "-",
+        print("%-5s %8d %4d %8d %5d %8d %8d %9.2f %9.2f %9s %8.2f %12.3f %10.0f %10.0f %8.1f" % (
+            r.get("run", "-"), r["delay_ms"], r["jobs"], r["channels"], r["days"], r["pages"],
+            r["parsed"], r["wall"], r["floor"],
+            "%.3f" % (r["wall"] / r["floor"]) if r["floor"] else "-", r["cpu"],
             r["cpu"] * 1000.0 / r["pages"], r["pages"] / r["wall"], r["pages"] / r["cpu"],
             r["maxrss_mb"]))
+
+
+# The sample server's titles of generated programmes, as page_bench.cc writes them.
+PAGE_TITLES = [
+    "Новости", "Х/ф «Дорога домой»", "Сериал «Гавань»", "Documentary: Deep Ocean",
+    "Утренний эфир", "Спорт &amp; здоровье", "Мультфильмы", "Кулинарная студия", "Путешествия",
+    "Х/ф «Ветер»", "Ток-шоу \"Мнение\"", "Music Hour", "Сериал «Следствие»", "Прогноз погоды",
+    "Наука 2.0", "Вечерний концерт",
+]
+
+
+def schedule_page(target):
+    """The page of page_bench.cc: the benchmark schedule template with rows of two programmes
+    until it reaches `target` bytes, the last row the "row2 lastrow" block."""
+    with open(os.path.join(REPO, "samples", "operator", "bench", "schedule.html"),
+              encoding="utf-8") as f:
+        shell = f.read()
+    for key, value in (("CHANNEL_NAME", "Тестовый канал 1"), ("WEEKDAY_RU", "пт"),
+                       ("DATE", "21.05.2010")):
+        shell = shell.replace("{{%s}}" % key, value)
+
+    def programme(number):
+        minutes = (6 * 60 + number * 7) % (24 * 60)
+        return ('<div class="program"><div class="time">%02d:%02d</div><div class="content">'
+                '<a href="/tv/announce/b20001-20100521-%d.xl">%s</a><p>Выпуск %d</p></div></div>'
+                % (minutes // 60, minutes % 60, number + 1,
+                   PAGE_TITLES[number % len(PAGE_TITLES)], number + 1))
+
+    rows, size, number = [], len(shell.encode()), 0
+    while size < target:
+        row = '<div class="row2">\n%s\n%s\n</div>\n' % (programme(number), programme(number + 1))
+        number += 2
+        size += len(row.encode())
+        rows.append(row)
+    rows[-1] = rows[-1].replace('"row2"', '"row2 lastrow"', 1)
+    return shell.replace("{{PROGRAMS}}", "".join(rows)[:-1]).encode()
+
+
+def cpu_of(command, env, out):
+    """Runs `command`; its CPU time (user + system) in seconds."""
+    process = subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL, stdout=out,
+                               stderr=subprocess.DEVNULL)
+    _, status, usage = os.wait4(process.pid, 0)
+    process.returncode = os.waitstatus_to_exitcode(status)
+    if process.returncode != 0:
+        raise SystemExit("bench-run: %s exited with %d" % (command[0], process.returncode))
+    return usage.ru_utime + usage.ru_stime
+
+
+def page_bench(runs):
+    """The page dump of a 1 MB page (`tvsched URL`) against a bare C program that fetches,
+    parses and prints it: their output compared once, then their CPU over `runs` runs each,
+    one after the other."""
+    import http.server
+    import threading
+    page = schedule_page(1000000)
+
+    class Handler(http.server.BaseHTTPRequestHandler):
+        protocol_version = "HTTP/1.1"
+
+        def do_GET(self):
+            self.send_response(200)
+            self.send_header("Content-Type", "text/html; charset=utf-8")
+            self.send_header("Content-Length", str(len(page)))
+            self.end_headers()
+            self.wfile.write(page)
+
+        def log_message(self, *args):
+            pass
+
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    url = "http://127.0.0.1:%d/" % server.server_address[1]
+    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LC_ALL": "C.UTF-8"}
+    ours, floor = [TVSCHED, url], [PAGE_FLOOR, url]
+    try:
+        outputs = []
+        for command in (ours, floor):
+            with tempfile.TemporaryFile() as out:
+                cpu_of(command, env, out)
+                out.seek(0)
+                outputs.append(out.read())
+        # tvsched's banner comes first, then the same lines.
+        banner = outputs[0][:len(outputs[0]) - len(outputs[1])]
+        if not outputs[0].endswith(outputs[1]) or banner.count(b"\n") != 4:
+            raise SystemExit("bench-run: the two programs print different lines")
+        times = {"ours": [], "floor": []}
+        with open(os.devnull, "wb") as null:
+            for _ in range(runs):
+                times["ours"].append(cpu_of(ours, env, null))
+                times["floor"].append(cpu_of(floor, env, null))
+    finally:
+        server.shutdown()
+    ratios = sorted(a / b for a, b in zip(times["ours"], times["floor"]))
+    print("page dump of %d bytes, %d lines, %d runs each, one after the other:" % (
+        len(page), outputs[1].count(b"\n"), runs))
+    for name in ("ours", "floor"):
+        t = sorted(times[name])
+        print("  %-5s CPU median %.1f ms, min %.1f ms, max %.1f ms" % (
+            "tvsched" if name == "ours" else "C", 1000 * statistics.median(t), 1000 * t[0],
+            1000 * t[-1]))
+    print("  tvsched / C: %.3f (medians), %.3f (median of the pairs), %.3f (minimums)" % (
+        statistics.median(times["ours"]) / statistics.median(times["floor"]),
+        statistics.median(ratios), min(times["ours"]) / min(times["floor"])))
 
 
 def main():
@@ -180,8 +303,13 @@ def main():
     parser.add_argument("--memory", action="store_true",
                         help="peak memory of ~20,000 pages against ~1,000 pages")
     parser.add_argument("--keep", action="store_true", help="keep the run directories")
-    parser.add_argument("--warm", action="store_true",
-                        help="each configuration twice with one cache: cold, then warm")
+    parser.add_argument("--warm", nargs="?", type=float, const=0.0, metavar="PERCENT",
+                        help="each configuration twice with one cache: cold, then warm after "
+                        "the server changed PERCENT of its pages (default 0)")
+    parser.add_argument("--seed", type=int, default=1, help="which pages --warm changes")
+    parser.add_argument("--page", action="store_true",
+                        help="the page dump of a 1 MB page against a bare C program")
+    parser.add_argument("--runs", type=int, default=20, help="runs of each with --page")
     parser.add_argument("--jobs", default="1",
                         help="pages read at a time; a list such as 1,4,8 runs each (floor: "
                         "pages x delay / jobs)")
@@ -204,27 +332,35 @@ def main():
                   "met" if abs(difference) <= MEMORY_TARGET_MB else "NOT met"))
         return
 
+    if args.page:
+        page_bench(args.runs)
+        return
+
     delays = [args.delay_ms] if args.delay_ms is not None else [20, 0]
-    if args.warm:
+    if args.warm is not None:
         results = []
         for d in delays:
             for j in jobs_list:
                 cache = tempfile.mkdtemp(prefix="tvsched-bench-cache-")
                 log_path = os.path.join(cache, "requests.log")
-                server, urls = start_server(args.channels, d, log_path)
+                server, urls = start_server(args.channels, d, log_path, args.warm, args.seed)
                 try:
                     cold = one_run(args.channels, args.days, d, args.keep, j, cache,
                                    (urls, log_path))
+                    cold["run"] = "cold"
                     print_run(cold, "cold")
+                    change_pages(server)
                     warm = one_run(args.channels, args.days, d, args.keep, j, cache,
                                    (urls, log_path))
-                    print_run(warm, "warm")
+                    warm["run"] = "warm"
+                    print_run(warm, "warm, %g %% changed" % args.warm)
                 finally:
                     stop_server(server)
                     shutil.rmtree(cache, ignore_errors=True)
-                print("jobs %d, delay %d ms: the warm run asked for %.1f %% of the pages and took "
-                      "%.1f %% of the time" % (j, d, 100.0 * warm["pages"] / cold["pages"],
-                                               100.0 * warm["wall"] / cold["wall"]), flush=True)
+                print("jobs %d, delay %d ms: the warm run asked for %.1f %% of the pages, parsed "
+                      "%d, and took %.1f %% of the time" % (
+                          j, d, 100.0 * warm["pages"] / cold["pages"], warm["parsed"],
+                          100.0 * warm["wall"] / cold["wall"]), flush=True)
                 results += [cold, warm]
         print_table(results)
         return

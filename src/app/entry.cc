@@ -62,8 +62,9 @@ std::optional<RunOptions> OptionsOf(const CommandLine& line, Console& console) {
 }
 
 // A loader with a client of its own, and a door to the page cache when there is one.
+// A door that only finds serves a loader whose pages are kept by whoever reads them.
 std::shared_ptr<PageLoader> MakeLoader(const NetworkSettings& network, HostPoliteness& hosts,
-                                       SharedPageCache* cache, bool refresh) {
+                                       SharedPageCache* cache, bool refresh, bool keeps = true) {
   struct Owned {
     Owned(const NetworkSettings& settings, HostPoliteness& politeness)
         : client(settings.timeouts, ProcessCancel()),
@@ -73,7 +74,7 @@ std::shared_ptr<PageLoader> MakeLoader(const NetworkSettings& network, HostPolit
     std::optional<CachedPageStore> store;
   };
   auto owned = std::make_shared<Owned>(network, hosts);
-  if (cache) owned->loader.SetStore(&owned->store.emplace(*cache), refresh);
+  if (cache) owned->loader.SetStore(&owned->store.emplace(*cache, keeps), refresh);
   return std::shared_ptr<PageLoader>(owned, &owned->loader);
 }
 
@@ -97,12 +98,18 @@ int Generate(const CommandLine& line, const Settings& settings, Console& console
   }
   std::unique_ptr<SharedPageCache> cache;
   if (!line.noCache) cache = OpenCache(settings.cache, console);
-  // Each job reads with a loader of its own; the hosts' politeness and the cache are shared.
+  // Each job fetches with a loader of its own; the hosts' politeness and the cache are shared.
   const auto makeLoader = [&] {
-    return MakeLoader(settings.network, hosts, cache.get(), line.refresh);
+    return MakeLoader(settings.network, hosts, cache.get(), line.refresh, false);
+  };
+  const auto makeStore = [&]() -> std::unique_ptr<PageStore> {
+    if (!cache) return nullptr;
+    return std::make_unique<CachedPageStore>(*cache, true, !line.refresh);
   };
   options->jobs = line.jobs.value_or(settings.jobs);
-  const int status = GenerateSchedule(settings, *makeLoader(), makeLoader, *options, console);
+  const int status =
+      GenerateSchedule(settings, *MakeLoader(settings.network, hosts, cache.get(), line.refresh),
+                       makeLoader, makeStore, *options, console);
   constexpr std::int64_t kUnusedSeconds = 30 * 86400;
   if (cache && !ProcessCancel().requested()) {
     cache->Prune(kUnusedSeconds, settings.cache.maxBytes());

@@ -136,9 +136,9 @@ std::optional<std::map<std::string, std::string>> ReadOfferedChannels(const Sett
                                                                       int& status) {
   const std::string listUrl = settings.operatorUrl + kSchedulePath;
   // A wait is an error of a run and a warning of a grab, as a lost page is.
-  loader.SetReports({{}, {}, [&](const WaitNotice& notice) { console.Warning(WaitLine(notice)); }});
+  loader.SetWaitReport([&](const WaitNotice& notice) { console.Warning(WaitLine(notice)); });
   const ChannelListRead list = ReadChannelList(loader, listUrl);
-  loader.SetReports({});
+  loader.SetWaitReport(nullptr);
   loader.CommitStore();
   if (list.outcome == LoadOutcome::Cancelled) {
     status = CanceledStatus();
@@ -210,14 +210,15 @@ bool WriteGuides(const GuideCollector& guide, const Settings& settings, const Ru
 // showing the progress page by page as if they were read one after another. Gives the pages lost.
 RunLosses ReadAndWrite(const std::vector<RunUnit>& units, const std::vector<DayDate>& dates,
                        const Settings& settings, const AheadReader::MakeLoader& makeLoader,
-                       const RunOptions& options, ChannelConfig& config, ScheduleWriter& writers,
-                       GuideCollector* guide, RunProgress& progress, Console& console) {
+                       const AheadReader::MakeStore& makeStore, const RunOptions& options,
+                       ChannelConfig& config, ScheduleWriter& writers, GuideCollector* guide,
+                       RunProgress& progress, Console& console) {
   RunLosses losses;
   // Lost pages, and the waits of the pages under way, are errors of a run and warnings of a grab.
   const auto tell = [&](const std::string& text) {
     options.grabber ? console.Warning(text) : console.Message(text);
   };
-  // The jobs' pages share one budget of memory, whatever their number and their size.
+  // The pages of all jobs share one budget of memory, whatever their number and their size.
   PageBudget budget(PageBudget::kRunBytes, ProcessCancel());
   const AheadReader::MakeLoader budgeted = [&] {
     std::shared_ptr<PageLoader> made = makeLoader();
@@ -225,13 +226,12 @@ RunLosses ReadAndWrite(const std::vector<RunUnit>& units, const std::vector<DayD
     return made;
   };
   AheadReader reader(
-      units.size(), options.jobs, 4 * static_cast<std::size_t>(options.jobs), budgeted,
-      [&](std::size_t index, PageLoader& unitLoader, const RunEvents& events,
-          RunUnitResult& result) {
+      units.size(), options.jobs, 16 * static_cast<std::size_t>(options.jobs), budgeted,
+      [&](std::size_t index, PageSource& pages, const RunEvents& events, RunUnitResult& result) {
         const RunUnit& unit = units[index];
-        ReadRunUnit(unit, dates[unit.day], settings, unitLoader, ProcessCancel(), events, result);
-        unitLoader.CommitStore();
-      });
+        ReadRunUnit(unit, dates[unit.day], settings, pages, ProcessCancel(), events, result);
+      },
+      makeStore, &budget);
   for (std::size_t index = 0; index < units.size(); ++index) {
     // After a cancel the unit under way is written as far as it came, and nothing after it.
     if (Cancelled()) break;
@@ -296,7 +296,8 @@ int FinalStatus(const RunLosses& losses, std::int32_t pages, bool grabber, std::
 }  // namespace
 
 int GenerateSchedule(const Settings& settings, PageLoader& loader,
-                     const AheadReader::MakeLoader& makeLoader, const RunOptions& options,
+                     const AheadReader::MakeLoader& makeLoader,
+                     const AheadReader::MakeStore& makeStore, const RunOptions& options,
                      Console& console) {
   const OutputRule configRule = options.grabber ? OutputRule::Named : OutputRule::Own;
   if (std::string error = CheckOutputs(options, configRule); !error.empty()) {
@@ -359,8 +360,9 @@ int GenerateSchedule(const Settings& settings, PageLoader& loader,
   RunProgress progress{console, "NTV+", "", 0, 0, 0};
   progress.pages = 1;  // the channel list
   progress.total = ChannelDays(days, channelsToRead);
-  const RunLosses lost = ReadAndWrite(units, dates, settings, makeLoader, options, config, writers,
-                                      guide ? &*guide : nullptr, progress, console);
+  const RunLosses lost =
+      ReadAndWrite(units, dates, settings, makeLoader, makeStore, options, config, writers,
+                   guide ? &*guide : nullptr, progress, console);
   console.EndLine();
   if (Cancelled()) {
     // The last whole schedule stays; what this run wrote is kept beside it.

@@ -29,9 +29,11 @@ struct RunOptions {
 // The main job: reads the operator's channel list, rewrites the channel configuration, reads
 // every enabled channel and day, writes schedule.new (and the guides when asked for), and saves
 // the configuration once more with status columns. Returns the exit status.
-// `loader` reads the channel list; `makeLoader` makes one loader for each of the jobs.
+// `loader` reads the channel list; `makeLoader` makes the loader of each job, `makeStore` the
+// door to the page cache of each thread that reads the units (see AheadReader).
 int GenerateSchedule(const Settings& settings, PageLoader& loader,
-                     const AheadReader::MakeLoader& makeLoader, const RunOptions& options,
+                     const AheadReader::MakeLoader& makeLoader,
+                     const AheadReader::MakeStore& makeStore, const RunOptions& options,
                      Console& console);
 
 // A grabber's --configure: reads the channel list and writes the configuration file as a run's

@@ -1,5 +1,7 @@
 #include "app/run_units.h"
 
+#include <malloc.h>
+
 #include "operator/announce_reader.h"
 #include "operator/day_schedule_reader.h"
 #include "page/curl_http_client.h"
@@ -14,20 +16,27 @@ namespace {
 constexpr const char* kSchedulePath = "/tv/lite.xl";
 
 // The operator announces of one channel-day's programmes, until a cancel.
-void ReadOperatorAnnounces(PageLoader& loader, const CancelSignal& cancel,
+void ReadOperatorAnnounces(PageSource& pages, const CancelSignal& cancel,
                            const std::string& baseUrl, const DayDate& date, const RunEvents& events,
                            RunUnitResult& result, RecordCuts& cuts) {
   ChannelDay& day = result.channelDay;
   const std::vector<Programme>& programmes = day.schedule.programmes;
+  // Every announce page is known now: the source may load them while they are read.
+  std::vector<std::optional<PageRequest>> requests(programmes.size());
   for (std::size_t i = 0; i < programmes.size(); ++i) {
-    if (cancel.requested()) break;
     if (programmes[i].link.empty()) continue;
     const auto address = SiteAddress(baseUrl, ToNarrow(programmes[i].link));
     if (!address) continue;
     // The page stands for this programme: its channel, day, time and title.
-    const std::string context = day.channelId + "\n" + DayHeading(date) + "\n" +
-                                programmes[i].time + "\n" + programmes[i].title;
-    day.announces.push_back({i, ReadAnnounce(loader, *address, context), *address});
+    requests[i] = PageRequest{*address, CodePage::Utf8, true,
+                              day.channelId + "\n" + DayHeading(date) + "\n" + programmes[i].time +
+                                  "\n" + programmes[i].title};
+    pages.Expect(*requests[i]);
+  }
+  for (std::size_t i = 0; i < programmes.size(); ++i) {
+    if (cancel.requested()) break;
+    if (!requests[i]) continue;
+    day.announces.push_back({i, ReadAnnounce(pages, *requests[i]), requests[i]->url});
     events({});
   }
   SettleAnnounces(day, &cuts);
@@ -69,27 +78,30 @@ std::vector<RunUnit> PlanFollowingDay(const ChannelConfig& config, std::int32_t 
 }
 
 void ReadRunUnit(const RunUnit& unit, const DayDate& date, const Settings& settings,
-                 PageLoader& loader, const CancelSignal& cancel, const RunEvents& events,
+                 PageSource& pages, const CancelSignal& cancel, const RunEvents& events,
                  RunUnitResult& result) {
   RecordCuts cuts;
   if (unit.site) {
-    SiteReading reading{loader, cancel, [&] { events({}); }};
+    SiteReading reading{pages, cancel, [&] { events({}); }};
     result.siteDay = ReadChannelSiteDay(*unit.site, reading, settings, date, result.flags, cuts);
   } else {
     const std::string url = settings.operatorUrl + kSchedulePath + "?channel=" + unit.channelId +
                             "&day=" + OperatorDateText(date);
-    result.channelDay = {unit.channelId, ReadDaySchedule(loader, url), {}};
+    result.channelDay = {unit.channelId, ReadDaySchedule(pages, url), {}};
     events({});
     ChannelEntry settled;
     SettleProgrammes(result.channelDay.schedule, settled, &cuts);
     result.flags |= settled.flags;
     if (unit.announces)
-      ReadOperatorAnnounces(loader, cancel, settings.operatorUrl, date, events, result, cuts);
+      ReadOperatorAnnounces(pages, cancel, settings.operatorUrl, date, events, result, cuts);
   }
   const std::string cut = CutsText(cuts);
   if (!cut.empty()) {
     const std::string name = unit.site ? unit.site->label : "channel " + unit.channelId;
     events({RunEvent::Kind::Cut, {}, DayHeading(date) + ", " + name + ": " + cut});
+    // What the day dropped was in many small pieces, which the C library would keep for this
+    // thread alone: it goes back to the system.
+    malloc_trim(0);
   }
 }
 

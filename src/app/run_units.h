@@ -57,10 +57,10 @@ std::string WaitLine(const WaitNotice& notice);
 // programmes give the last ones of the run their stops.
 std::vector<RunUnit> PlanFollowingDay(const ChannelConfig& config, std::int32_t day);
 
-// Reads one unit with `loader`, telling `events` of each page read; the loader's losses the
+// Reads one unit from `pages`, telling `events` of each page read; the pages' losses the
 // caller reports there too.
 void ReadRunUnit(const RunUnit& unit, const DayDate& date, const Settings& settings,
-                 PageLoader& loader, const CancelSignal& cancel, const RunEvents& events,
+                 PageSource& pages, const CancelSignal& cancel, const RunEvents& events,
                  RunUnitResult& result);
 
 }  // namespace tvsched

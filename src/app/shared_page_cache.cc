@@ -2,19 +2,49 @@
 
 namespace tvsched {
 
+StoredPage SharedPageCache::Stored(CachedPage page, const PageCache& from) const {
+  const bool fresh = from.FreshEnough(page, freshDays_);
+  return {std::move(page.body),    std::move(page.contentType),
+          std::move(page.etag),    std::move(page.lastModified),
+          std::move(page.context), fresh,
+          std::move(page.records), page.storedAt};
+}
+
 std::optional<StoredPage> SharedPageCache::Find(const std::string& url) {
   std::lock_guard<std::mutex> lock(mutex_);
   std::optional<CachedPage> page = cache_->Find(url);
   if (!page) return std::nullopt;
-  StoredPage stored{std::move(page->body),    std::move(page->contentType),
-                    std::move(page->etag),    std::move(page->lastModified),
-                    std::move(page->context), cache_->FreshEnough(*page, freshDays_)};
-  return stored;
+  return Stored(std::move(*page), *cache_);
 }
 
-void SharedPageCache::StoreAll(const std::vector<std::pair<std::string, StoredPage>>& pages) {
-  if (pages.empty()) return;
+std::optional<StoredPage> SharedPageCache::Find(PageCache& reader, const std::string& url) {
+  std::optional<CachedPage> page = reader.Find(url);
+  if (!page) return std::nullopt;
+  {
+    std::lock_guard<std::mutex> lock(usesMutex_);
+    uses_.push_back(url);
+  }
+  return Stored(std::move(*page), reader);
+}
+
+std::unique_ptr<PageCache> SharedPageCache::OpenReader() const {
+  return PageCache::OpenReader(cache_->path());
+}
+
+bool SharedPageCache::TakeUses() {
+  std::vector<std::string> uses;
+  {
+    std::lock_guard<std::mutex> lock(usesMutex_);
+    uses.swap(uses_);
+  }
+  for (const std::string& url : uses) cache_->MarkUsed(url);
+  return !uses.empty();
+}
+
+void SharedPageCache::StoreAll(const KeptPages& pages) {
   std::lock_guard<std::mutex> lock(mutex_);
+  // The uses are written as they come, a unit's at a time, and not all at the end.
+  if (!TakeUses() && pages.empty()) return;
   cache_->Begin();
   for (const auto& [url, page] : pages) {
     CachedPage cached;
@@ -23,6 +53,8 @@ void SharedPageCache::StoreAll(const std::vector<std::pair<std::string, StoredPa
     cached.etag = page.etag;
     cached.lastModified = page.lastModified;
     cached.context = page.context;
+    cached.records = page.records;
+    cached.storedAt = page.storedAt;
     cache_->Store(url, cached);
   }
   cache_->Commit();
@@ -30,7 +62,19 @@ void SharedPageCache::StoreAll(const std::vector<std::pair<std::string, StoredPa
 
 void SharedPageCache::Prune(std::int64_t maxUnusedSeconds, std::int64_t maxBytes) {
   std::lock_guard<std::mutex> lock(mutex_);
+  TakeUses();
   cache_->Prune(maxUnusedSeconds, maxBytes);
+}
+
+void CachedPageStore::Keep(const std::string& url, const StoredPage& page) {
+  if (!keeps_) return;
+  for (auto kept = pending_.rbegin(); kept != pending_.rend(); ++kept) {
+    if (kept->first == url) {
+      kept->second = page;
+      return;
+    }
+  }
+  pending_.emplace_back(url, page);
 }
 
 }  // namespace tvsched

@@ -11,7 +11,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kLayoutVersion = 1;
+constexpr int kLayoutVersion = 2;
 // Another run may be writing; waiting longer would hold this run up more than the cache saves.
 constexpr std::chrono::seconds kBusyTimeout(3);
 constexpr int kOpenFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
@@ -19,25 +19,45 @@ constexpr const char* kWithoutCache = "; the run goes on without the cache";
 
 enum class FileState { kReady, kDamaged, kNewer };
 
+struct ResetAfterUse {
+  Statement& statement;
+  ~ResetAfterUse() { statement.Reset(); }
+};
+
 void Migrate(Database& db) {
   db.Exec("BEGIN IMMEDIATE");
   try {
     // Another run may have done it while this one waited.
-    if (db.UserVersion() < 1) {
-      db.Exec(
-          "DROP TABLE IF EXISTS pages;"
-          "CREATE TABLE pages ("
-          "  url TEXT PRIMARY KEY NOT NULL,"
-          "  body BLOB NOT NULL,"
-          "  content_type TEXT NOT NULL,"
-          "  etag TEXT NOT NULL,"
-          "  last_modified TEXT NOT NULL,"
-          "  context TEXT NOT NULL,"
-          "  stored_at INTEGER NOT NULL,"
-          "  last_used INTEGER NOT NULL);"
-          "CREATE INDEX pages_by_use ON pages (last_used);");
-      db.SetUserVersion(kLayoutVersion);
+    // A page's last use is a row of its own: a run marks every page it uses, and rewriting the
+    // page's row (its body) for that would write the whole cache again.
+    constexpr const char* kTables =
+        "CREATE TABLE pages ("
+        "  url TEXT PRIMARY KEY NOT NULL,"
+        "  body BLOB NOT NULL,"
+        "  content_type TEXT NOT NULL,"
+        "  etag TEXT NOT NULL,"
+        "  last_modified TEXT NOT NULL,"
+        "  context TEXT NOT NULL,"
+        "  stored_at INTEGER NOT NULL,"
+        "  records BLOB NOT NULL);"
+        "CREATE TABLE page_uses ("
+        "  url TEXT PRIMARY KEY NOT NULL,"
+        "  last_used INTEGER NOT NULL) WITHOUT ROWID;"
+        "CREATE INDEX page_uses_by_time ON page_uses (last_used);";
+    const int version = db.UserVersion();
+    if (version < 1) {
+      db.Exec(std::string("DROP TABLE IF EXISTS pages;") + kTables);
+    } else if (version < 2) {
+      // The pages stay, without records as yet.
+      db.Exec(std::string("ALTER TABLE pages RENAME TO pages_1;"
+                          "DROP INDEX IF EXISTS pages_by_use;") +
+              kTables +
+              "INSERT INTO pages SELECT url, body, content_type, etag, last_modified, context,"
+              "  stored_at, x'' FROM pages_1;"
+              "INSERT INTO page_uses SELECT url, last_used FROM pages_1;"
+              "DROP TABLE pages_1;");
     }
+    if (version < kLayoutVersion) db.SetUserVersion(kLayoutVersion);
     db.Exec("COMMIT");
   } catch (const SqliteError&) {
     db.Rollback();
@@ -162,6 +182,19 @@ std::unique_ptr<PageCache> PageCache::Open(const std::string& directory, Warn wa
   }
 }
 
+std::unique_ptr<PageCache> PageCache::OpenReader(const std::string& path, Clock now) {
+  try {
+    Database db(path, SQLITE_OPEN_READWRITE);
+    db.SetBusyTimeout(kBusyTimeout);
+    std::unique_ptr<PageCache> reader(new PageCache(
+        std::move(db), path, [](const std::string&) {}, std::move(now)));
+    reader->storing_ = false;
+    return reader;
+  } catch (const SqliteError&) {
+    return nullptr;
+  }
+}
+
 PageCache::PageCache(Database db, std::string path, Warn warn, Clock now)
     : db_(std::move(db)), path_(std::move(path)), warn_(std::move(warn)), now_(std::move(now)) {}
 
@@ -180,9 +213,10 @@ std::optional<CachedPage> PageCache::Find(const std::string& url) {
   if (!reading_) return std::nullopt;
   CachedPage page;
   try {
-    Statement select(db_,
-                     "SELECT body, content_type, etag, last_modified, context, stored_at "
-                     "FROM pages WHERE url = ?1");
+    Statement& select = Prepared(find_,
+                                 "SELECT body, content_type, etag, last_modified, context, "
+                                 "stored_at, records FROM pages WHERE url = ?1");
+    const ResetAfterUse done{select};
     select.BindText(1, url);
     if (!select.Step()) return std::nullopt;
     page.body = select.ColumnBlob(0);
@@ -191,18 +225,23 @@ std::optional<CachedPage> PageCache::Find(const std::string& url) {
     page.lastModified = select.ColumnText(3);
     page.context = select.ColumnText(4);
     page.storedAt = select.ColumnInt64(5);
+    page.records = select.ColumnBlob(6);
   } catch (const SqliteError& error) {
     reading_ = false;
     Fail(error, "cannot be read any more");
     return std::nullopt;
   }
+  MarkUsed(url);
+  return page;
+}
+
+void PageCache::MarkUsed(const std::string& url) {
   const std::int64_t when = now_();
   if (db_.InTransaction()) {
-    Write([&] { Touch(url, when); });
+    Write([&] { Use(url, when); });
   } else if (storing_) {
     touches_[url] = when;
   }
-  return page;
 }
 
 void PageCache::Store(const std::string& url, const CachedPage& page) {
@@ -210,18 +249,21 @@ void PageCache::Store(const std::string& url, const CachedPage& page) {
     InWriteTransaction([&] {
       ApplyTouches();
       const std::int64_t when = now_();
-      Statement insert(db_,
-                       "INSERT OR REPLACE INTO pages (url, body, content_type, etag, "
-                       "last_modified, context, stored_at, last_used) "
-                       "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?7)");
+      Statement& insert = Prepared(store_,
+                                   "INSERT OR REPLACE INTO pages (url, body, content_type, etag, "
+                                   "last_modified, context, stored_at, records) "
+                                   "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
+      const ResetAfterUse done{insert};
       insert.BindText(1, url)
           .BindBlob(2, page.body)
           .BindText(3, page.contentType)
           .BindText(4, page.etag)
           .BindText(5, page.lastModified)
           .BindText(6, page.context)
-          .BindInt64(7, when);
+          .BindInt64(7, page.storedAt != 0 ? page.storedAt : when)
+          .BindBlob(8, page.records);
       insert.Step();
+      Use(url, when);
     });
   });
 }
@@ -245,22 +287,37 @@ void PageCache::Prune(std::int64_t maxUnusedSeconds, std::int64_t maxBytes) {
   Write([&] {
     InWriteTransaction([&] {
       ApplyTouches();
-      Statement unused(db_, "DELETE FROM pages WHERE last_used <= ?1");
-      unused.BindInt64(1, now_() - maxUnusedSeconds);
+      const std::int64_t unusedSince = now_() - maxUnusedSeconds;
+      Statement unused(db_,
+                       "DELETE FROM pages WHERE url IN "
+                       "  (SELECT url FROM page_uses WHERE last_used <= ?1)");
+      unused.BindInt64(1, unusedSince);
       unused.Step();
       removed += db_.Changes();
+      Statement unusedUses(db_, "DELETE FROM page_uses WHERE last_used <= ?1");
+      unusedUses.BindInt64(1, unusedSince);
+      unusedUses.Step();
+      // The pages take less than the file's pages in use: a file within the bound needs no count.
+      {
+        Statement used(db_,
+                       "SELECT (page_count - freelist_count) * page_size "
+                       "FROM pragma_page_count, pragma_freelist_count, pragma_page_size");
+        if (!used.Step() || used.ColumnInt64(0) <= maxBytes) return;
+      }
       Statement overSize(db_,
                          "DELETE FROM pages WHERE rowid IN ("
                          "  SELECT rowid FROM ("
-                         "    SELECT rowid, sum(length(url) + length(body) + length(content_type)"
-                         "        + length(etag) + length(last_modified) + length(context))"
-                         "      OVER (ORDER BY last_used DESC, rowid DESC ROWS UNBOUNDED PRECEDING)"
-                         "      AS kept"
-                         "    FROM pages)"
+                         "    SELECT pages.rowid AS rowid, sum(length(pages.url) + length(body)"
+                         "        + length(content_type) + length(etag) + length(last_modified)"
+                         "        + length(context) + length(records))"
+                         "      OVER (ORDER BY coalesce(last_used, 0) DESC, pages.rowid DESC"
+                         "            ROWS UNBOUNDED PRECEDING) AS kept"
+                         "    FROM pages LEFT JOIN page_uses ON page_uses.url = pages.url)"
                          "  WHERE kept > ?1)");
       overSize.BindInt64(1, maxBytes);
       overSize.Step();
       removed += db_.Changes();
+      db_.Exec("DELETE FROM page_uses WHERE url NOT IN (SELECT url FROM pages)");
     });
   });
   if (removed == 0) return;
@@ -281,14 +338,21 @@ bool PageCache::FreshEnough(const CachedPage& page, int days) const {
   return age >= 0 && age < static_cast<std::int64_t>(days) * 24 * 60 * 60;
 }
 
-void PageCache::Touch(const std::string& url, std::int64_t when) {
-  Statement update(db_, "UPDATE pages SET last_used = ?2 WHERE url = ?1");
+void PageCache::Use(const std::string& url, std::int64_t when) {
+  Statement& update =
+      Prepared(use_, "INSERT OR REPLACE INTO page_uses (url, last_used) VALUES (?1, ?2)");
+  const ResetAfterUse done{update};
   update.BindText(1, url).BindInt64(2, when);
   update.Step();
 }
 
+Statement& PageCache::Prepared(std::optional<Statement>& statement, const char* sql) {
+  if (!statement) statement.emplace(db_, sql);
+  return *statement;
+}
+
 void PageCache::ApplyTouches() {
-  for (const auto& [url, when] : touches_) Touch(url, when);
+  for (const auto& [url, when] : touches_) Use(url, when);
   touches_.clear();
 }
 

@@ -20,6 +20,7 @@ struct CachedPage {
   std::string lastModified;
   std::string context;
   std::int64_t storedAt = 0;  // unix seconds
+  std::string records;        // what a reader made of the body, as the reader sealed it
 };
 
 // Pages kept between runs in DIR/pages.sqlite. Several runs may use one file at once; one
@@ -42,6 +43,13 @@ class PageCache {
       const std::string& directory, Warn warn,
       Clock now = [] { return static_cast<std::int64_t>(std::time(nullptr)); });
 
+  // Another connection to the cache that Open made at `path`, for reading alone: it neither
+  // checks nor changes the file, and its Find marks nothing as used (see MarkUsed). Null when
+  // the file cannot be opened.
+  static std::unique_ptr<PageCache> OpenReader(
+      const std::string& path,
+      Clock now = [] { return static_cast<std::int64_t>(std::time(nullptr)); });
+
   // Rolls back a transaction that was begun and not committed, else writes the uses that Find
   // saw since the last write.
   ~PageCache();
@@ -50,9 +58,14 @@ class PageCache {
 
   // The page stored for `url`, marked as used now.
   std::optional<CachedPage> Find(const std::string& url);
+  // Marks the page stored for `url` as used now, as Find does.
+  void MarkUsed(const std::string& url);
+  // False once a read has failed: Find finds nothing more.
+  bool CanRead() const { return reading_; }
 
-  // Stores the page for `url`, in place of one stored before, as stored now by the clock
-  // (`page.storedAt` is not read). After the first write that fails (disk full, read-only file,
+  // Stores the page for `url`, in place of one stored before, as stored at `page.storedAt`, or
+  // now by the clock when that is 0 (a page stored again with what was made of it keeps its
+  // age). After the first write that fails (disk full, read-only file,
   // another run writing for longer than a few seconds) the cache warns once and stores nothing
   // more; Find goes on working.
   void Store(const std::string& url, const CachedPage& page);
@@ -74,7 +87,7 @@ class PageCache {
  private:
   PageCache(Database db, std::string path, Warn warn, Clock now);
 
-  void Touch(const std::string& url, std::int64_t when);
+  void Use(const std::string& url, std::int64_t when);
   void ApplyTouches();
   // Runs `write` in the open transaction, else in one of its own.
   void InWriteTransaction(const std::function<void()>& write);
@@ -83,7 +96,11 @@ class PageCache {
   // Stops storing, rolls back, and warns if nothing was said before.
   void Fail(const SqliteError& error, const char* what);
 
+  // A statement made once and kept, reset after each use so that it holds no read open.
+  Statement& Prepared(std::optional<Statement>& statement, const char* sql);
+
   Database db_;
+  std::optional<Statement> find_, store_, use_;  // after db_: finalized before it closes
   std::string path_;
   Warn warn_;
   Clock now_;

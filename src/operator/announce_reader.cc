@@ -1,5 +1,7 @@
 #include "operator/announce_reader.h"
 
+#include "schedule/kept_records.h"
+
 namespace tvsched {
 
 bool AnnounceVisitor::Enter(const DomNode& node, std::int32_t) {
@@ -45,11 +47,13 @@ bool AnnounceVisitor::Enter(const DomNode& node, std::int32_t) {
 
 bool AnnounceVisitor::Leave(const DomNode& node, std::int32_t) { return !holder_.Leaving(node); }
 
-Announce ReadAnnounce(PageLoader& loader, const std::string& url, const std::string& context) {
-  Announce announce;
-  AnnounceVisitor visitor(announce);
-  Walk(loader.LoadReusablePage(url, context), visitor);
-  return announce;
+Announce ReadAnnounce(PageSource& pages, const PageRequest& request) {
+  return ReadKept<Announce>(pages, request, "announce",
+                            [](const DomNode& root, Announce& announce) {
+                              AnnounceVisitor visitor(announce);
+                              Walk(root, visitor);
+                            })
+      .records;
 }
 
 }  // namespace tvsched

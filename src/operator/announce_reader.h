@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "page/page_loader.h"
+#include "page/page_source.h"
 #include "page/page_visitor.h"
 #include "schedule/records.h"
 
@@ -31,7 +31,7 @@ class AnnounceVisitor final : public PageVisitor {
   bool inBrief_ = false;
 };
 
-// `context` names what links to the page (see PageLoader::LoadReusable).
-Announce ReadAnnounce(PageLoader& loader, const std::string& url, const std::string& context);
+// The request names what links to the page (its context).
+Announce ReadAnnounce(PageSource& pages, const PageRequest& request);
 
 }  // namespace tvsched

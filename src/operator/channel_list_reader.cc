@@ -1,6 +1,7 @@
 #include "operator/channel_list_reader.h"
 
 #include "page/narrow_text.h"
+#include "schedule/kept_records.h"
 
 namespace tvsched {
 
@@ -20,14 +21,14 @@ bool ChannelListVisitor::Leave(const DomNode& node, std::int32_t) {
   return !selector_.Leaving(node);  // the list ends with the selector
 }
 
-ChannelListRead ReadChannelList(PageLoader& loader, const std::string& url) {
-  ChannelListRead read;
-  LoadResult page = loader.Load(url, CodePage::Utf8);
-  ChannelListVisitor visitor(read.channels);
-  Walk(page.root, visitor);
-  read.outcome = page.outcome;
-  read.reason = std::move(page.reason);
-  return read;
+ChannelListRead ReadChannelList(PageSource& pages, const std::string& url) {
+  auto kept = ReadKept<std::vector<ChannelListing>>(
+      pages, PageAt(url), "channel list",
+      [](const DomNode& root, std::vector<ChannelListing>& channels) {
+        ChannelListVisitor visitor(channels);
+        Walk(root, visitor);
+      });
+  return {kept.outcome, std::move(kept.reason), std::move(kept.records)};
 }
 
 void MarkOfferedChannels(const std::vector<ChannelListing>& listings, ChannelTable& table) {

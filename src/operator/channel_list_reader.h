@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "config/channel_config.h"
-#include "page/page_loader.h"
+#include "page/page_source.h"
 #include "page/page_visitor.h"
 #include "schedule/records.h"
 
@@ -30,7 +30,7 @@ struct ChannelListRead {
   std::vector<ChannelListing> channels;
 };
 
-ChannelListRead ReadChannelList(PageLoader& loader, const std::string& url);
+ChannelListRead ReadChannelList(PageSource& pages, const std::string& url);
 
 // Marks the channels the page offers with OnSite and names them (when the page names them);
 // removes nothing.

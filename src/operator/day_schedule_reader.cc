@@ -1,5 +1,7 @@
 #include "operator/day_schedule_reader.h"
 
+#include "schedule/kept_records.h"
+
 namespace tvsched {
 
 namespace {
@@ -68,10 +70,14 @@ bool DayScheduleVisitor::Leave(const DomNode& node, std::int32_t) {
   return !guide_.Leaving(node);  // the schedule ends with the guide block
 }
 
-DaySchedule ReadDaySchedule(PageLoader& loader, const std::string& url) {
-  DayScheduleVisitor visitor;
-  Walk(loader.LoadPage(url, CodePage::Utf8), visitor);
-  return visitor.TakeSchedule();
+DaySchedule ReadDaySchedule(PageSource& pages, const std::string& url) {
+  return ReadKept<DaySchedule>(pages, PageAt(url), "day schedule",
+                               [](const DomNode& root, DaySchedule& schedule) {
+                                 DayScheduleVisitor visitor;
+                                 Walk(root, visitor);
+                                 schedule = visitor.TakeSchedule();
+                               })
+      .records;
 }
 
 }  // namespace tvsched

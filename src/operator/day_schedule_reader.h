@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "page/page_loader.h"
+#include "page/page_source.h"
 #include "page/page_visitor.h"
 #include "schedule/records.h"
 
@@ -33,6 +33,6 @@ class DayScheduleVisitor final : public PageVisitor {
   Field field_ = Field::None;
 };
 
-DaySchedule ReadDaySchedule(PageLoader& loader, const std::string& url);
+DaySchedule ReadDaySchedule(PageSource& pages, const std::string& url);
 
 }  // namespace tvsched

@@ -65,7 +65,7 @@ void MakeRoom(TransferState& transfer, std::size_t bytes) {
           : 0;
   const std::size_t grown = std::min(std::max({needed, 2 * body.capacity(), kLeast, declared}),
                                      std::max(needed, CurlHttpClient::kMaxPageBytes));
-  transfer.memory->Add(grown - body.capacity(), declared * PageBudget::kBytesPerPageByte);
+  transfer.memory->Add(grown - body.capacity());
   body.reserve(grown);
   transfer.lastByte = Clock::now();
 }

@@ -17,8 +17,8 @@ bool IsWebAddress(const std::string& url) {
          strncasecmp(url.c_str(), "https://", 8) == 0;
 }
 
-LoadResult Outcome(LoadOutcome outcome, std::string reason = {}) {
-  LoadResult result;
+PageBody Outcome(LoadOutcome outcome, std::string reason = {}) {
+  PageBody result;
   result.outcome = outcome;
   result.reason = std::move(reason);
   return result;
@@ -45,7 +45,7 @@ Clock::duration PageLoader::PauseBefore(int tryNumber) {
 }
 
 void PageLoader::TellWait(const std::string& host, const std::string& url, int made, bool& told) {
-  if (told || !reports_.waiting) return;
+  if (told || !waitReport_) return;
   const Clock::duration wait = hosts_.HeldUntil(host) - Clock::now();
   if (wait <= kToldWait) return;
   told = true;
@@ -55,29 +55,7 @@ void PageLoader::TellWait(const std::string& host, const std::string& url, int m
   notice.own = made > 0 && notice.url == url;
   notice.tries = made;
   notice.seconds = static_cast<long>(std::chrono::ceil<std::chrono::seconds>(wait).count());
-  reports_.waiting(notice);
-}
-
-LoadResult PageLoader::Load(const std::string& url, CodePage codePage, bool declarationWins) {
-  return Fetch(url, codePage, declarationWins, nullptr);
-}
-
-LoadResult PageLoader::LoadReusable(const std::string& url, CodePage codePage,
-                                    const std::string& context) {
-  return Fetch(url, codePage, true, &context);
-}
-
-LoadResult PageLoader::Parsed(const std::string& contentType, CodePage codePage,
-                              bool declarationWins) {
-  const std::string& bytes = engine_.Download();
-  std::string charset = declarationWins ? DeclaredCharset(contentType, bytes) : "";
-  if (charset.empty()) charset = CharsetName(codePage);
-  LoadResult result = Outcome(LoadOutcome::Loaded);
-  result.root = engine_.ParseDownload(charset);
-  if (result.root.empty() && charset != CharsetName(codePage)) {
-    result.root = engine_.ParseDownload(CharsetName(codePage));  // a set iconv does not know
-  }
-  return result;
+  waitReport_(notice);
 }
 
 namespace {
@@ -101,47 +79,57 @@ TryEnd EndOf(const HttpResult& result) {
 
 }  // namespace
 
-LoadResult PageLoader::Fetch(const std::string& url, CodePage codePage, bool declarationWins,
-                             const std::string* context) {
+LoadResult PageLoader::Load(const PageRequest& request) {
+  PageBody body = Fetch(request);
+  LoadResult result;
+  result.outcome = body.outcome;
+  result.reason = std::move(body.reason);
+  if (body.outcome == LoadOutcome::Loaded) result.root = Parse(request, body);
+  return result;
+}
+
+PageBody PageLoader::Fetch(const PageRequest& asked) {
+  const std::string& url = asked.url;
   if (!IsWebAddress(url))
     return Outcome(LoadOutcome::NotWebAddress, "not an http or https address");
-  // A reusable page is kept once for each thing that links to it: the same announce page may
-  // stand for a programme on every day.
-  const std::string key = context ? *context + "\n" + url : url;
+  const std::string key = StoreKey(asked);
   std::optional<StoredPage> stored;
   if (store_ && !refresh_) stored = store_->Find(key);
-  if (stored && context && stored->fresh && stored->context == *context) {
+  PageBody page = Outcome(LoadOutcome::Loaded);
+  page.keepsRecords = store_ != nullptr;
+  if (stored && StandsIn(*stored, asked)) {
     if (cancel_.requested()) return Outcome(LoadOutcome::Cancelled);
-    engine_.DownloadBuffer() = std::move(stored->body);
-    return Parsed(stored->contentType, codePage, declarationWins);
+    page.page = std::move(*stored);
+    return page;
   }
   std::string lostBefore;
   switch (hosts_.BeginPage(url, cancel_, lostBefore)) {
     case HostPoliteness::PageStart::Cancelled:
       return Outcome(LoadOutcome::Cancelled);
     case HostPoliteness::PageStart::LostBefore:
-      if (reports_.lost) reports_.lost(url, lostBefore);
       return Outcome(LoadOutcome::Lost, std::move(lostBefore));
     case HostPoliteness::PageStart::Go:
       break;
   }
-  bool notAsked = false;
-  LoadResult result = Download(url, key, codePage, declarationWins, context, stored, notAsked);
-  hosts_.EndPage(url, result.outcome == LoadOutcome::Lost && !notAsked, result.reason);
-  if (result.root.empty()) engine_.ReleaseDownload();
-  return result;
+  if (budget_) {
+    page.memory = std::make_shared<PageBudget::Claim>(budget_, PageBudget::Use::Download);
+  }
+  page = Download(asked, key, stored, std::move(page));
+  hosts_.EndPage(url, page.outcome == LoadOutcome::Lost && page.downHost.empty(), page.reason);
+  return page;
 }
 
-LoadResult PageLoader::Download(const std::string& url, const std::string& key, CodePage codePage,
-                                bool declarationWins, const std::string* context,
-                                std::optional<StoredPage>& stored, bool& notAsked) {
+PageBody PageLoader::Download(const PageRequest& asked, const std::string& key,
+                              std::optional<StoredPage>& stored, PageBody page) {
+  const std::string& url = asked.url;
+  const std::string* context = asked.context ? &*asked.context : nullptr;
   const bool validate =
       stored && !context && (!stored->etag.empty() || !stored->lastModified.empty());
   const std::string host = HostPoliteness::HostOf(url);
   const PageKind kind = context ? PageKind::Announce : PageKind::Listing;
   // The page's time runs from its first try: a wait for the host's other pages is not its own.
   Clock::time_point deadline = Clock::time_point::max();
-  std::string& bytes = engine_.DownloadBuffer();
+  std::string& bytes = page.page.body;
   HttpResult last;
   int made = 0;
   int unreachable = 0;
@@ -152,11 +140,11 @@ LoadResult PageLoader::Download(const std::string& url, const std::string& key, 
     if (turn.what == HostPoliteness::Turn::Cancelled) return Outcome(LoadOutcome::Cancelled);
     if (turn.what == HostPoliteness::Turn::HostDown) {
       if (made > 0) break;
-      notAsked = true;
-      const std::string name = HostPoliteness::HostName(host);
-      const std::string why = hosts_.DownReason(host);
-      if (reports_.notAsked) reports_.notAsked(name, why);
-      return Outcome(LoadOutcome::Lost, name + " is not reachable (" + why + ")");
+      PageBody notAsked = Outcome(LoadOutcome::Lost);
+      notAsked.downHost = HostPoliteness::HostName(host);
+      notAsked.downReason = hosts_.DownReason(host);
+      notAsked.reason = notAsked.downHost + " is not reachable (" + notAsked.downReason + ")";
+      return notAsked;
     }
     const Clock::time_point start = Clock::now();
     if (made == 0) {
@@ -168,12 +156,13 @@ LoadResult PageLoader::Download(const std::string& url, const std::string& key, 
     HttpRequest request;
     request.url = url;
     request.deadline = deadline;
-    request.memory = &engine_.DownloadClaim();
+    request.memory = page.memory.get();
     if (validate) {
       request.ifNoneMatch = stored->etag;
       request.ifModifiedSince = stored->lastModified;
     }
     last = client_.Fetch(request, bytes);
+    if (page.memory) page.memory->Idle();  // until the next try, or the body's reader
     ++made;
     const TryEnd end = EndOf(last);
     if (end == TryEnd::Unreachable) ++unreachable;
@@ -203,16 +192,24 @@ LoadResult PageLoader::Download(const std::string& url, const std::string& key, 
     if (end == TryEnd::Cancelled) return Outcome(LoadOutcome::Cancelled);
     if (last.notModified()) {
       hosts_.PageLoaded(host, kind);
-      bytes = std::move(stored->body);
-      return Parsed(stored->contentType, codePage, declarationWins);
+      page.page = std::move(*stored);
+      return page;
     }
     if (last.ok()) {
       hosts_.PageLoaded(host, kind);
-      if (store_) {
-        store_->Keep(key, {bytes, last.contentType, last.etag, last.lastModified,
-                           context ? *context : std::string(), true});
+      if (stored && stored->body == bytes && stored->contentType == last.contentType &&
+          stored->etag == last.etag && stored->lastModified == last.lastModified) {
+        page.page = std::move(*stored);  // nothing changed: kept as it is, with its records
+        return page;
       }
-      return Parsed(last.contentType, codePage, declarationWins);
+      page.page.contentType = last.contentType;
+      page.page.etag = last.etag;
+      page.page.lastModified = last.lastModified;
+      page.page.context = context ? *context : std::string();
+      page.page.fresh = true;
+      if (stored && stored->body == bytes) page.page.records = std::move(stored->records);
+      if (store_) store_->Keep(key, page.page);
+      return page;
     }
     if (!again) break;
   }
@@ -224,7 +221,6 @@ LoadResult PageLoader::Download(const std::string& url, const std::string& key, 
   if (last.retryAfter && *last.retryAfter > RetryPolicy::kMaxRetryAfter) {
     reason += " (the site asks to wait " + std::to_string(last.retryAfter->count()) + " s)";
   }
-  if (reports_.lost) reports_.lost(url, reason);
   return Outcome(LoadOutcome::Lost, std::move(reason));
 }
 

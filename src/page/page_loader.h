@@ -12,6 +12,8 @@
 #include "page/host_politeness.h"
 #include "page/html_engine.h"
 #include "page/http_client.h"
+#include "page/page_budget.h"
+#include "page/page_source.h"
 #include "page/page_store.h"
 
 namespace tvsched {
@@ -26,13 +28,6 @@ struct RetryPolicy {
 
   static constexpr std::chrono::seconds kMaxPause{30};
   static constexpr std::chrono::seconds kMaxRetryAfter{120};
-};
-
-enum class LoadOutcome {
-  Loaded,
-  Lost,           // tried and not loaded; `reason` says why
-  NotWebAddress,  // not an http or https address: nothing was asked for
-  Cancelled,
 };
 
 struct LoadResult {
@@ -52,34 +47,30 @@ struct WaitNotice {
   long seconds = 0;
 };
 
-// What a loader tells while it works; any may be left empty.
-struct LoadReports {
-  // A page lost after its tries, or lost before in the run and not asked for again.
-  std::function<void(const std::string& url, const std::string& reason)> lost;
-  // A page not asked for, as its host is down; `host` as a user writes it.
-  std::function<void(const std::string& host, const std::string& reason)> notAsked;
-  // Once per page, when it waits more than two seconds before a try.
-  std::function<void(const WaitNotice&)> waiting;
-};
-
 // Turns addresses into parsed pages, one page at a time: downloads with up to 30 tries while a
 // try may still bring the page (3 when no connection can be made), pausing before each new try,
 // converts the bytes to UTF-8 and parses them. A page is read in the character set it
 // declares, else in the caller's. An address is tried in one set of tries per run: once lost,
-// it is given as lost without asking (see HostPoliteness for what the loaders share).
-class PageLoader {
+// it is given as lost without asking; a page of a host that is down is not asked for (see
+// HostPoliteness for what the loaders share).
+class PageLoader final : public PageSource {
  public:
+  using WaitReport = std::function<void(const WaitNotice&)>;
   static constexpr std::chrono::seconds kToldWait{2};
 
   PageLoader(HttpClient& client, const CancelSignal& cancel, HostPoliteness& hosts,
              RetryPolicy policy = {});
 
-  void SetReports(LoadReports reports) { reports_ = std::move(reports); }
+  // Told once for each page that waits more than two seconds before a try.
+  void SetWaitReport(WaitReport report) { waitReport_ = std::move(report); }
 
-  // The pages this loader holds count against `budget` from now on (see PageBudget). A reader
-  // must not keep a page while it loads the next (none does): the next one could wait for the
-  // memory that the first holds.
-  void SetBudget(PageBudget* budget) { engine_.SetBudget(budget); }
+  // The pages this loader downloads and parses count against `budget` from now on (see
+  // PageBudget). A reader must not keep a page while it loads the next (none does): the next
+  // one could wait for the memory that the first holds.
+  void SetBudget(PageBudget* budget) {
+    budget_ = budget;
+    engine_.SetBudget(budget);
+  }
 
   // Pages go to `store`, and come from it: a listing page is always asked for, with the stored
   // copy's validators so that a 304 brings the stored copy back; a reusable page (see
@@ -90,17 +81,32 @@ class PageLoader {
     refresh_ = refresh;
   }
 
-  // Ends a unit of work for the store (see PageStore::Commit).
-  void CommitStore() {
+  // The body as it came: downloaded, or the stored copy that stands in for it (a fresh one of
+  // a reusable page, or one the server says has not changed). A body downloaded anew carries
+  // the stored copy's records when its bytes are the stored bytes.
+  PageBody Fetch(const PageRequest& request) override;
+  DomNode Parse(const PageRequest& request, const PageBody& body) override {
+    return ParseBody(engine_, request, body);
+  }
+  void KeepRecords(const PageRequest& request, const PageBody& body) override {
+    if (store_ && body.keepsRecords) store_->Keep(StoreKey(request), body.page);
+  }
+  void CommitStore() override {
     if (store_) store_->Commit();
   }
 
+  // Fetches and parses.
+  LoadResult Load(const PageRequest& request);
   // `declarationWins` false reads the page in `codePage` whatever it declares.
-  LoadResult Load(const std::string& url, CodePage codePage, bool declarationWins = true);
+  LoadResult Load(const std::string& url, CodePage codePage, bool declarationWins = true) {
+    return Load({url, codePage, declarationWins, std::nullopt});
+  }
 
   // A page whose content does not change while `context` (what links to it) stays the same: a
   // fresh stored copy with the same context is used without a request.
-  LoadResult LoadReusable(const std::string& url, CodePage codePage, const std::string& context);
+  LoadResult LoadReusable(const std::string& url, CodePage codePage, const std::string& context) {
+    return Load({url, codePage, true, context});
+  }
   DomNode LoadReusablePage(const std::string& url, const std::string& context) {
     return LoadReusable(url, CodePage::Utf8, context).root;
   }
@@ -109,22 +115,19 @@ class PageLoader {
   DomNode LoadPage(const std::string& url, CodePage codePage) { return Load(url, codePage).root; }
 
  private:
-  LoadResult Fetch(const std::string& url, CodePage codePage, bool declarationWins,
-                   const std::string* context);
-  // The tries of one page; `notAsked` when its host was down before the first.
-  LoadResult Download(const std::string& url, const std::string& key, CodePage codePage,
-                      bool declarationWins, const std::string* context,
-                      std::optional<StoredPage>& stored, bool& notAsked);
-  LoadResult Parsed(const std::string& contentType, CodePage codePage, bool declarationWins);
+  // The tries of one page, into `page`.
+  PageBody Download(const PageRequest& asked, const std::string& key,
+                    std::optional<StoredPage>& stored, PageBody page);
   std::chrono::steady_clock::duration PauseBefore(int tryNumber);
-  // Tells `reports_.waiting` when the host holds the next try back for long.
+  // Tells the wait report when the host holds the next try back for long.
   void TellWait(const std::string& host, const std::string& url, int made, bool& told);
 
   HttpClient& client_;
   const CancelSignal& cancel_;
   HostPoliteness& hosts_;
   RetryPolicy policy_;
-  LoadReports reports_;
+  WaitReport waitReport_;
+  PageBudget* budget_ = nullptr;
   PageStore* store_ = nullptr;
   bool refresh_ = false;
   HtmlEngine engine_;

@@ -49,6 +49,7 @@ struct FirstChFamily {
   // The site links its telecast pages with whole addresses.
   static std::optional<std::string> PageAddress(const std::string& base, const std::string& link);
   static SiteItem Item(const Telecast& telecast);
+  static constexpr const char* kName = "firstch";
   static constexpr SiteItemForm kForm = SiteItemForm::TimeAndText;
 };
 

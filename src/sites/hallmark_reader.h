@@ -53,6 +53,7 @@ struct HallmarkFamily : LinksOnTheSite {
 
   static std::string DayAddress(const std::string& base, const DayDate& date);
   static SiteItem Item(const Telecast& telecast);
+  static constexpr const char* kName = "hallmark";
   static constexpr SiteItemForm kForm = SiteItemForm::TitleAndNotes;
 };
 

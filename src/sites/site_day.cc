@@ -2,14 +2,6 @@
 
 namespace tvsched {
 
-void ReadSitePage(SiteReading& reading, const std::string& address, PageVisitor& visitor,
-                  const std::string* context) {
-  Walk(context ? reading.loader.LoadReusablePage(address, *context)
-               : reading.loader.LoadPage(address, CodePage::Utf8),
-       visitor);
-  reading.pageRead();
-}
-
 std::optional<std::string> LinksOnTheSite::PageAddress(const std::string& base,
                                                        const std::string& link) {
   return SiteAddress(base, link);

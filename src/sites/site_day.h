@@ -7,10 +7,11 @@
 
 #include "page/cancel_signal.h"
 #include "page/narrow_text.h"
-#include "page/page_loader.h"
+#include "page/page_source.h"
 #include "page/page_visitor.h"
 #include "page/site_address.h"
 #include "schedule/day_date.h"
+#include "schedule/kept_records.h"
 #include "schedule/records.h"
 
 namespace tvsched {
@@ -18,19 +19,26 @@ namespace tvsched {
 // What a channel site reader gets from the run: the pages, the cancel flag, and a word after
 // each page it has read (the run counts it and shows its progress).
 struct SiteReading {
-  PageLoader& loader;
+  PageSource& pages;
   const CancelSignal& cancel;
   std::function<void()> pageRead;
 };
 
-// Loads one page of a channel site (UTF-8), walks `visitor` over it and drops the page; then
-// tells the run. A page that did not come is walked as nothing and still told. A telecast page
-// gives the `context` it is linked from, so that a stored copy can stand in for it.
-void ReadSitePage(SiteReading& reading, const std::string& address, PageVisitor& visitor,
-                  const std::string* context = nullptr);
+// Loads one page of a channel site (UTF-8), reads it with `read(root, records)` (or takes what
+// the same reader made of the same bytes before, see ReadKept) and drops the page; then tells
+// the run. A page that did not come is read as nothing and still told. A telecast page gives
+// the context it is linked from, so that a stored copy can stand in for it.
+template <typename Records, typename Read>
+Records ReadSitePage(SiteReading& reading, const PageRequest& request, std::string_view reader,
+                     Read&& read) {
+  Records records = ReadKept<Records>(reading.pages, request, reader, read).records;
+  reading.pageRead();
+  return records;
+}
 
 // One day of a channel site family: its day page, then, until a cancel, the page of each telecast
 // that has a link. A family gives only its page shapes:
+//   kName               the family's name, which names its readers
 //   Telecast            one telecast of the day page, with `link` and `pageText`
 //   DayVisitor          fills a std::vector<Telecast> from the day page
 //   TelecastVisitor     fills a telecast's pageText from its page
@@ -40,20 +48,36 @@ void ReadSitePage(SiteReading& reading, const std::string& address, PageVisitor&
 //   kForm               how the items are shown
 template <typename Family>
 SiteDay ReadSiteDay(SiteReading& reading, const std::string& base, const DayDate& date) {
-  std::vector<typename Family::Telecast> telecasts;
-  typename Family::DayVisitor day(telecasts);
-  ReadSitePage(reading, Family::DayAddress(base, date), day);
-  std::size_t visited = 0;  // the day keeps no more telecasts than this (see settle.h)
-  for (typename Family::Telecast& telecast : telecasts) {
-    if (reading.cancel.requested() || visited++ == kMaxProgrammesPerDay) break;
+  using Telecasts = std::vector<typename Family::Telecast>;
+  const std::string name = Family::kName;
+  Telecasts telecasts =
+      ReadSitePage<Telecasts>(reading, PageAt(Family::DayAddress(base, date)), name + " day",
+                              [](const DomNode& root, Telecasts& read) {
+                                typename Family::DayVisitor day(read);
+                                Walk(root, day);
+                              });
+  // The telecast pages are all known now: the source may load them while they are read. A day
+  // keeps no more telecasts than its bound (see settle.h), nor are more pages asked for.
+  std::vector<std::optional<PageRequest>> requests(telecasts.size());
+  for (std::size_t i = 0; i < telecasts.size() && i < kMaxProgrammesPerDay; ++i) {
+    const typename Family::Telecast& telecast = telecasts[i];
     if (telecast.link.empty()) continue;
     const std::optional<std::string> address = Family::PageAddress(base, ToNarrow(telecast.link));
     if (!address) continue;
-    typename Family::TelecastVisitor page(telecast.pageText);
     const SiteItem item = Family::Item(telecast);
-    const std::string context =
-        base + "\n" + DayHeading(date) + "\n" + item.time + "\n" + item.title;
-    ReadSitePage(reading, *address, page, &context);
+    requests[i] =
+        PageRequest{*address, CodePage::Utf8, true,
+                    base + "\n" + DayHeading(date) + "\n" + item.time + "\n" + item.title};
+    reading.pages.Expect(*requests[i]);
+  }
+  for (std::size_t i = 0; i < telecasts.size(); ++i) {
+    if (reading.cancel.requested()) break;
+    if (!requests[i]) continue;
+    telecasts[i].pageText = ReadSitePage<std::string>(reading, *requests[i], name + " telecast",
+                                                      [](const DomNode& root, std::string& text) {
+                                                        typename Family::TelecastVisitor page(text);
+                                                        Walk(root, page);
+                                                      });
   }
   SiteDay read;
   read.form = Family::kForm;

@@ -51,6 +51,7 @@ struct SptiFamily : LinksOnTheSite {
 
   static std::string DayAddress(const std::string& base, const DayDate& date);
   static SiteItem Item(const Telecast& telecast);
+  static constexpr const char* kName = "spti";
   static constexpr SiteItemForm kForm = SiteItemForm::TitleAndNotes;
 };
 

@@ -33,7 +33,7 @@ TEST(AheadReaderTest, UnitsReadOutOfOrderAreHandedOverInOrderWithTheirEvents) {
   std::atomic<bool> tooFarAhead{false};
   AheadReader reader(
       kUnits, 4, kWindow, loaders.Make(),
-      [&](std::size_t index, PageLoader&, const RunEvents& events, RunUnitResult& result) {
+      [&](std::size_t index, PageSource&, const RunEvents& events, RunUnitResult& result) {
         // The reader counts a unit as taken just before Take gives it back, one step before
         // this test does.
         if (index >= taken + kWindow + 1) tooFarAhead = true;
@@ -69,7 +69,7 @@ TEST(AheadReaderTest, ADestroyedReaderTakesNoFurtherUnit) {
   std::atomic<std::size_t> read{0};
   {
     AheadReader reader(1000, 8, 16, loaders.Make(),
-                       [&](std::size_t, PageLoader&, const RunEvents&, RunUnitResult&) {
+                       [&](std::size_t, PageSource&, const RunEvents&, RunUnitResult&) {
                          ++read;
                          std::this_thread::sleep_for(std::chrono::milliseconds(1));
                        });

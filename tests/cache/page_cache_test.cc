@@ -220,6 +220,40 @@ TEST_F(PageCacheTest, AFileOfNoVersionIsRebuiltQuietly) {
   EXPECT_FALSE(dir.Exists("cache/pages.sqlite.broken"));
 }
 
+TEST_F(PageCacheTest, TheFirstLayoutsPagesStayWithTheirUses) {
+  std::filesystem::create_directories(directory());
+  {
+    Database db(file(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    db.Exec(
+        "CREATE TABLE pages (url TEXT PRIMARY KEY NOT NULL, body BLOB NOT NULL,"
+        "  content_type TEXT NOT NULL, etag TEXT NOT NULL, last_modified TEXT NOT NULL,"
+        "  context TEXT NOT NULL, stored_at INTEGER NOT NULL, last_used INTEGER NOT NULL);"
+        "CREATE INDEX pages_by_use ON pages (last_used);"
+        "INSERT INTO pages VALUES ('http://host/old', 'old', 'text/html', '\"e\"', '', 'c', 100,"
+        "  100);"
+        "INSERT INTO pages VALUES ('http://host/used', 'used', '', '', '', '', 100, 5000);");
+    db.SetUserVersion(1);
+  }
+  clock = 5000;
+  const auto cache = Open();
+  ASSERT_TRUE(cache);
+  EXPECT_TRUE(warnings.empty());
+  const auto old = cache->Find("http://host/old");
+  ASSERT_TRUE(old);
+  EXPECT_EQ(old->body, "old");
+  EXPECT_EQ(old->etag, "\"e\"");
+  EXPECT_EQ(old->context, "c");
+  EXPECT_EQ(old->storedAt, 100);
+  EXPECT_EQ(old->records, "");
+  clock = 6000;
+  cache->Prune(1500, 1 << 20);  // the page used at 5000 stays; the other was found at 5000
+  EXPECT_TRUE(cache->Find("http://host/used"));
+  EXPECT_TRUE(cache->Find("http://host/old"));
+  clock = 8000;
+  cache->Prune(1500, 1 << 20);
+  EXPECT_FALSE(cache->Find("http://host/used"));
+}
+
 TEST_F(PageCacheTest, WithoutAPlaceForTheFileThereIsNoCache) {
   dir.Write("cache", "a file where the directory should be");
   EXPECT_FALSE(Open());

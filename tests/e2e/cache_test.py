@@ -6,6 +6,7 @@ written or is shared by two runs never breaks a run."""
 import collections
 import os
 import shutil
+import sqlite3
 import subprocess
 import tempfile
 import unittest
@@ -168,6 +169,54 @@ class CacheTest(harness.Case):
                 for name, expected in reference_files.items():
                     with open(os.path.join(workdir, name), "rb") as f:
                         self.assertEqual(harness.with_site_names(f.read(), sites.urls), expected)
+
+    def test_a_warm_run_writes_what_a_cold_run_writes_on_the_same_pages(self):
+        """Also with pages that changed since the cache was filled (pages that a warm run asks
+        for again: an announce page is used as it was stored), with several jobs, and with the
+        records kept beside the pages damaged: those are read from their pages."""
+        args = ["--xmltv", "guide.xml", "--html", "guide.html"]
+        for jobs in (1, 8):
+            with self.subTest(jobs=jobs), harness.SampleSites(channels=9, change_percent=30,
+                                                               seed=jobs) as sites:
+                shutil.rmtree(self.cache, ignore_errors=True)
+                self.run_with(sites, jobs, args)
+                sites.change(lambda site, target: is_listing((site, target)))
+                # A minute later: every fake clock starts at the same time, and a page stored late
+                # in the first run must not seem to come from the future.
+                later = "2010-05-21 09:31:00"
+                runs = {"cold": self.run_with(sites, jobs, args, "--no-cache"),
+                        "warm": self.run_with(sites, jobs, args, today=later)}
+                warm_asked = runs["warm"][1]
+                with sqlite3.connect(os.path.join(self.cache, "pages.sqlite")) as db:
+                    self.assertGreater(db.execute(
+                        "SELECT count(*) FROM pages WHERE length(records) > 32").fetchone()[0], 100)
+                    db.execute("UPDATE pages SET records = substr(records, 1, 40) || "
+                               "CASE substr(records, 41, 1) WHEN x'00' THEN x'01' ELSE x'00' END "
+                               "|| substr(records, 42)")
+                runs["damaged"] = self.run_with(sites, jobs, args, today=later)
+                for name in ("warm", "damaged"):
+                    self.assertEqual(runs[name][0], runs["cold"][0], name)
+                    self.assertEqual(runs[name][2], runs["cold"][2], name)
+                self.assertIn("Повтор. Выпуск 1".encode("cp1251"), runs["cold"][2]["schedule.new"])
+                self.assertLess(len(warm_asked), len(runs["cold"][1]) / 3)
+
+    def run_with(self, sites, jobs, args, *more, today=harness.TODAY):
+        """A run of the sample sites with the cache; its status and console output, requests and
+        files."""
+        workdir = tempfile.mkdtemp(dir=self.workdir)
+        with open(os.path.join(workdir, "channels.ini"), "wb") as f:
+            f.write(CHANNELS_INI)
+        before = len(sites.log())
+        env = harness.environment(sites.urls, today=today, TVSCHED_CACHE_DIR=self.cache,
+                                  TVSCHED_JOBS=jobs)
+        result = harness.run(workdir, env, [*args, *more])
+        files = {}
+        for name in sorted(os.listdir(workdir)):
+            with open(os.path.join(workdir, name), "rb") as f:
+                files[name] = harness.with_site_names(f.read(), sites.urls)
+        return ((result.returncode, harness.with_site_names(result.stdout, sites.urls)
+                 + harness.with_site_names(result.stderr, sites.urls)),
+                sites.log()[before:], files)
 
     def test_a_cancelled_run_leaves_a_cache_that_the_next_run_can_use(self):
         moments = [("operator", schedule_target("3375", day(harness.TODAY, 1))),

@@ -110,13 +110,18 @@ def update_expected(path, actual):
 class SampleSites:
     """The sample sites, served in this process; `log` lists "site target" per request."""
 
-    def __init__(self, delay_ms=0, channels=None, jitter_ms=0):
+    def __init__(self, delay_ms=0, channels=None, jitter_ms=0, change_percent=0, seed=0):
         self._log_file = tempfile.NamedTemporaryFile(prefix="tvsched-log-", delete=False)
         self._log_file.close()
         self._servers = sample_server.SampleServers(
             delay_ms=delay_ms, log_path=self._log_file.name, channels=channels,
-            jitter_ms=jitter_ms)
+            jitter_ms=jitter_ms, change_percent=change_percent, seed=seed)
         self.urls = {}
+
+    def change(self, among=None):
+        """The share of pages that change_percent names answers with other content from now (of
+        those for which among(site, target) is true)."""
+        self._servers.change(among)
 
     def __enter__(self):
         urls = self._servers.start()

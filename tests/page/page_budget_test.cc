@@ -42,18 +42,20 @@ TEST(PageBudgetTest, APageThatWouldPassTheBudgetWaitsUntilAnotherGivesBack) {
   EXPECT_EQ(budget.used(), 1 * kMB);
 }
 
-TEST(PageBudgetTest, TheOldestPageNeverWaitsSoThatPagesComeToAnEnd) {
-  // Two pages that each hold part of the budget and both want more than is left: the older one
-  // goes on beyond the budget, and the younger waits for it.
+TEST(PageBudgetTest, APageWaitsOnlyWhileAnotherIsAtWork) {
+  // Pages that keep their memory without growing it (a body waiting for its reader) hold no
+  // other page back: when none is at work, a page goes on even past the budget, so that pages
+  // always come to an end.
   CancelSignal cancel;
   PageBudget budget(100 * kMB, cancel);
-  PageBudget::Claim older(&budget), younger(&budget);
-  older.Add(40 * kMB);
-  younger.Add(10 * kMB);
-  older.Add(70 * kMB);  // no wait
+  PageBudget::Claim waiting(&budget), growing(&budget);
+  waiting.Add(40 * kMB);
+  growing.Add(10 * kMB);
+  waiting.Idle();
+  growing.Add(70 * kMB);  // no other at work: no wait
   EXPECT_EQ(budget.used(), 120 * kMB);
-  EXPECT_TRUE(Waits([&] { younger.Add(50 * kMB); }, [&] { older.Release(); }));
-  EXPECT_EQ(budget.used(), 60 * kMB);
+  EXPECT_TRUE(Waits([&] { waiting.Add(10 * kMB); }, [&] { growing.Idle(); }));
+  EXPECT_EQ(budget.used(), 130 * kMB);
 }
 
 TEST(PageBudgetTest, APageOfKnownSizeClaimsWhatItIsLikelyToNeedBeforeItStarts) {

@@ -312,18 +312,15 @@ TEST_F(PageLoaderTest, AHostWithoutAConnectionGetsFiveTriesInAll) {
       threads.emplace_back([&, job] {
         CurlHttpClient client({5, 2, 10}, cancel_);
         PageLoader loader(client, cancel_, hosts, kNoPauses);
-        loader.SetReports({{},
-                           [&](const std::string& host, const std::string& reason) {
-                             std::lock_guard<std::mutex> lock(mutex);
-                             EXPECT_EQ(host + " " + reason,
-                                       "127.0.0.1:" + std::to_string(port) + " Connection refused");
-                             ++notAsked;
-                           },
-                           {}});
         for (int page = 0; page < (jobs == 1 ? 5 : 3); ++page) {
-          const LoadResult result = loader.Load(
-              base + "/" + std::to_string(job) + "/" + std::to_string(page), CodePage::Utf8);
+          const PageBody result =
+              loader.Fetch(PageAt(base + "/" + std::to_string(job) + "/" + std::to_string(page)));
           std::lock_guard<std::mutex> lock(mutex);
+          if (!result.downHost.empty()) {
+            EXPECT_EQ(result.downHost + " " + result.downReason,
+                      "127.0.0.1:" + std::to_string(port) + " Connection refused");
+            ++notAsked;
+          }
           reasons.push_back(result.reason);
           if (result.reason.find(" is not reachable") != std::string::npos) continue;
           const std::size_t open = result.reason.find(" (");
@@ -356,17 +353,12 @@ TEST_F(PageLoaderTest, AnAddressLostOnceIsNotAskedForAgain) {
   });
   server_.Start();
   // Two jobs that want the page at once share one set of tries.
-  std::vector<std::string> reasons(2), told(2);
+  std::vector<std::string> reasons(2);
   std::vector<std::thread> jobs;
   for (int job = 0; job < 2; ++job) {
     jobs.emplace_back([&, job] {
       CurlHttpClient client({5, 2, 10}, cancel_);
       PageLoader loader(client, cancel_, hosts_, {3, milliseconds(0), std::chrono::seconds(300)});
-      loader.SetReports({[&, job](const std::string& url, const std::string& reason) {
-                           if (told[job].empty()) told[job] = url + ": " + reason;
-                         },
-                         {},
-                         {}});
       reasons[job] = loader.Load(server_.Url("/busy"), CodePage::Utf8).reason;
       if (job == 0) {
         EXPECT_EQ(loader.Load(server_.Url("/gone"), CodePage::Utf8).reason, "HTTP status 404");
@@ -379,8 +371,6 @@ TEST_F(PageLoaderTest, AnAddressLostOnceIsNotAskedForAgain) {
   EXPECT_EQ(Requests("/busy"), 3u);
   EXPECT_EQ(Requests("/gone"), 1u);
   EXPECT_EQ(reasons, std::vector<std::string>(2, "HTTP status 503 (3 tries)"));
-  EXPECT_EQ(told,
-            std::vector<std::string>(2, server_.Url("/busy") + ": HTTP status 503 (3 tries)"));
 }
 
 TEST_F(PageLoaderTest, APageNeverTakesLongerThanItsTimeout) {

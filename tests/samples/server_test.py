@@ -9,6 +9,7 @@ checks the answers and the request log.  Run with
 import http.client
 import os
 import re
+import signal
 import subprocess
 import sys
 import tempfile
@@ -175,6 +176,33 @@ class BenchmarkModeTest(unittest.TestCase):
         code, body = s.get("OPERATOR", links[-1])
         self.assertEqual(code, 200)
         self.assertIn('<div class="brief">', body)
+
+    def test_a_signal_changes_the_share_of_pages_the_seed_picks(self):
+        targets = (["/tv/lite.xl?channel=20001&day=%02d.12.2010" % d for d in range(1, 29)]
+                   + ["/tv/announce/b20001-201012%02d-%d.xl" % (d, n)
+                      for d in range(1, 29) for n in range(1, 5)])
+
+        def pages(server):
+            return {t: server.get("OPERATOR", t)[1] for t in targets}
+
+        picked = []
+        for seed in (1, 1, 2):
+            s = Server("--channels", "7", "--change", "25", "--seed", str(seed))
+            self.addCleanup(s.stop)
+            before = pages(s)
+            s.process.send_signal(signal.SIGUSR1)
+            self.assertEqual(s.process.stdout.readline(), "CHANGED\n")
+            after = pages(s)
+            changed = {t for t in targets if after[t] != before[t]}
+            self.assertTrue(0.1 * len(targets) < len(changed) < 0.4 * len(targets), changed)
+            for t in changed:
+                if "announce" in t:
+                    self.assertIn("Программа обновлена.", after[t])
+                else:
+                    self.assertIn("<p>Повтор. Выпуск 1</p>", after[t])
+            picked.append(changed)
+        self.assertEqual(picked[0], picked[1])
+        self.assertNotEqual(picked[0], picked[2])
 
 
 if __name__ == "__main__":
