@@ -17,9 +17,9 @@ LiveBytes StopTrackingLiveBytes() { return {}; }
 
 #else
 
+#include <malloc.h>
 #include <cerrno>
 #include <cstdlib>
-#include <malloc.h>
 #include <new>
 
 extern "C" {

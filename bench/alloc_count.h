@@ -9,9 +9,9 @@ namespace tvsched::bench {
 // counts are plain integers: an atomic increment would cost more than some of the allocations
 // it counts.
 struct AllocCounts {
-  std::uint64_t mallocs = 0;     // malloc, calloc, realloc and memalign calls (new included)
-  std::uint64_t news = 0;        // operator new calls (each is one of the mallocs too)
-  std::uint64_t bytes = 0;       // bytes asked for by those calls
+  std::uint64_t mallocs = 0;  // malloc, calloc, realloc and memalign calls (new included)
+  std::uint64_t news = 0;     // operator new calls (each is one of the mallocs too)
+  std::uint64_t bytes = 0;    // bytes asked for by those calls
 };
 
 // False in the plain build (TVSCHED_BENCH_PLAIN), whose allocator is left alone so that its

@@ -137,7 +137,8 @@ class AllocMeter {
   AllocMeter() : start_(CurrentAllocCounts()), gumboStart_(gumboAllocations) {}
 
   void Report(benchmark::State& state, std::size_t pageBytes) const {
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * pageBytes));
+    state.SetBytesProcessed(
+        static_cast<std::int64_t>(static_cast<std::size_t>(state.iterations()) * pageBytes));
     if (!CountsAllocations()) return;
     const AllocCounts now = CurrentAllocCounts();
     const auto perPage = benchmark::Counter::kAvgIterations;

@@ -39,7 +39,7 @@ bool DayScheduleVisitor::Enter(const DomNode& node, std::int32_t) {
       field_ = Field::None;
     } else if (cls == "program") {
       inProgramme_ = row_ >= 0;
-      if (inProgramme_) lists_[row_].emplace_back().list = row_;
+      if (inProgramme_) lists_[Row()].emplace_back().list = row_;
       field_ = Field::None;
     } else if (cls == "time") {
       field_ = Field::Time;
@@ -51,7 +51,7 @@ bool DayScheduleVisitor::Enter(const DomNode& node, std::int32_t) {
     if (!inData_) {
       if (pageTitle_.empty()) pageTitle_ = std::move(text);
     } else if (inProgramme_) {
-      Programme& programme = lists_[row_].back();
+      Programme& programme = lists_[Row()].back();
       if (field_ == Field::Time) {
         programme.time = std::move(text);
       } else if (field_ == Field::Content) {
@@ -59,9 +59,9 @@ bool DayScheduleVisitor::Enter(const DomNode& node, std::int32_t) {
       }
     }
   } else if (name == "A") {
-    if (inProgramme_) lists_[row_].back().link = AttributeValue(node, "href");
+    if (inProgramme_) lists_[Row()].back().link = AttributeValue(node, "href");
   } else if (name == "IMG") {
-    if (inProgramme_ && IsHdMark(AttributeValue(node, "src"))) lists_[row_].back().hd = true;
+    if (inProgramme_ && IsHdMark(AttributeValue(node, "src"))) lists_[Row()].back().hd = true;
   }
   return true;
 }

@@ -23,7 +23,7 @@ std::string UpperCase(std::string_view text) {
 const std::string& KnownTagName(GumboTag tag) {
   static const std::array<std::string, GUMBO_TAG_LAST + 1> kNames = [] {
     std::array<std::string, GUMBO_TAG_LAST + 1> names;
-    for (int each = 0; each < GUMBO_TAG_LAST; ++each) {
+    for (std::size_t each = 0; each < GUMBO_TAG_LAST; ++each) {
       names[each] = UpperCase(gumbo_normalized_tagname(static_cast<GumboTag>(each)));
     }
     return names;

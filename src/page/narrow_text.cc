@@ -62,7 +62,8 @@ std::string ToNarrowWithoutControls(std::string_view utf8) {
 
 std::string ToNarrow(std::string_view utf8) {
   const void* zero = std::memchr(utf8.data(), 0, utf8.size());
-  if (zero) utf8 = utf8.substr(0, static_cast<const char*>(zero) - utf8.data());
+  if (zero)
+    utf8 = utf8.substr(0, static_cast<std::size_t>(static_cast<const char*>(zero) - utf8.data()));
   if (IsAscii(utf8)) return std::string(utf8);
 
   thread_local IconvHandle converter("CP1251", "UTF-8");

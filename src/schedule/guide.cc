@@ -166,7 +166,8 @@ Guide GuideCollector::Build() const {
           programmes.begin(), programmes.end(), site.instant,
           [](const GuideProgramme& p, std::chrono::sys_seconds t) { return p.start.instant < t; });
       if (at == programmes.end() || at->start.instant != site.instant) continue;
-      std::vector<std::string>& notes = texts[at - programmes.begin()].siteNotes;
+      std::vector<std::string>& notes =
+          texts[static_cast<std::size_t>(at - programmes.begin())].siteNotes;
       notes.insert(notes.end(), site.notes.begin(), site.notes.end());
     }
     for (std::size_t i = 0; i < programmes.size(); ++i) {

@@ -23,14 +23,17 @@ void TextWriter::Write(const DayDate& date, const ChannelEntry&, const ChannelDa
   const std::string pageTitle = ToNarrowWithoutControls(schedule.pageTitle);
   if (!schedule.programmes.empty()) out_ << "\n" << heading << ". " << pageTitle << "\n";
   for (const Programme& programme : schedule.programmes) {
-    out_ << ToNarrowWithoutControls(programme.time) << " " << ToNarrowWithoutControls(programme.title) << "\n";
-    if (!programme.description.empty()) out_ << ToNarrowWithoutControls(programme.description) << "\n";
+    out_ << ToNarrowWithoutControls(programme.time) << " "
+         << ToNarrowWithoutControls(programme.title) << "\n";
+    if (!programme.description.empty())
+      out_ << ToNarrowWithoutControls(programme.description) << "\n";
   }
   if (day.announces.empty()) return;
   WriteAnnounceHeading(out_, heading, pageTitle);
   for (const ProgrammeAnnounce& item : day.announces) {
     out_ << ToNarrowWithoutControls(schedule.programmes[item.programme].time) << " "
-         << ToNarrowWithoutControls(item.announce.brief) << "\n*** " << ToNarrowWithoutControls(item.announce.list) << "\n";
+         << ToNarrowWithoutControls(item.announce.brief) << "\n*** "
+         << ToNarrowWithoutControls(item.announce.list) << "\n";
   }
 }
 
@@ -43,8 +46,10 @@ void TextWriter::Write(const DayDate& date, const ChannelEntry& channel, const S
       for (const std::string& text : item.notes) out_ << ToNarrowWithoutControls(text) << "\n";
       continue;
     }
-    out_ << ToNarrowWithoutControls(item.time) << " " << ToNarrowWithoutControls(item.title) << "\n";
-    for (const std::string& note : item.notes) out_ << "*** " << ToNarrowWithoutControls(note) << "\n";
+    out_ << ToNarrowWithoutControls(item.time) << " " << ToNarrowWithoutControls(item.title)
+         << "\n";
+    for (const std::string& note : item.notes)
+      out_ << "*** " << ToNarrowWithoutControls(note) << "\n";
   }
 }
 

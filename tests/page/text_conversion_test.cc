@@ -36,7 +36,9 @@ TEST(ToNarrowTest, WithoutControlsKeepsTabAndLineEnds) {
       {"plain \xD0\xAF", "plain \xDF"},
       {"\x1B[2J\x1B]0;title\x07 \x0B\x0C\x7F", "[2J]0;title "},
       {"tab\tline\ncr\rend", "tab\tline\ncr\rend"},
-      {"c1 \xC2\x9B" "31m \xC2\x85 \xC2\x80\xC2\x9F \xC2\xA0", "c1 31m   \xA0"},
+      {"c1 \xC2\x9B"
+       "31m \xC2\x85 \xC2\x80\xC2\x9F \xC2\xA0",
+       "c1 31m   \xA0"},
       {std::string("cut\0\x1Bhere", 9), "cut"},  // a zero still ends it
       {"bad \xC2 byte", "bad ? byte"},
   };

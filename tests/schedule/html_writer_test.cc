@@ -80,11 +80,14 @@ class ParsedGuide {
     return found;
   }
 
+  const Element& At(int index) const { return elements_[static_cast<std::size_t>(index)]; }
+  Element& At(int index) { return elements_[static_cast<std::size_t>(index)]; }
+
   // The nearest element around `element` with that tag and class.
   const Element* Around(const Element& element, std::string_view tag,
                         std::string_view cls = "") const {
-    for (int at = element.parent; at >= 0; at = elements_[at].parent) {
-      if (elements_[at].Is(tag, cls)) return &elements_[at];
+    for (int at = element.parent; at >= 0; at = At(at).parent) {
+      if (At(at).Is(tag, cls)) return &At(at);
     }
     return nullptr;
   }
@@ -94,8 +97,8 @@ class ParsedGuide {
                                      std::string_view cls = "") const {
     std::vector<const Element*> found;
     for (const Element* element : All(tag, cls)) {
-      for (int at = element->parent; at >= 0; at = elements_[at].parent) {
-        if (&elements_[at] == &outer) {
+      for (int at = element->parent; at >= 0; at = At(at).parent) {
+        if (&At(at) == &outer) {
           found.push_back(element);
           break;
         }
@@ -129,7 +132,7 @@ class ParsedGuide {
     for (unsigned i = 0; i < element.children.length; ++i) {
       text += Collect(static_cast<const GumboNode*>(element.children.data[i]), index);
     }
-    elements_[index].text = text;
+    At(index).text = text;
     return text;
   }
 

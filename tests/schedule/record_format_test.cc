@@ -21,13 +21,13 @@ void Fill(T& value, int& field) {
   ++field;
   if constexpr (std::is_same_v<T, std::string>) {
     value = "field " + std::to_string(field) + std::string(1, '\0') + "Тест «" +
-            std::string(200 * (field % 2), 'x') + "»";
+            std::string(static_cast<std::size_t>(200 * (field % 2)), 'x') + "»";
   } else if constexpr (std::is_same_v<T, bool>) {
     value = true;
   } else if constexpr (std::is_enum_v<T>) {
     value = static_cast<T>(1);
   } else if constexpr (std::is_integral_v<T>) {
-    value = static_cast<T>(std::numeric_limits<T>::max() - field);
+    value = static_cast<T>(std::numeric_limits<T>::max() - static_cast<T>(field));
     if constexpr (std::is_signed_v<T>) {
       if (field % 2) value = static_cast<T>(std::numeric_limits<T>::min() + field);
     }

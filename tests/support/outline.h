@@ -12,7 +12,7 @@ namespace tvsched {
 class OutlineVisitor final : public PageVisitor {
  public:
   bool Enter(const DomNode& node, std::int32_t depth) override {
-    outline.append(2 * depth, ' ');
+    outline.append(2 * static_cast<std::size_t>(depth), ' ');
     outline += NodeName(node);
     const std::string value = NodeValue(node);
     if (!value.empty()) outline += " \"" + value + "\"";
