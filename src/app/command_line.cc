@@ -5,6 +5,7 @@
 #include "app/settings.h"
 #include "config/channel_config.h"
 #include "util/roff.h"
+#include "util/whole_number.h"
 #include "util/wrapped.h"
 
 namespace tvsched {
@@ -125,10 +126,8 @@ std::string SeeHelp(bool grabber) {
 
 // A whole number from `least` to `most`; none, with `error` set, for anything else.
 std::optional<int> Count(const std::string& text, const Option& option, std::string& error) {
-  bool digits = !text.empty() && text.size() <= 4;
-  for (char c : text) digits = digits && c >= '0' && c <= '9';
-  if (digits && std::stoi(text) >= option.least && std::stoi(text) <= option.most) {
-    return std::stoi(text);
+  if (const auto count = WholeNumber(text, option.least, option.most)) {
+    return static_cast<int>(*count);
   }
   error = "the option \"" + std::string(option.name) + "\" needs a whole number from " +
           std::to_string(option.least) +

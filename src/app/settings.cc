@@ -1,13 +1,14 @@
 #include "app/settings.h"
 
-#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <limits>
 #include <string_view>
 
 #include "cache/page_cache.h"
+#include "util/ascii.h"
 #include "util/roff.h"
+#include "util/url.h"
 #include "util/whole_number.h"
 #include "util/wrapped.h"
 
@@ -15,18 +16,17 @@ namespace tvsched {
 
 namespace {
 
-bool IsHostCharacter(char c) {
-  return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.' || c == '_';
-}
+bool IsHostCharacter(char c) { return IsAsciiLetterOrDigit(c) || c == '-' || c == '.' || c == '_'; }
 
 bool IsPort(std::string_view text) { return WholeNumber(text, 1, 65535).has_value(); }
 
 bool IsHost(std::string_view host) {
-  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {  // an IPv6 address
-    for (char c : host.substr(1, host.size() - 2)) {
-      if (!std::isxdigit(static_cast<unsigned char>(c)) && c != ':' && c != '.') return false;
+  if (const std::string_view address = UnbracketedHost(host);
+      address.size() != host.size()) {  // IPv6
+    for (char c : address) {
+      if (!IsAsciiHexDigit(c) && c != ':' && c != '.') return false;
     }
-    return host.size() > 2;
+    return !address.empty();
   }
   if (host.empty() || host.front() == '.' || host.front() == '-') return false;
   for (char c : host) {
@@ -177,28 +177,14 @@ bool Read(Settings& settings, bool (*wanted)(const Setting&), std::string& error
 }  // namespace
 
 std::optional<std::string> BaseAddress(const std::string& value) {
-  std::string_view text = value;
-  std::size_t schemeLength = 0;
-  if (text.substr(0, 7) == "http://") {
-    schemeLength = 7;
-  } else if (text.substr(0, 8) == "https://") {
-    schemeLength = 8;
-  } else {
+  const std::optional<UrlParts> parts = SplitUrl(value);
+  if (!parts || (parts->scheme != "http" && parts->scheme != "https")) return std::nullopt;
+  // Nothing but a host and a port: no user name, and no path but "/".
+  if (parts->hostAndPort != parts->authority || (!parts->rest.empty() && parts->rest != "/")) {
     return std::nullopt;
   }
-  std::string_view authority = text.substr(schemeLength);
-  if (!authority.empty() && authority.back() == '/') {
-    authority.remove_suffix(1);
-    text.remove_suffix(1);
-  }
-  std::string_view host = authority;
-  const std::size_t colon = authority.rfind(':');
-  if (colon != std::string_view::npos && authority.find(']', colon) == std::string_view::npos) {
-    if (!IsPort(authority.substr(colon + 1))) return std::nullopt;
-    host = authority.substr(0, colon);
-  }
-  if (!IsHost(host)) return std::nullopt;
-  return std::string(text);
+  if ((parts->port && !IsPort(*parts->port)) || !IsHost(parts->host)) return std::nullopt;
+  return value.substr(0, parts->scheme.size() + 3 + parts->authority.size());
 }
 
 std::optional<Settings> LoadSettings(std::string& error) {
@@ -221,7 +207,7 @@ std::string SettingsManText() {
   std::string text;
   for (const Setting& setting : kSettings) {
     std::string help = setting.help;
-    help[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(help[0])));
+    help[0] = AsciiUpper(help[0]);
     if (setting.fallback) help += std::string(" (default ") + setting.fallback + ")";
     text += ".TP\n.B " + RoffText(setting.variable) + "\n" + RoffText(help) + ".\n";
   }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "config/atomic_file.h"
+#include "util/ascii.h"
 
 namespace tvsched {
 
@@ -30,7 +31,7 @@ class LineScanner {
   explicit LineScanner(std::string_view line) : line_(line.substr(0, line.find('\0'))) {}
 
   void SkipSpace() {
-    while (pos_ < line_.size() && IsSpace(line_[pos_])) ++pos_;
+    while (pos_ < line_.size() && IsAsciiSpace(line_[pos_])) ++pos_;
   }
 
   bool Literal(std::string_view word) {
@@ -66,17 +67,13 @@ class LineScanner {
   bool Word(std::string& value) {
     SkipSpace();
     const std::size_t start = pos_;
-    while (pos_ < line_.size() && !IsSpace(line_[pos_])) ++pos_;
+    while (pos_ < line_.size() && !IsAsciiSpace(line_[pos_])) ++pos_;
     if (pos_ == start) return false;
     value.assign(line_.substr(start, pos_ - start));
     return true;
   }
 
  private:
-  static bool IsSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-  }
-
   std::string_view line_;
   std::size_t pos_ = 0;
 };

@@ -8,6 +8,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "util/ascii.h"
+#include "util/trim.h"
+
 namespace tvsched {
 
 namespace {
@@ -15,12 +18,12 @@ namespace {
 std::string HolderOf(int fd) {
   char text[32] = "";
   const ssize_t got = pread(fd, text, sizeof text - 1, 0);
-  std::string pid(text, got > 0 ? static_cast<std::size_t>(got) : 0);
-  while (!pid.empty() && (pid.back() == '\n' || pid.back() == ' ')) pid.pop_back();
+  const std::string_view pid =
+      TrimmedEnd(std::string_view(text, got > 0 ? static_cast<std::size_t>(got) : 0), "\n ");
   for (char c : pid) {
-    if (c < '0' || c > '9') return {};
+    if (!IsAsciiDigit(c)) return {};
   }
-  return pid;
+  return std::string(pid);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "operator/day_schedule_reader.h"
 
 #include "schedule/kept_records.h"
+#include "util/ascii.h"
 
 namespace tvsched {
 
@@ -10,8 +11,7 @@ namespace {
 bool IsHdMark(std::string_view src) {
   const std::size_t slash = src.find_last_of('/');
   const std::string_view file = slash == std::string_view::npos ? src : src.substr(slash + 1);
-  return file.size() >= 2 && (file[0] == 'h' || file[0] == 'H') &&
-         (file[1] == 'd' || file[1] == 'D');
+  return StartsWithIgnoringAsciiCase(file, "hd");
 }
 
 }  // namespace

@@ -4,27 +4,19 @@
 
 #include "page/iconv_handle.h"
 #include "page/utf8.h"
+#include "util/ascii.h"
 
 namespace tvsched {
 
 namespace {
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string LowerCase(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) c = Lower(c);
-  return lower;
-}
-
 bool IsLabelCharacter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.' ||
-         c == ':';
+  return IsAsciiLower(c) || IsAsciiDigit(c) || c == '-' || c == '_' || c == '.' || c == ':';
 }
 
 // A declared label as iconv names it; the labels browsers read otherwise are read their way.
 std::string CharsetForLabel(std::string_view label) {
-  const std::string lower = LowerCase(label);
+  const std::string lower = AsciiLowered(label);
   if (lower.empty() || lower.size() > 40) return {};
   for (char c : lower) {
     if (!IsLabelCharacter(c)) return {};
@@ -34,19 +26,15 @@ std::string CharsetForLabel(std::string_view label) {
   if (lower == "iso-8859-1" || lower == "latin1" || lower == "us-ascii" || lower == "ascii") {
     return "CP1252";
   }
-  std::string upper = lower;
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
+  return AsciiUppered(lower);
 }
 
 // The value after "charset=" at `pos` (just past the word), up to a quote, blank, ";" or ">".
 std::string_view CharsetValue(std::string_view text, std::size_t pos) {
-  while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t')) ++pos;
+  while (pos < text.size() && IsAsciiBlank(text[pos])) ++pos;
   if (pos >= text.size() || text[pos] != '=') return {};
   ++pos;
-  while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t')) ++pos;
+  while (pos < text.size() && IsAsciiBlank(text[pos])) ++pos;
   if (pos < text.size() && (text[pos] == '"' || text[pos] == '\'')) ++pos;
   const std::size_t start = pos;
   while (pos < text.size() && text[pos] != '"' && text[pos] != '\'' && text[pos] != ' ' &&
@@ -87,12 +75,12 @@ std::string CharsetName(CodePage codePage) {
 }
 
 std::string DeclaredCharset(std::string_view contentType, std::string_view page) {
-  if (std::string charset = CharsetForLabel(FindCharset(contentType, LowerCase(contentType)));
+  if (std::string charset = CharsetForLabel(FindCharset(contentType, AsciiLowered(contentType)));
       !charset.empty()) {
     return charset;
   }
   const std::string_view head = page.substr(0, 1024);
-  const std::string lower = LowerCase(head);
+  const std::string lower = AsciiLowered(head);
   for (std::size_t at = lower.find("<meta"); at != std::string::npos;
        at = lower.find("<meta", at + 1)) {
     const std::size_t end = lower.find('>', at);

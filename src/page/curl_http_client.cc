@@ -7,8 +7,11 @@
 #include <cstring>
 #include <ctime>
 
+#include "page/curl_url.h"
 #include "page/network_address.h"
 #include "page/transfer_outcome.h"
+#include "util/ascii.h"
+#include "util/whole_number.h"
 
 namespace tvsched {
 
@@ -25,13 +28,9 @@ struct MultiDeleter {
 struct SlistDeleter {
   void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
-struct UrlDeleter {
-  void operator()(CURLU* url) const { curl_url_cleanup(url); }
-};
 using CurlEasy = std::unique_ptr<CURL, EasyDeleter>;
 using CurlMulti = std::unique_ptr<CURLM, MultiDeleter>;
 using CurlSlist = std::unique_ptr<curl_slist, SlistDeleter>;
-using CurlUrl = std::unique_ptr<CURLU, UrlDeleter>;
 
 void Append(CurlSlist& list, const std::string& line) {
   if (curl_slist* grown = curl_slist_append(list.get(), line.c_str())) {
@@ -127,9 +126,9 @@ std::string Header(CURL* easy, const char* name) {
 // "Retry-After: 120" or "Retry-After: Fri, 21 May 2010 09:30:00 GMT".
 std::optional<std::chrono::seconds> RetryAfter(const std::string& value) {
   if (value.empty()) return std::nullopt;
-  if (std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-    if (value.size() > 9) return std::chrono::seconds(999999999);
-    return std::chrono::seconds(std::strtol(value.c_str(), nullptr, 10));
+  if (std::all_of(value.begin(), value.end(), IsAsciiDigit)) {
+    constexpr std::int64_t kMost = 999999999;
+    return std::chrono::seconds(WholeNumber(value, 0, kMost).value_or(kMost));
   }
   const std::time_t when = curl_getdate(value.c_str(), nullptr);
   if (when == -1) return std::nullopt;
@@ -146,31 +145,21 @@ std::string Printable(std::string_view text) {
   return out;
 }
 
-struct UrlParts {
-  std::string scheme;
+// Where a transfer to an address goes, as libcurl reads the address.
+struct Endpoint {
+  std::string scheme;  // lower case
   std::string host;
   std::string port;
 };
 
-std::optional<UrlParts> SplitUrl(const std::string& url) {
-  CurlUrl handle(curl_url());
-  if (!handle || curl_url_set(handle.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
-    return std::nullopt;
-  }
-  UrlParts parts;
-  const auto get = [&](CURLUPart part, std::string& out, unsigned flags) {
-    char* value = nullptr;
-    if (curl_url_get(handle.get(), part, &value, flags) != CURLUE_OK || !value) return false;
-    out = value;
-    curl_free(value);
-    return true;
-  };
-  if (!get(CURLUPART_SCHEME, parts.scheme, 0) || !get(CURLUPART_HOST, parts.host, 0) ||
-      !get(CURLUPART_PORT, parts.port, CURLU_DEFAULT_PORT)) {
-    return std::nullopt;
-  }
-  for (char& c : parts.scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return parts;
+std::optional<Endpoint> EndpointOf(const std::string& url) {
+  const CurlUrl handle = CurlParsedUrl(url);
+  if (!handle) return std::nullopt;
+  std::optional<std::string> scheme = CurlUrlPart(handle.get(), CURLUPART_SCHEME);
+  std::optional<std::string> host = CurlUrlPart(handle.get(), CURLUPART_HOST);
+  std::optional<std::string> port = CurlUrlPart(handle.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
+  if (!scheme || !host || !port) return std::nullopt;
+  return Endpoint{AsciiLowered(*scheme), std::move(*host), std::move(*port)};
 }
 
 // Sets the easy handle up for one transfer; its timeouts never run past the page's deadline.
@@ -330,14 +319,14 @@ HttpResult CurlHttpClient::Fetch(const HttpRequest& request, std::string& body) 
 
 HttpResult CurlHttpClient::CheckRedirect(const std::string& from, const std::string& to,
                                          bool& fromUsersNetwork, bool& checkedFrom) {
-  const auto target = SplitUrl(to);
+  const auto target = EndpointOf(to);
   if (!target || (target->scheme != "http" && target->scheme != "https")) {
     return HttpFailure(FetchError::RedirectRefused, "a redirect to " + Printable(to) +
                                                         ", which is not an http or https address");
   }
   if (!checkedFrom) {
     checkedFrom = true;
-    const auto origin = SplitUrl(from);
+    const auto origin = EndpointOf(from);
     const auto resolved = origin ? ResolveHost(origin->host) : std::nullopt;
     fromUsersNetwork = resolved && resolved->onUsersNetwork;
   }

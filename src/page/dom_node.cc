@@ -2,29 +2,22 @@
 
 #include <array>
 #include <cassert>
-#include <cctype>
 #include <cstring>
 
 #include "page/gumbo_tree.h"
 #include "page/narrow_text.h"
+#include "util/ascii.h"
+#include "util/url.h"
 
 namespace tvsched {
 
 namespace {
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-std::string UpperCase(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) c = Upper(c);
-  return upper;
-}
-
 const std::string& KnownTagName(GumboTag tag) {
   static const std::array<std::string, GUMBO_TAG_LAST + 1> kNames = [] {
     std::array<std::string, GUMBO_TAG_LAST + 1> names;
     for (std::size_t each = 0; each < GUMBO_TAG_LAST; ++each) {
-      names[each] = UpperCase(gumbo_normalized_tagname(static_cast<GumboTag>(each)));
+      names[each] = AsciiUppered(gumbo_normalized_tagname(static_cast<GumboTag>(each)));
     }
     return names;
   }();
@@ -36,7 +29,7 @@ std::string ElementName(const GumboNode* node) {
   if (element.tag != GUMBO_TAG_UNKNOWN) return KnownTagName(element.tag);
   GumboStringPiece piece = element.original_tag;
   gumbo_tag_from_original_text(&piece);
-  return UpperCase(std::string_view(piece.data ? piece.data : "", piece.length));
+  return AsciiUppered(std::string_view(piece.data ? piece.data : "", piece.length));
 }
 
 // Node operations are for nodes of a page; an empty handle here is the caller's mistake.
@@ -49,29 +42,10 @@ bool IsElement(const GumboNode* node) {
   return node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE;
 }
 
-bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (Upper(a[i]) != Upper(b[i])) return false;
-  }
-  return true;
-}
-
-// A URL scheme: a letter, then letters, digits, "+", "-" or ".", then ":".
-bool HasUrlScheme(std::string_view value) {
-  if (value.empty() || !std::isalpha(static_cast<unsigned char>(value[0]))) return false;
-  for (std::size_t i = 1; i < value.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(value[i]);
-    if (c == ':') return true;
-    if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return false;
-  }
-  return false;
-}
-
 std::string AttributeValue(const GumboAttribute& attribute) {
   std::string_view value = attribute.value ? attribute.value : "";
   if (attribute.attr_namespace == GUMBO_ATTR_NAMESPACE_NONE &&
-      SameNameIgnoringCase(attribute.name, "href") && !HasUrlScheme(value)) {
+      EqualsIgnoringAsciiCase(attribute.name, "href") && !HasUrlScheme(value)) {
     return "about:" + std::string(value);
   }
   return std::string(value);
@@ -142,7 +116,7 @@ std::string AttributeValue(const DomNode& node, std::string_view name) {
   for (unsigned i = 0; i < attributes.length; ++i) {
     const auto* attribute = static_cast<const GumboAttribute*>(attributes.data[i]);
     if (attribute->attr_namespace == GUMBO_ATTR_NAMESPACE_NONE &&
-        SameNameIgnoringCase(attribute->name, name)) {
+        EqualsIgnoringAsciiCase(attribute->name, name)) {
       return AttributeValue(*attribute);
     }
   }

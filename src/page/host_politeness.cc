@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "util/ascii.h"
+#include "util/url.h"
+
 namespace tvsched {
 
 namespace {
@@ -9,38 +12,22 @@ namespace {
 // A cancel is looked for at least this often by a thread that waits for another's try.
 constexpr std::chrono::milliseconds kCancelLook{50};
 
-std::string Lower(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
-
 }  // namespace
 
 std::string HostPoliteness::HostOf(const std::string& url) {
-  const std::size_t scheme = url.find("://");
-  if (scheme == std::string::npos) return url;
-  const std::string key = Lower(url.substr(0, scheme));
-  std::size_t start = scheme + 3;
-  std::size_t end = url.find_first_of("/?#", start);
-  if (end == std::string::npos) end = url.size();
-  const std::size_t at = url.rfind('@', end);
-  if (at != std::string::npos && at >= start) start = at + 1;
-  std::string authority = Lower(url.substr(start, end - start));
-  const std::size_t colon = authority.rfind(':');
-  const bool hasPort =
-      colon != std::string::npos && authority.find(']', colon) == std::string::npos;
-  if (!hasPort) authority += key == "https" ? ":443" : ":80";
-  return key + "://" + authority;
+  const std::optional<UrlParts> parts = SplitUrl(url);
+  if (!parts) return url;
+  const std::string scheme = AsciiLowered(parts->scheme);
+  std::string authority = AsciiLowered(parts->hostAndPort);
+  if (!parts->port) authority += scheme == "https" ? ":443" : ":80";
+  return scheme + "://" + authority;
 }
 
 std::string HostPoliteness::HostName(const std::string& host) {
-  const std::size_t scheme = host.find("://");
-  std::string name = scheme == std::string::npos ? host : host.substr(scheme + 3);
-  const std::string defaultPort = host.compare(0, scheme, "https") == 0 ? ":443" : ":80";
-  if (name.size() > defaultPort.size() &&
-      name.compare(name.size() - defaultPort.size(), defaultPort.size(), defaultPort) == 0) {
+  const std::optional<UrlParts> parts = SplitUrl(host);
+  std::string name = parts ? host.substr(parts->scheme.size() + 3) : host;
+  const std::string_view defaultPort = parts && parts->scheme == "https" ? ":443" : ":80";
+  if (name.size() > defaultPort.size() && name.ends_with(defaultPort)) {
     name.resize(name.size() - defaultPort.size());
   }
   return name;

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <memory>
 
+#include "util/url.h"
+
 namespace tvsched {
 
 namespace {
@@ -47,10 +49,7 @@ bool IsOnUsersNetwork(const sockaddr* address) {
 }
 
 std::optional<ResolvedHost> ResolveHost(const std::string& host) {
-  std::string name = host;
-  if (name.size() >= 2 && name.front() == '[' && name.back() == ']') {
-    name = name.substr(1, name.size() - 2);
-  }
+  const std::string name(UnbracketedHost(host));
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;

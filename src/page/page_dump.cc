@@ -1,11 +1,11 @@
 #include "page/page_dump.h"
 
 #include <langinfo.h>
-#include <strings.h>
 
 #include "page/code_page.h"
 #include "page/iconv_handle.h"
 #include "page/utf8.h"
+#include "util/ascii.h"
 
 namespace tvsched {
 
@@ -109,8 +109,8 @@ bool TreePrinter::Enter(const DomNode& node, std::int32_t depth) {
 }
 
 CodePage DumpCodePage(const char* word) {
-  if (word && strcasecmp(word, "ansi") == 0) return CodePage::Ansi;
-  if (word && strcasecmp(word, "oem") == 0) return CodePage::Oem;
+  if (word && EqualsIgnoringAsciiCase(word, "ansi")) return CodePage::Ansi;
+  if (word && EqualsIgnoringAsciiCase(word, "oem")) return CodePage::Oem;
   return CodePage::Utf8;
 }
 

@@ -1,21 +1,15 @@
 #include "page/page_loader.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <tuple>
+
+#include "util/url.h"
 
 namespace tvsched {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// Only web pages are ever fetched: a link such as "about:/x" or "file:///etc/passwd" gives none.
-bool IsWebAddress(const std::string& url) {
-  return strncasecmp(url.c_str(), "http://", 7) == 0 ||
-         strncasecmp(url.c_str(), "https://", 8) == 0;
-}
 
 PageBody Outcome(LoadOutcome outcome, std::string reason = {}) {
   PageBody result;
@@ -90,6 +84,7 @@ LoadResult PageLoader::Load(const PageRequest& request) {
 
 PageBody PageLoader::Fetch(const PageRequest& asked) {
   const std::string& url = asked.url;
+  // Only web pages are ever fetched: a link such as "about:/x" or "file:///etc/passwd" gives none.
   if (!IsWebAddress(url))
     return Outcome(LoadOutcome::NotWebAddress, "not an http or https address");
   const std::string key = StoreKey(asked);

@@ -6,14 +6,11 @@
 
 #include "page/parse_limits_open_elements.h"
 #include "page/parse_limits_tags.h"
+#include "util/ascii.h"
 
 namespace tvsched::prepass {
 
 namespace {
-
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
-bool IsAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Collects the ranges to cut and counts the tree on the way.
 class Scanner {
@@ -89,7 +86,7 @@ std::size_t Scanner::After(std::size_t pos, std::string_view text) const {
 // Handles the markup at html_[pos] == '<' and moves pos past it; false at the end of the page.
 bool Scanner::Markup(std::size_t& pos) {
   const char next = At(pos + 1);
-  const bool tag = IsAlpha(next) || (next == '/' && IsAlpha(At(pos + 2)));
+  const bool tag = IsAsciiLetter(next) || (next == '/' && IsAsciiLetter(At(pos + 2)));
   if (!tag) ++nodes_;  // a comment, a doctype or a text
   if (next == '!') {
     if (StartsWith(pos, "<!--")) {
@@ -102,9 +99,9 @@ bool Scanner::Markup(std::size_t& pos) {
   } else if (next == '?') {
     pos = After(pos + 2, ">");
   } else if (next == '/') {
-    if (IsAlpha(At(pos + 2))) return EndTag(pos);
+    if (IsAsciiLetter(At(pos + 2))) return EndTag(pos);
     pos = After(pos + 2, ">");
-  } else if (IsAlpha(next)) {
+  } else if (IsAsciiLetter(next)) {
     return StartTag(pos);
   } else {
     open_.Text();  // a "<" that starts no markup is text
@@ -115,8 +112,8 @@ bool Scanner::Markup(std::size_t& pos) {
 
 std::size_t Scanner::TagName(std::size_t i, std::string& name) const {
   name.clear();
-  while (i < html_.size() && !IsSpace(html_[i]) && html_[i] != '/' && html_[i] != '>') {
-    name += Lower(html_[i]);
+  while (i < html_.size() && !IsHtmlSpace(html_[i]) && html_[i] != '/' && html_[i] != '>') {
+    name += AsciiLower(html_[i]);
     ++i;
   }
   return i;
@@ -128,7 +125,7 @@ std::size_t Scanner::Attributes(std::size_t i, bool countAttributes, bool& selfC
   int count = 0;
   selfClosing = false;
   while (true) {
-    while (i < html_.size() && (IsSpace(html_[i]) || html_[i] == '/')) {
+    while (i < html_.size() && (IsHtmlSpace(html_[i]) || html_[i] == '/')) {
       selfClosing = html_[i] == '/';
       ++i;
     }
@@ -137,22 +134,22 @@ std::size_t Scanner::Attributes(std::size_t i, bool countAttributes, bool& selfC
     selfClosing = false;
     const std::size_t start = i;
     ++i;  // the first character belongs to the name, even '='
-    while (i < html_.size() && !IsSpace(html_[i]) && html_[i] != '/' && html_[i] != '>' &&
+    while (i < html_.size() && !IsHtmlSpace(html_[i]) && html_[i] != '/' && html_[i] != '>' &&
            html_[i] != '=') {
       ++i;
     }
     std::size_t j = i;
-    while (j < html_.size() && IsSpace(html_[j])) ++j;
+    while (j < html_.size() && IsHtmlSpace(html_[j])) ++j;
     if (At(j) == '=') {
       ++j;
-      while (j < html_.size() && IsSpace(html_[j])) ++j;
+      while (j < html_.size() && IsHtmlSpace(html_[j])) ++j;
       const char quote = At(j);
       if (quote == '"' || quote == '\'') {
         const std::size_t close = html_.find(quote, j + 1);
         if (close == kEnd) return kEnd;
         i = close + 1;
       } else {
-        while (j < html_.size() && !IsSpace(html_[j]) && html_[j] != '>') ++j;
+        while (j < html_.size() && !IsHtmlSpace(html_[j]) && html_[j] != '>') ++j;
         i = j;
       }
     }
@@ -200,9 +197,9 @@ std::size_t Scanner::RawTextEnd(std::size_t pos) const {
   while ((pos = html_.find("</", pos)) != kEnd) {
     std::size_t i = pos + 2;
     std::size_t k = 0;
-    while (k < name_.size() && Lower(At(i + k)) == name_[k]) ++k;
+    while (k < name_.size() && AsciiLower(At(i + k)) == name_[k]) ++k;
     const char after = At(i + k);
-    if (k == name_.size() && (IsSpace(after) || after == '/' || after == '>')) return pos;
+    if (k == name_.size() && (IsHtmlSpace(after) || after == '/' || after == '>')) return pos;
     pos += 2;
   }
   return kEnd;

@@ -109,8 +109,7 @@ constexpr std::pair<std::string_view, std::string_view> kMarkers[] = {
 std::span<const Genre> Genres() { return kGenres; }
 
 const Genre* FindGenre(std::string_view russian) {
-  std::string name = Folded(OneLineText(russian));
-  while (!name.empty() && (name.back() == '.' || name.back() == '!')) name.pop_back();
+  const std::string name = ComparedText(russian);
   for (const Genre& genre : kGenres) {
     if (genre.russian == name) return &genre;
   }

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "schedule/russian_text.h"
+#include "util/ascii.h"
 
 namespace tvsched {
 
@@ -45,9 +46,8 @@ std::optional<int> ClockMinutes(std::string_view text) {
 }
 
 bool ValidChannelId(std::string_view id) {
-  return !id.empty() && std::all_of(id.begin(), id.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
-  });
+  return !id.empty() && std::all_of(id.begin(), id.end(),
+                                    [](char c) { return IsAsciiLetterOrDigit(c) || c == '-'; });
 }
 
 std::string XmltvChannelId(const std::string& id) { return id + ".ntvplus.ru"; }

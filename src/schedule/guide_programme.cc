@@ -5,6 +5,7 @@
 #include "page/link_address.h"
 #include "schedule/genres.h"
 #include "schedule/russian_text.h"
+#include "util/whole_number.h"
 
 namespace tvsched {
 
@@ -33,13 +34,6 @@ std::vector<std::string> ReadLines(const std::vector<std::string>& lines, TextFa
   return kept;
 }
 
-// A line as it is compared with others: folded, without its closing full stop.
-std::string Key(std::string_view line) {
-  std::string key = Folded(OneLineText(line));
-  while (!key.empty() && (key.back() == '.' || key.back() == '!')) key.pop_back();
-  return key;
-}
-
 void AddOnce(std::vector<std::string>& items, std::string_view item) {
   if (!item.empty() && std::find(items.begin(), items.end(), item) == items.end()) {
     items.emplace_back(item);
@@ -52,16 +46,13 @@ std::string StarRating(std::string_view rating, std::string_view votes) {
   std::string value = OneLineText(rating);
   std::replace(value.begin(), value.end(), ',', '.');
   const std::size_t point = value.find('.');
-  const auto digits = [](std::string_view text) {
-    return !text.empty() && text.size() <= 2 &&
-           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-  };
   const std::string_view whole = std::string_view(value).substr(0, point);
   const std::string_view fraction =
       point == std::string::npos ? "0" : std::string_view(value).substr(point + 1);
-  if (!digits(whole) || !digits(fraction)) return {};
-  const int units = std::stoi(std::string(whole));
-  if (units > 10 || (units == 10 && fraction.find_first_not_of('0') != std::string_view::npos)) {
+  // One or two digits on each side of the point, 10 at the most.
+  if (whole.size() > 2 || fraction.size() > 2 || !WholeNumber(fraction, 0, 99)) return {};
+  const std::optional<std::int64_t> units = WholeNumber(whole, 0, 10);
+  if (!units || (*units == 10 && fraction.find_first_not_of('0') != std::string_view::npos)) {
     return {};
   }
   // "(0 голосов)": nobody has rated it yet.
@@ -95,10 +86,10 @@ GuideProgramme DescribeProgramme(const ProgrammeTexts& texts) {
   }
 
   // The prose, in the order of the schedule file.
-  std::vector<std::string> seen = {Key(programme.title), Key(texts.title)};
+  std::vector<std::string> seen = {ComparedText(programme.title), ComparedText(texts.title)};
   for (const std::vector<std::string>* part : {&description, &brief, &list, &site}) {
     for (const std::string& line : *part) {
-      std::string key = Key(line);
+      std::string key = ComparedText(line);
       if (std::find(seen.begin(), seen.end(), key) != seen.end()) continue;
       seen.push_back(std::move(key));
       if (!programme.desc.empty()) programme.desc += '\n';

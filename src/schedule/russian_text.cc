@@ -1,6 +1,7 @@
 #include "schedule/russian_text.h"
 
 #include "page/utf8.h"
+#include "util/trim.h"
 
 namespace tvsched {
 
@@ -17,13 +18,6 @@ char32_t Lower(char32_t c) {
 bool IsSpace(char32_t c) {
   return c == ' ' || c == '\t' || c == 0xA0 || (c >= 0x2000 && c <= 0x200A) || c == 0x202F ||
          c == 0x205F || c == 0x3000;
-}
-
-std::string Trimmed(std::string text) {
-  const std::size_t first = text.find_first_not_of(" \n");
-  if (first == std::string::npos) return {};
-  const std::size_t last = text.find_last_not_of(" \n");
-  return text.substr(first, last - first + 1);
 }
 
 }  // namespace
@@ -81,6 +75,12 @@ std::string OneLineText(std::string_view text) {
   return line;
 }
 
+std::string ComparedText(std::string_view text) {
+  std::string compared = Folded(OneLineText(text));
+  compared.resize(TrimmedEnd(std::string_view(compared), ".!").size());
+  return compared;
+}
+
 std::string CleanText(std::string_view text) {
   std::string clean;
   clean.reserve(text.size());
@@ -95,7 +95,7 @@ std::string CleanText(std::string_view text) {
       clean.append(text.substr(start, pos - start));
     }
   }
-  return Trimmed(std::move(clean));
+  return std::string(Trimmed(std::string_view(clean), " \n"));
 }
 
 }  // namespace tvsched

@@ -24,6 +24,10 @@ bool IsLetter(char32_t c);
 // them as one, and none at either end.
 std::string OneLineText(std::string_view text);
 
+// The text as lines and names are compared: OneLineText, Folded, without the full stops and
+// exclamation marks that end it.
+std::string ComparedText(std::string_view text);
+
 // The text without blanks at either end, and without the no-break and other spaces inside it
 // turned to plain ones; line ends stay.
 std::string CleanText(std::string_view text);

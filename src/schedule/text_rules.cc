@@ -5,6 +5,7 @@
 
 #include "schedule/genres.h"
 #include "schedule/russian_text.h"
+#include "util/trim.h"
 
 namespace tvsched {
 
@@ -27,11 +28,7 @@ Text Pattern(std::string_view utf8) { return Fold(Decoded(utf8)); }
 
 bool IsDigit(char32_t c) { return c >= '0' && c <= '9'; }
 
-View Trim(View text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
-}
+View Trim(View text) { return Trimmed(text, U" "); }
 
 bool IsStop(char32_t c) { return c == '.' || c == '!' || c == '?' || c == 0x2026; }
 
