@@ -2,23 +2,20 @@
 
 namespace tvsched {
 
-StoredPage SharedPageCache::Stored(CachedPage page, const PageCache& from) const {
-  const bool fresh = from.FreshEnough(page, freshDays_);
-  return {std::move(page.body),    std::move(page.contentType),
-          std::move(page.etag),    std::move(page.lastModified),
-          std::move(page.context), fresh,
-          std::move(page.records), page.storedAt};
+StoredPage SharedPageCache::Stored(StoredPage page, const PageCache& from) const {
+  page.fresh = from.FreshEnough(page, freshDays_);
+  return page;
 }
 
 std::optional<StoredPage> SharedPageCache::Find(const std::string& url) {
   std::lock_guard<std::mutex> lock(mutex_);
-  std::optional<CachedPage> page = cache_->Find(url);
+  std::optional<StoredPage> page = cache_->Find(url);
   if (!page) return std::nullopt;
   return Stored(std::move(*page), *cache_);
 }
 
 std::optional<StoredPage> SharedPageCache::Find(PageCache& reader, const std::string& url) {
-  std::optional<CachedPage> page = reader.Find(url);
+  std::optional<StoredPage> page = reader.Find(url);
   if (!page) return std::nullopt;
   {
     std::lock_guard<std::mutex> lock(usesMutex_);
@@ -47,15 +44,7 @@ void SharedPageCache::StoreAll(const KeptPages& pages) {
   if (!TakeUses() && pages.empty()) return;
   cache_->Begin();
   for (const auto& [url, page] : pages) {
-    CachedPage cached;
-    cached.body = page.body;
-    cached.contentType = page.contentType;
-    cached.etag = page.etag;
-    cached.lastModified = page.lastModified;
-    cached.context = page.context;
-    cached.records = page.records;
-    cached.storedAt = page.storedAt;
-    cache_->Store(url, cached);
+    cache_->Store(url, page);
   }
   cache_->Commit();
 }

@@ -36,7 +36,7 @@ class SharedPageCache {
   std::unique_ptr<PageCache> OpenReader() const;
 
  private:
-  StoredPage Stored(CachedPage page, const PageCache& from) const;
+  StoredPage Stored(StoredPage page, const PageCache& from) const;
   // Hands the uses found by the doors' readers to the writing connection (under mutex_); false
   // when there were none.
   bool TakeUses();

@@ -209,9 +209,9 @@ PageCache::~PageCache() {
   }
 }
 
-std::optional<CachedPage> PageCache::Find(const std::string& url) {
+std::optional<StoredPage> PageCache::Find(const std::string& url) {
   if (!reading_) return std::nullopt;
-  CachedPage page;
+  StoredPage page;
   try {
     Statement& select = Prepared(find_,
                                  "SELECT body, content_type, etag, last_modified, context, "
@@ -244,7 +244,7 @@ void PageCache::MarkUsed(const std::string& url) {
   }
 }
 
-void PageCache::Store(const std::string& url, const CachedPage& page) {
+void PageCache::Store(const std::string& url, const StoredPage& page) {
   Write([&] {
     InWriteTransaction([&] {
       ApplyTouches();
@@ -333,7 +333,7 @@ void PageCache::Prune(std::int64_t maxUnusedSeconds, std::int64_t maxBytes) {
   });
 }
 
-bool PageCache::FreshEnough(const CachedPage& page, int days) const {
+bool PageCache::FreshEnough(const StoredPage& page, int days) const {
   const std::int64_t age = now_() - page.storedAt;
   return age >= 0 && age < static_cast<std::int64_t>(days) * 24 * 60 * 60;
 }

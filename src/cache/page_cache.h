@@ -9,19 +9,9 @@
 #include <string>
 
 #include "cache/sqlite_handle.h"
+#include "page/stored_page.h"
 
 namespace tvsched {
-
-// A page as it was fetched, with what is needed to ask the server whether it changed.
-struct CachedPage {
-  std::string body;
-  std::string contentType;
-  std::string etag;
-  std::string lastModified;
-  std::string context;
-  std::int64_t storedAt = 0;  // unix seconds
-  std::string records;        // what a reader made of the body, as the reader sealed it
-};
 
 // Pages kept between runs in DIR/pages.sqlite. Several runs may use one file at once; one
 // PageCache is for one thread. No call throws: a cache that fails gives one warning and then does
@@ -56,8 +46,8 @@ class PageCache {
   PageCache(const PageCache&) = delete;
   PageCache& operator=(const PageCache&) = delete;
 
-  // The page stored for `url`, marked as used now.
-  std::optional<CachedPage> Find(const std::string& url);
+  // The page stored for `url`, marked as used now; whether it is fresh is FreshEnough's to tell.
+  std::optional<StoredPage> Find(const std::string& url);
   // Marks the page stored for `url` as used now, as Find does.
   void MarkUsed(const std::string& url);
   // False once a read has failed: Find finds nothing more.
@@ -68,7 +58,7 @@ class PageCache {
   // age). After the first write that fails (disk full, read-only file,
   // another run writing for longer than a few seconds) the cache warns once and stores nothing
   // more; Find goes on working.
-  void Store(const std::string& url, const CachedPage& page);
+  void Store(const std::string& url, const StoredPage& page);
 
   // Everything stored between Begin and Commit reaches the file at once or not at all. While a
   // transaction is open, other runs read the file as it was and wait to write.
@@ -80,7 +70,7 @@ class PageCache {
   void Prune(std::int64_t maxUnusedSeconds, std::int64_t maxBytes);
 
   // Whether `page` was stored less than `days` days ago.
-  bool FreshEnough(const CachedPage& page, int days) const;
+  bool FreshEnough(const StoredPage& page, int days) const;
 
   const std::string& path() const { return path_; }
 

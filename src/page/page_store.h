@@ -1,23 +1,11 @@
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string>
 
-namespace tvsched {
+#include "page/stored_page.h"
 
-// A page kept from an earlier load, with what is needed to ask the server whether it changed.
-struct StoredPage {
-  std::string body;
-  std::string contentType;
-  std::string etag;
-  std::string lastModified;
-  std::string context;  // for a reusable page: what it was linked from
-  bool fresh = false;   // stored recently enough to be used without asking
-  // What a reader made of the body, sealed with what it was made from (see kept_records.h).
-  std::string records;
-  std::int64_t storedAt = 0;  // unix seconds; kept again with it, 0 stores it as new
-};
+namespace tvsched {
 
 // Where a loader keeps the pages it loaded, for later runs.
 class PageStore {

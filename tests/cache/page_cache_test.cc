@@ -23,8 +23,8 @@ using namespace std::string_literals;
 
 constexpr std::int64_t kDay = 24 * 60 * 60;
 
-CachedPage Page(const std::string& body) {
-  CachedPage page;
+StoredPage Page(const std::string& body) {
+  StoredPage page;
   page.body = body;
   return page;
 }
@@ -63,7 +63,7 @@ class PageCacheTest : public ::testing::Test {
 };
 
 TEST_F(PageCacheTest, KeepsPagesAcrossRuns) {
-  CachedPage page;
+  StoredPage page;
   page.body = "\x00\x01<html>\xff\x00"s;
   page.contentType = "text/html; charset=windows-1251";
   page.etag = "\"5e-1a\"";
@@ -73,7 +73,7 @@ TEST_F(PageCacheTest, KeepsPagesAcrossRuns) {
     const auto cache = Open();
     ASSERT_TRUE(cache);
     cache->Store("http://host/a", page);
-    cache->Store("http://host/empty", CachedPage{});
+    cache->Store("http://host/empty", StoredPage{});
   }
   const auto cache = Open();
   ASSERT_TRUE(cache);
@@ -96,7 +96,7 @@ TEST_F(PageCacheTest, KeepsPagesAcrossRuns) {
 TEST_F(PageCacheTest, ANewerStoreReplacesThePage) {
   const auto cache = Open();
   ASSERT_TRUE(cache);
-  CachedPage first = Page("first");
+  StoredPage first = Page("first");
   first.etag = "\"1\"";
   cache->Store("http://host/a", first);
   clock += 60;
@@ -112,7 +112,7 @@ TEST_F(PageCacheTest, ANewerStoreReplacesThePage) {
 TEST_F(PageCacheTest, FreshEnoughCountsWholeDaysFromTheStore) {
   const auto cache = Open();
   ASSERT_TRUE(cache);
-  CachedPage page;
+  StoredPage page;
   page.storedAt = clock;
   const struct {
     std::int64_t age;
