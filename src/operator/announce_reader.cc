@@ -1,35 +1,35 @@
 #include "operator/announce_reader.h"
 
+#include "page/markup_match.h"
 #include "schedule/kept_records.h"
 
 namespace tvsched {
 
 bool AnnounceVisitor::Enter(const DomNode& node, std::int32_t) {
-  const std::string name = NodeName(node);
   if (!found_) {
-    if (name == "UL" && AttributeText(node, "class") == "enum") {
+    if (IsElement(node, "UL") && ClassIs(node, "enum")) {
       found_ = true;
       holder_.Mark(node.Parent());
     }
     return true;
   }
-  if (name == "HR") return false;
-  if (name == "B" || name == "IMG") {
+  if (IsElement(node, "HR")) return false;
+  if (IsElement(node, "B") || IsElement(node, "IMG")) {
     join_ = Join::Directly;
-    if (name == "IMG" && inBrief_ && announce_.poster.empty()) {
+    if (IsElement(node, "IMG") && inBrief_ && announce_.poster.empty()) {
       announce_.poster = AttributeValue(node, "src");
     }
-  } else if (name == "SPAN") {
+  } else if (IsElement(node, "SPAN")) {
     join_ = Join::Dropped;
-    swallowed_ = AttributeValue(node, "class") == "votes" ? &announce_.votes : nullptr;
-  } else if (name == "DIV") {
-    if (AttributeText(node, "id") == "rating") {
+    swallowed_ = AttributeValueIs(node, "class", "votes") ? &announce_.votes : nullptr;
+  } else if (IsElement(node, "DIV")) {
+    if (IdIs(node, "rating")) {
       join_ = Join::Dropped;
       swallowed_ = &announce_.rating;
-    } else if (AttributeText(node, "class") == "brief") {
+    } else if (ClassIs(node, "brief")) {
       inBrief_ = true;
     }
-  } else if (name == "#text") {
+  } else if (IsText(node)) {
     std::string& target = inBrief_ ? announce_.brief : announce_.list;
     if (join_ == Join::AfterLineBreak) target += '\n';
     if (join_ != Join::Dropped) {

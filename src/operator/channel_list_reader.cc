@@ -1,17 +1,17 @@
 #include "operator/channel_list_reader.h"
 
+#include "page/markup_match.h"
 #include "page/narrow_text.h"
 #include "schedule/kept_records.h"
 
 namespace tvsched {
 
 bool ChannelListVisitor::Enter(const DomNode& node, std::int32_t) {
-  const std::string name = NodeName(node);
   if (!selector_.inside()) {
-    if (name == "SELECT" && AttributeText(node, "name") == "channel") selector_.Mark(node);
-  } else if (name == "OPTION") {
+    if (IsElement(node, "SELECT") && AttributeIs(node, "name", "channel")) selector_.Mark(node);
+  } else if (IsElement(node, "OPTION")) {
     channels_.push_back({AttributeValue(node, "value"), ""});
-  } else if (name == "#text" && !channels_.empty() && !channels_.back().id.empty()) {
+  } else if (IsText(node) && !channels_.empty() && !channels_.back().id.empty()) {
     channels_.back().name = NodeValue(node);
   }
   return true;

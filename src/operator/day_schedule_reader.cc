@@ -1,5 +1,6 @@
 #include "operator/day_schedule_reader.h"
 
+#include "page/markup_match.h"
 #include "schedule/kept_records.h"
 #include "util/ascii.h"
 
@@ -24,13 +25,12 @@ DaySchedule DayScheduleVisitor::TakeSchedule() {
 }
 
 bool DayScheduleVisitor::Enter(const DomNode& node, std::int32_t) {
-  const std::string name = NodeName(node);
   if (!guide_.inside()) {
-    if (name == "DIV" && AttributeText(node, "id") == "tvguide") guide_.Mark(node);
+    if (IsElement(node, "DIV") && IdIs(node, "tvguide")) guide_.Mark(node);
     return true;
   }
-  if (name == "DIV") {
-    const std::string cls = AttributeText(node, "class");
+  if (IsElement(node, "DIV")) {
+    const std::string cls = ClassOf(node);
     if (cls == "data") {
       inData_ = true;
     } else if (cls == "row2" || cls == "row2 lastrow") {
@@ -46,7 +46,7 @@ bool DayScheduleVisitor::Enter(const DomNode& node, std::int32_t) {
     } else if (cls == "content") {
       field_ = Field::Content;
     }
-  } else if (name == "#text") {
+  } else if (IsText(node)) {
     std::string text = NodeValue(node);
     if (!inData_) {
       if (pageTitle_.empty()) pageTitle_ = std::move(text);
@@ -58,9 +58,9 @@ bool DayScheduleVisitor::Enter(const DomNode& node, std::int32_t) {
         (programme.title.empty() ? programme.title : programme.description) = std::move(text);
       }
     }
-  } else if (name == "A") {
+  } else if (IsElement(node, "A")) {
     if (inProgramme_) lists_[Row()].back().link = AttributeValue(node, "href");
-  } else if (name == "IMG") {
+  } else if (IsElement(node, "IMG")) {
     if (inProgramme_ && IsHdMark(AttributeValue(node, "src"))) lists_[Row()].back().hd = true;
   }
   return true;

@@ -96,6 +96,14 @@ std::string NodeName(const DomNode& node) {
   return IsElement(raw) ? ElementName(raw) : std::string("#text");
 }
 
+bool NodeNameIs(const DomNode& node, std::string_view name) {
+  if (node.empty()) return name.empty();
+  const GumboNode* raw = node.raw();
+  if (!IsElement(raw)) return name == "#text";
+  const GumboTag tag = raw->v.element.tag;
+  return tag != GUMBO_TAG_UNKNOWN ? KnownTagName(tag) == name : ElementName(raw) == name;
+}
+
 std::string NodeValue(const DomNode& node) {
   const GumboNode* raw = Require(node);
   if (IsElement(raw) || !raw->v.text.text) return {};

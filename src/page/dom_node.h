@@ -53,6 +53,9 @@ class AttributeCollection {
 // The node's name: "#text", "DIV", "A", ...; empty text for an empty handle.
 std::string NodeName(const DomNode& node);
 
+// Whether NodeName(node) is `name`, without making the name.
+bool NodeNameIs(const DomNode& node, std::string_view name);
+
 // The node's own text (UTF-8): a text node's text; empty for an element.
 std::string NodeValue(const DomNode& node);
 

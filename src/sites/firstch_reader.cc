@@ -2,18 +2,18 @@
 
 #include <cstdio>
 
+#include "page/markup_match.h"
 #include "sites/site_day.h"
 
 namespace tvsched {
 
 bool FirstChFamily::DayVisitor::Enter(const DomNode& node, std::int32_t) {
-  const std::string name = NodeName(node);
   if (awaitingLink_) {
-    if (name == "A") telecasts_.back().link = AttributeValue(node, "href");
+    if (IsElement(node, "A")) telecasts_.back().link = AttributeValue(node, "href");
     awaitingLink_ = false;
     return true;
   }
-  if (name == "#text") {
+  if (IsText(node)) {
     std::string text = NodeValue(node);
     unsigned hours = 0;
     unsigned minutes = 0;
@@ -26,12 +26,11 @@ bool FirstChFamily::DayVisitor::Enter(const DomNode& node, std::int32_t) {
 }
 
 bool FirstChFamily::TelecastVisitor::Enter(const DomNode& node, std::int32_t) {
-  const std::string name = NodeName(node);
-  if (name == "BR") {
+  if (IsElement(node, "BR")) {
     separatorPending_ = true;
-  } else if (name == "P") {
+  } else if (IsElement(node, "P")) {
     return false;
-  } else if (name == "#text") {
+  } else if (IsText(node)) {
     if (separatorPending_) target_ += "| ";
     target_ += NodeValue(node);
     separatorPending_ = false;

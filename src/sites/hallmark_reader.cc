@@ -2,28 +2,29 @@
 
 #include <cstdio>
 
+#include "page/markup_match.h"
+
 namespace tvsched {
 
 bool HallmarkFamily::DayVisitor::Enter(const DomNode& node, std::int32_t) {
-  const std::string name = NodeName(node);
   if (!cell_.inside()) {
-    if (name == "TD" && AttributeText(node, "class") == "listing2") cell_.Mark(node);
+    if (IsElement(node, "TD") && ClassIs(node, "listing2")) cell_.Mark(node);
     return true;
   }
-  if (name == "DIV") {
-    const std::string cls = AttributeText(node, "class");
+  if (IsElement(node, "DIV")) {
+    const std::string cls = ClassOf(node);
     if (cls == "listings_time") {
       field_ = Field::Time;
     } else if (cls == "h1") {
       field_ = Field::Title;
     }
-  } else if (name == "A") {
+  } else if (IsElement(node, "A")) {
     if (field_ == Field::Title) {
       if (!telecasts_.empty()) telecasts_.back().link = AttributeValue(node, "href");
     } else {
       field_ = Field::None;
     }
-  } else if (name == "#text") {
+  } else if (IsText(node)) {
     if (field_ == Field::Time) {
       telecasts_.emplace_back().time = NodeValue(node);
       field_ = Field::None;
@@ -46,14 +47,14 @@ bool HallmarkFamily::DayVisitor::Leave(const DomNode& node, std::int32_t) {
 }
 
 bool HallmarkFamily::TelecastVisitor::Enter(const DomNode& node, std::int32_t) {
-  const std::string name = NodeName(node);
   if (!container_.inside()) {
-    if (name == "DIV" && AttributeText(node, "id") == "copy_area") container_.Mark(node);
+    if (IsElement(node, "DIV") && IdIs(node, "copy_area")) container_.Mark(node);
     return true;
   }
-  if (name == "DIV" || name == "BR" || name == "TABLE" || name == "SPAN") {
+  if (IsElement(node, "DIV") || IsElement(node, "BR") || IsElement(node, "TABLE") ||
+      IsElement(node, "SPAN")) {
     separatorPending_ = true;
-  } else if (name == "#text") {
+  } else if (IsText(node)) {
     if (separatorPending_) target_ += "| ";
     target_ += NodeValue(node);
     separatorPending_ = false;

@@ -2,14 +2,15 @@
 
 #include <cstdio>
 
+#include "page/markup_match.h"
+
 namespace tvsched {
 
 bool SptiFamily::DayVisitor::Enter(const DomNode& node, std::int32_t) {
-  const std::string name = NodeName(node);
-  if (name == "TD") {
-    field_ = AttributeText(node, "class") == "time" ? Field::Time : Field::None;
-  } else if (name == "DIV") {
-    const std::string cls = AttributeText(node, "class");
+  if (IsElement(node, "TD")) {
+    field_ = ClassIs(node, "time") ? Field::Time : Field::None;
+  } else if (IsElement(node, "DIV")) {
+    const std::string cls = ClassOf(node);
     if (cls == "schedule-title") {
       field_ = Field::Title;
     } else if (cls == "program-meta") {
@@ -19,13 +20,13 @@ bool SptiFamily::DayVisitor::Enter(const DomNode& node, std::int32_t) {
     } else {
       field_ = Field::None;
     }
-  } else if (name == "A") {
+  } else if (IsElement(node, "A")) {
     if (field_ == Field::Title) {
       if (!telecasts_.empty()) telecasts_.back().link = AttributeValue(node, "href");
     } else {
       field_ = Field::None;
     }
-  } else if (name == "#text") {
+  } else if (IsText(node)) {
     if (field_ == Field::Time) {
       telecasts_.emplace_back().time = NodeValue(node);
     } else if (field_ != Field::None && !telecasts_.empty()) {
@@ -42,14 +43,13 @@ bool SptiFamily::DayVisitor::Enter(const DomNode& node, std::int32_t) {
 }
 
 bool SptiFamily::TelecastVisitor::Enter(const DomNode& node, std::int32_t) {
-  const std::string name = NodeName(node);
-  if (name == "DIV") {
+  if (IsElement(node, "DIV")) {
     if (inRecap_) return false;
-    if (AttributeText(node, "class") == "side-recap") inRecap_ = true;
+    if (ClassIs(node, "side-recap")) inRecap_ = true;
     return true;
   }
-  if (name == "P") return true;
-  if (name == "#text") {
+  if (IsElement(node, "P")) return true;
+  if (IsText(node)) {
     if (!inRecap_) return true;
     target_ = NodeValue(node);
     return false;

@@ -2,27 +2,28 @@
 
 #include <cstdio>
 
+#include "page/markup_match.h"
+
 namespace tvsched {
 
 bool UniversalFamily::DayVisitor::Enter(const DomNode& node, std::int32_t) {
-  const std::string name = NodeName(node);
   if (!row_.inside()) {
-    if (name == "TR" && AttributeText(node, "class") == "summary-item") row_.Mark(node);
+    if (IsElement(node, "TR") && ClassIs(node, "summary-item")) row_.Mark(node);
     return true;
   }
-  if (name == "TD") {
-    if (AttributeText(node, "class") == "start-time") field_ = Field::Time;
-  } else if (name == "H4") {
+  if (IsElement(node, "TD")) {
+    if (ClassIs(node, "start-time")) field_ = Field::Time;
+  } else if (IsElement(node, "H4")) {
     field_ = Field::Title;
-  } else if (name == "A") {
+  } else if (IsElement(node, "A")) {
     if (field_ == Field::Title) {
       if (!telecasts_.empty()) telecasts_.back().link = AttributeValue(node, "href");
     } else {
       field_ = Field::None;
     }
-  } else if (name == "P") {
-    if (AttributeText(node, "class") == "description") field_ = Field::Description;
-  } else if (name == "#text") {
+  } else if (IsElement(node, "P")) {
+    if (ClassIs(node, "description")) field_ = Field::Description;
+  } else if (IsText(node)) {
     if (field_ == Field::Time) {
       telecasts_.emplace_back().time = NodeValue(node);
     } else if (field_ != Field::None && !telecasts_.empty()) {
@@ -42,14 +43,13 @@ bool UniversalFamily::DayVisitor::Leave(const DomNode& node, std::int32_t) {
 }
 
 bool UniversalFamily::TelecastVisitor::Enter(const DomNode& node, std::int32_t) {
-  const std::string name = NodeName(node);
   if (!container_.inside()) {
-    if (name == "DIV" && AttributeText(node, "class") == "inner-container") container_.Mark(node);
+    if (IsElement(node, "DIV") && ClassIs(node, "inner-container")) container_.Mark(node);
     return true;
   }
-  if (name == "P") {
+  if (IsElement(node, "P")) {
     inParagraph_ = true;
-  } else if (name == "#text" && inParagraph_) {
+  } else if (IsText(node) && inParagraph_) {
     target_ = NodeValue(node);
     return false;
   }
