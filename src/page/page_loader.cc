@@ -114,6 +114,16 @@ PageBody PageLoader::Fetch(const PageRequest& asked) {
   return page;
 }
 
+// The tries of one page so far.
+struct PageLoader::Tries {
+  HttpResult last;
+  int made = 0;
+  int unreachable = 0;
+  bool toldWait = false;
+  // The page's time runs from its first try: a wait for the host's other pages is not its own.
+  Clock::time_point deadline = Clock::time_point::max();
+};
+
 PageBody PageLoader::Download(const PageRequest& asked, const std::string& key,
                               std::optional<StoredPage>& stored, PageBody page) {
   const std::string& url = asked.url;
@@ -122,101 +132,113 @@ PageBody PageLoader::Download(const PageRequest& asked, const std::string& key,
       stored && !context && (!stored->etag.empty() || !stored->lastModified.empty());
   const std::string host = HostPoliteness::HostOf(url);
   const PageKind kind = context ? PageKind::Announce : PageKind::Listing;
-  // The page's time runs from its first try: a wait for the host's other pages is not its own.
-  Clock::time_point deadline = Clock::time_point::max();
-  std::string& bytes = page.page.body;
-  HttpResult last;
-  int made = 0;
-  int unreachable = 0;
-  bool toldWait = false;
+  Tries tries;
   for (;;) {
-    TellWait(host, url, made, toldWait);
+    TellWait(host, url, tries.made, tries.toldWait);
     const HostPoliteness::Turn turn = hosts_.AwaitTurn(host, kind, cancel_);
     if (turn.what == HostPoliteness::Turn::Cancelled) return Outcome(LoadOutcome::Cancelled);
     if (turn.what == HostPoliteness::Turn::HostDown) {
-      if (made > 0) break;
-      PageBody notAsked = Outcome(LoadOutcome::Lost);
-      notAsked.downHost = HostPoliteness::HostName(host);
-      notAsked.downReason = hosts_.DownReason(host);
-      notAsked.reason = notAsked.downHost + " is not reachable (" + notAsked.downReason + ")";
-      return notAsked;
+      if (tries.made > 0) break;
+      return NotAsked(host);
     }
     const Clock::time_point start = Clock::now();
-    if (made == 0) {
-      deadline = start + policy_.pageTimeout;
-    } else if (start >= deadline) {
+    if (tries.made == 0) {
+      tries.deadline = start + policy_.pageTimeout;
+    } else if (start >= tries.deadline) {
       hosts_.EndTry(host, turn, TryEnd::Cancelled);
       break;
     }
     HttpRequest request;
     request.url = url;
-    request.deadline = deadline;
+    request.deadline = tries.deadline;
     request.memory = page.memory.get();
     if (validate) {
       request.ifNoneMatch = stored->etag;
       request.ifModifiedSince = stored->lastModified;
     }
-    last = client_.Fetch(request, bytes);
+    tries.last = client_.Fetch(request, page.page.body);
     if (page.memory) page.memory->Idle();  // until the next try, or the body's reader
-    ++made;
-    const TryEnd end = EndOf(last);
-    if (end == TryEnd::Unreachable) ++unreachable;
-    // The pause before the next try is the longer of our own and the one the server asks for;
-    // a Retry-After also holds the host back when this page gets no further try.
-    const Clock::time_point now = Clock::now();
+    ++tries.made;
+    const TryEnd end = EndOf(tries.last);
+    if (end == TryEnd::Unreachable) ++tries.unreachable;
     Clock::time_point holdUntil{};
-    bool again = WorthAnotherTry(last) && turn.what == HostPoliteness::Turn::Try &&
-                 made < policy_.maxTries &&
-                 unreachable < HostPoliteness::kUnreachableBeforeSingleTries && now < deadline;
-    if (last.retryAfter && !last.ok()) {
-      if (*last.retryAfter > RetryPolicy::kMaxRetryAfter) {
-        again = false;
-      } else {
-        holdUntil = now + *last.retryAfter;
-      }
-    }
-    if (again) {
-      const Clock::time_point next = std::max(now + PauseBefore(made + 1), holdUntil);
-      if (next >= deadline) {
-        again = false;
-      } else {
-        holdUntil = next;
-      }
-    }
-    hosts_.EndTry(host, turn, end, url, last.reason, holdUntil);
+    const bool again = PlanNextTry(turn, tries, holdUntil);
+    hosts_.EndTry(host, turn, end, url, tries.last.reason, holdUntil);
     if (end == TryEnd::Cancelled) return Outcome(LoadOutcome::Cancelled);
-    if (last.notModified()) {
+    if (tries.last.ok()) {  // the page, or word that the stored copy stands
       hosts_.PageLoaded(host, kind);
-      page.page = std::move(*stored);
-      return page;
-    }
-    if (last.ok()) {
-      hosts_.PageLoaded(host, kind);
-      if (stored && stored->body == bytes && stored->contentType == last.contentType &&
-          stored->etag == last.etag && stored->lastModified == last.lastModified) {
-        page.page = std::move(*stored);  // nothing changed: kept as it is, with its records
-        return page;
-      }
-      page.page.contentType = last.contentType;
-      page.page.etag = last.etag;
-      page.page.lastModified = last.lastModified;
-      page.page.context = context ? *context : std::string();
-      page.page.fresh = true;
-      if (stored && stored->body == bytes) page.page.records = std::move(stored->records);
-      if (store_) store_->Keep(key, page.page);
-      return page;
+      return Arrived(tries.last, key, context, stored, std::move(page));
     }
     if (!again) break;
   }
   hosts_.PageLost(host, kind);
+  return Outcome(LoadOutcome::Lost, LostReason(tries));
+}
+
+PageBody PageLoader::NotAsked(const std::string& host) {
+  PageBody notAsked = Outcome(LoadOutcome::Lost);
+  notAsked.downHost = HostPoliteness::HostName(host);
+  notAsked.downReason = hosts_.DownReason(host);
+  notAsked.reason = notAsked.downHost + " is not reachable (" + notAsked.downReason + ")";
+  return notAsked;
+}
+
+bool PageLoader::PlanNextTry(const HostPoliteness::Turn& turn, const Tries& tries,
+                             Clock::time_point& holdUntil) {
+  const HttpResult& last = tries.last;
+  const Clock::time_point now = Clock::now();
+  bool again = WorthAnotherTry(last) && turn.what == HostPoliteness::Turn::Try &&
+               tries.made < policy_.maxTries &&
+               tries.unreachable < HostPoliteness::kUnreachableBeforeSingleTries &&
+               now < tries.deadline;
+  if (last.retryAfter && !last.ok()) {
+    if (*last.retryAfter > RetryPolicy::kMaxRetryAfter) {
+      again = false;
+    } else {
+      holdUntil = now + *last.retryAfter;
+    }
+  }
+  if (again) {
+    const Clock::time_point next = std::max(now + PauseBefore(tries.made + 1), holdUntil);
+    if (next >= tries.deadline) {
+      again = false;
+    } else {
+      holdUntil = next;
+    }
+  }
+  return again;
+}
+
+PageBody PageLoader::Arrived(const HttpResult& last, const std::string& key,
+                             const std::string* context, std::optional<StoredPage>& stored,
+                             PageBody page) {
+  const std::string& bytes = page.page.body;
+  if (last.notModified() ||
+      (stored && stored->body == bytes && stored->contentType == last.contentType &&
+       stored->etag == last.etag && stored->lastModified == last.lastModified)) {
+    page.page = std::move(*stored);  // nothing changed: kept as it is, with its records
+    return page;
+  }
+  page.page.contentType = last.contentType;
+  page.page.etag = last.etag;
+  page.page.lastModified = last.lastModified;
+  page.page.context = context ? *context : std::string();
+  page.page.fresh = true;
+  if (stored && stored->body == bytes) page.page.records = std::move(stored->records);
+  if (store_) store_->Keep(key, page.page);
+  return page;
+}
+
+std::string PageLoader::LostReason(const Tries& tries) const {
+  const HttpResult& last = tries.last;
   std::string reason = last.error == FetchError::PageTimeout
                            ? "no page within " + std::to_string(policy_.pageTimeout.count()) + " s"
                            : last.reason;
-  if (made > 1) reason += " (" + std::to_string(made) + " tries)";
+  if (tries.made > 1) reason += " (" + std::to_string(tries.made) + " tries)";
   if (last.retryAfter && *last.retryAfter > RetryPolicy::kMaxRetryAfter) {
     reason += " (the site asks to wait " + std::to_string(last.retryAfter->count()) + " s)";
   }
-  return Outcome(LoadOutcome::Lost, std::move(reason));
+  return reason;
 }
 
 }  // namespace tvsched

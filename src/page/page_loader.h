@@ -115,9 +115,23 @@ class PageLoader final : public PageSource {
   DomNode LoadPage(const std::string& url, CodePage codePage) { return Load(url, codePage).root; }
 
  private:
+  struct Tries;
   // The tries of one page, into `page`.
   PageBody Download(const PageRequest& asked, const std::string& key,
                     std::optional<StoredPage>& stored, PageBody page);
+  // A page of a host that is down: lost without a try.
+  PageBody NotAsked(const std::string& host);
+  // Whether the page gets another try after its last one, and until when its host is held
+  // back: the longer of our own pause and the one the server asks for; a Retry-After also holds
+  // the host back when this page gets no further try.
+  bool PlanNextTry(const HostPoliteness::Turn& turn, const Tries& tries,
+                   std::chrono::steady_clock::time_point& holdUntil);
+  // The body of a try that answered: the stored copy when nothing changed (kept as it is, with
+  // its records), else the new bytes, kept in the store.
+  PageBody Arrived(const HttpResult& last, const std::string& key, const std::string* context,
+                   std::optional<StoredPage>& stored, PageBody page);
+  // Why the page was lost, after its last try.
+  std::string LostReason(const Tries& tries) const;
   std::chrono::steady_clock::duration PauseBefore(int tryNumber);
   // Tells the wait report when the host holds the next try back for long.
   void TellWait(const std::string& host, const std::string& url, int made, bool& told);
