@@ -8,6 +8,7 @@
 #include "page/page_visitor.h"
 #include "schedule/day_date.h"
 #include "schedule/records.h"
+#include "sites/site_day.h"
 
 namespace tvsched {
 
@@ -23,25 +24,23 @@ struct FirstChFamily {
 
   // Reads a day page: a text that starts with "H:MM" opens a record, and the node right after it
   // gives the record its link when it is an A.
-  class DayVisitor final : public PageVisitor {
+  class DayVisitor final : public DayPageVisitor<Telecast> {
    public:
-    explicit DayVisitor(std::vector<Telecast>& telecasts) : telecasts_(telecasts) {}
+    using DayPageVisitor::DayPageVisitor;
     bool Enter(const DomNode& node, std::int32_t depth) override;
 
    private:
-    std::vector<Telecast>& telecasts_;
     bool awaitingLink_ = false;
   };
 
   // Reads a telecast page: every text before the first P, with "| " before a text that follows a
   // BR.
-  class TelecastVisitor final : public PageVisitor {
+  class TelecastVisitor final : public TelecastPageVisitor {
    public:
-    explicit TelecastVisitor(std::string& pageText) : target_(pageText) {}
+    using TelecastPageVisitor::TelecastPageVisitor;
     bool Enter(const DomNode& node, std::int32_t depth) override;
 
    private:
-    std::string& target_;
     bool separatorPending_ = false;
   };
 

@@ -14,35 +14,22 @@ bool HallmarkFamily::DayVisitor::Enter(const DomNode& node, std::int32_t) {
   if (IsElement(node, "DIV")) {
     const std::string cls = ClassOf(node);
     if (cls == "listings_time") {
-      field_ = Field::Time;
+      field_ = &Telecast::time;
     } else if (cls == "h1") {
-      field_ = Field::Title;
+      field_ = &Telecast::title;
     }
   } else if (IsElement(node, "A")) {
-    if (field_ == Field::Title) {
-      if (!telecasts_.empty()) telecasts_.back().link = AttributeValue(node, "href");
-    } else {
-      field_ = Field::None;
-    }
+    TitleLink(node);
   } else if (IsText(node)) {
-    if (field_ == Field::Time) {
-      telecasts_.emplace_back().time = NodeValue(node);
-      field_ = Field::None;
-    } else if (field_ == Field::Title) {
-      if (!telecasts_.empty()) telecasts_.back().title = NodeValue(node);
-      field_ = Field::Description;
-    } else if (field_ == Field::Description) {
-      if (!telecasts_.empty()) telecasts_.back().description = NodeValue(node);
-      field_ = Field::None;
-    }
+    PutText(node, field_ == &Telecast::title ? &Telecast::description : nullptr);
   } else {
-    field_ = Field::None;
+    field_ = nullptr;
   }
   return true;
 }
 
 bool HallmarkFamily::DayVisitor::Leave(const DomNode& node, std::int32_t) {
-  if (cell_.Leaving(node)) field_ = Field::None;
+  if (cell_.Leaving(node)) field_ = nullptr;
   return true;
 }
 

@@ -24,29 +24,25 @@ struct HallmarkFamily : LinksOnTheSite {
   // Reads the "listing2" cells of a day listing. Inside a cell, a "listings_time" DIV marks the
   // time text that opens a record, and an "h1" DIV marks the title, whose next text is the
   // description.
-  class DayVisitor final : public PageVisitor {
+  class DayVisitor final : public DayPageVisitor<Telecast> {
    public:
-    explicit DayVisitor(std::vector<Telecast>& telecasts) : telecasts_(telecasts) {}
+    using DayPageVisitor::DayPageVisitor;
     bool Enter(const DomNode& node, std::int32_t depth) override;
     bool Leave(const DomNode& node, std::int32_t depth) override;
 
    private:
-    enum class Field { None, Time, Title, Description };  // where the next text goes
-    std::vector<Telecast>& telecasts_;
-    Field field_ = Field::None;
     InsideElement cell_;
   };
 
   // Reads a telecast page: every text inside the "copy_area" DIV, with "| " before a text that
   // follows a DIV, BR, TABLE or SPAN.
-  class TelecastVisitor final : public PageVisitor {
+  class TelecastVisitor final : public TelecastPageVisitor {
    public:
-    explicit TelecastVisitor(std::string& pageText) : target_(pageText) {}
+    using TelecastPageVisitor::TelecastPageVisitor;
     bool Enter(const DomNode& node, std::int32_t depth) override;
     bool Leave(const DomNode& node, std::int32_t depth) override;
 
    private:
-    std::string& target_;
     InsideElement container_;
     bool separatorPending_ = false;
   };

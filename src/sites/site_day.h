@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "page/cancel_signal.h"
+#include "page/dom_node.h"
 #include "page/narrow_text.h"
 #include "page/page_source.h"
 #include "page/page_visitor.h"
@@ -86,6 +87,49 @@ SiteDay ReadSiteDay(SiteReading& reading, const std::string& base, const DayDate
   }
   return read;
 }
+
+// What the families' day page visitors share: the telecasts they fill, and the field of a
+// telecast that the next text of the page goes to (null: none). A time text opens a telecast;
+// the other texts, and the title's link, fill the last one opened (a text before the first time
+// is passed over).
+template <typename Telecast>
+class DayPageVisitor : public PageVisitor {
+ public:
+  using Field = std::string Telecast::*;
+  explicit DayPageVisitor(std::vector<Telecast>& telecasts) : telecasts_(telecasts) {}
+
+ protected:
+  // An A: the title's link while the title's text is awaited; else no text is awaited any more.
+  void TitleLink(const DomNode& a) {
+    if (field_ != &Telecast::title) {
+      field_ = nullptr;
+    } else if (!telecasts_.empty()) {
+      telecasts_.back().link = AttributeValue(a, "href");
+    }
+  }
+
+  // A text: into the awaited field; then `next` is awaited.
+  void PutText(const DomNode& text, Field next = nullptr) {
+    if (field_ == &Telecast::time) {
+      telecasts_.emplace_back().time = NodeValue(text);
+    } else if (field_ && !telecasts_.empty()) {
+      telecasts_.back().*field_ = NodeValue(text);
+    }
+    field_ = next;
+  }
+
+  std::vector<Telecast>& telecasts_;
+  Field field_ = nullptr;
+};
+
+// What the families' telecast page visitors share: the telecast's page text they fill.
+class TelecastPageVisitor : public PageVisitor {
+ public:
+  explicit TelecastPageVisitor(std::string& pageText) : target_(pageText) {}
+
+ protected:
+  std::string& target_;
+};
 
 // The rule of the families whose telecast links are addresses on their own site.
 struct LinksOnTheSite {

@@ -8,36 +8,24 @@ namespace tvsched {
 
 bool SptiFamily::DayVisitor::Enter(const DomNode& node, std::int32_t) {
   if (IsElement(node, "TD")) {
-    field_ = ClassIs(node, "time") ? Field::Time : Field::None;
+    field_ = ClassIs(node, "time") ? &Telecast::time : nullptr;
   } else if (IsElement(node, "DIV")) {
     const std::string cls = ClassOf(node);
     if (cls == "schedule-title") {
-      field_ = Field::Title;
+      field_ = &Telecast::title;
     } else if (cls == "program-meta") {
-      field_ = Field::Meta;
+      field_ = &Telecast::meta;
     } else if (cls == "schedule-description") {
-      field_ = Field::Description;
+      field_ = &Telecast::description;
     } else {
-      field_ = Field::None;
+      field_ = nullptr;
     }
   } else if (IsElement(node, "A")) {
-    if (field_ == Field::Title) {
-      if (!telecasts_.empty()) telecasts_.back().link = AttributeValue(node, "href");
-    } else {
-      field_ = Field::None;
-    }
+    TitleLink(node);
   } else if (IsText(node)) {
-    if (field_ == Field::Time) {
-      telecasts_.emplace_back().time = NodeValue(node);
-    } else if (field_ != Field::None && !telecasts_.empty()) {
-      Telecast& last = telecasts_.back();
-      (field_ == Field::Title  ? last.title
-       : field_ == Field::Meta ? last.meta
-                               : last.description) = NodeValue(node);
-    }
-    field_ = Field::None;
+    PutText(node);
   } else {
-    field_ = Field::None;
+    field_ = nullptr;
   }
   return true;
 }

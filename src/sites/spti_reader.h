@@ -26,26 +26,20 @@ struct SptiFamily : LinksOnTheSite {
   // Reads a day listing. Each marker (a "time" cell, a "schedule-title", "program-meta" or
   // "schedule-description" DIV) is good for the very next node only, except that an A keeps the
   // title marker; a time text opens a record, the other texts fill the last record opened.
-  class DayVisitor final : public PageVisitor {
+  class DayVisitor final : public DayPageVisitor<Telecast> {
    public:
-    explicit DayVisitor(std::vector<Telecast>& telecasts) : telecasts_(telecasts) {}
+    using DayPageVisitor::DayPageVisitor;
     bool Enter(const DomNode& node, std::int32_t depth) override;
-
-   private:
-    enum class Field { None, Time, Title, Meta, Description };  // where the next text goes
-    std::vector<Telecast>& telecasts_;
-    Field field_ = Field::None;
   };
 
   // Reads a telecast page: the first text after the start of the "side-recap" DIV, when only P
   // elements stand between them. Any other element there ends the walk without a text.
-  class TelecastVisitor final : public PageVisitor {
+  class TelecastVisitor final : public TelecastPageVisitor {
    public:
-    explicit TelecastVisitor(std::string& pageText) : target_(pageText) {}
+    using TelecastPageVisitor::TelecastPageVisitor;
     bool Enter(const DomNode& node, std::int32_t depth) override;
 
    private:
-    std::string& target_;
     bool inRecap_ = false;
   };
 

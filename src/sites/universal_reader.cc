@@ -12,33 +12,23 @@ bool UniversalFamily::DayVisitor::Enter(const DomNode& node, std::int32_t) {
     return true;
   }
   if (IsElement(node, "TD")) {
-    if (ClassIs(node, "start-time")) field_ = Field::Time;
+    if (ClassIs(node, "start-time")) field_ = &Telecast::time;
   } else if (IsElement(node, "H4")) {
-    field_ = Field::Title;
+    field_ = &Telecast::title;
   } else if (IsElement(node, "A")) {
-    if (field_ == Field::Title) {
-      if (!telecasts_.empty()) telecasts_.back().link = AttributeValue(node, "href");
-    } else {
-      field_ = Field::None;
-    }
+    TitleLink(node);
   } else if (IsElement(node, "P")) {
-    if (ClassIs(node, "description")) field_ = Field::Description;
+    if (ClassIs(node, "description")) field_ = &Telecast::description;
   } else if (IsText(node)) {
-    if (field_ == Field::Time) {
-      telecasts_.emplace_back().time = NodeValue(node);
-    } else if (field_ != Field::None && !telecasts_.empty()) {
-      Telecast& last = telecasts_.back();
-      (field_ == Field::Title ? last.title : last.description) = NodeValue(node);
-    }
-    field_ = Field::None;
+    PutText(node);
   } else {
-    field_ = Field::None;
+    field_ = nullptr;
   }
   return true;
 }
 
 bool UniversalFamily::DayVisitor::Leave(const DomNode& node, std::int32_t) {
-  if (row_.Leaving(node)) field_ = Field::None;
+  if (row_.Leaving(node)) field_ = nullptr;
   return true;
 }
 

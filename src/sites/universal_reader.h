@@ -25,28 +25,24 @@ struct UniversalFamily : LinksOnTheSite {
   // Reads the "summary-item" rows of a day listing. Inside a row, a "start-time" cell, an H4 and
   // a "description" paragraph each mark the next text; a time text opens a record, the other
   // texts fill the last record opened.
-  class DayVisitor final : public PageVisitor {
+  class DayVisitor final : public DayPageVisitor<Telecast> {
    public:
-    explicit DayVisitor(std::vector<Telecast>& telecasts) : telecasts_(telecasts) {}
+    using DayPageVisitor::DayPageVisitor;
     bool Enter(const DomNode& node, std::int32_t depth) override;
     bool Leave(const DomNode& node, std::int32_t depth) override;
 
    private:
-    enum class Field { None, Time, Title, Description };  // where the next text goes
-    std::vector<Telecast>& telecasts_;
-    Field field_ = Field::None;
     InsideElement row_;
   };
 
   // Reads a telecast page: the first text after the first P inside the "inner-container" DIV.
-  class TelecastVisitor final : public PageVisitor {
+  class TelecastVisitor final : public TelecastPageVisitor {
    public:
-    explicit TelecastVisitor(std::string& pageText) : target_(pageText) {}
+    using TelecastPageVisitor::TelecastPageVisitor;
     bool Enter(const DomNode& node, std::int32_t depth) override;
     bool Leave(const DomNode& node, std::int32_t depth) override;
 
    private:
-    std::string& target_;
     bool inParagraph_ = false;
     InsideElement container_;
   };
