@@ -50,13 +50,9 @@ bool HasControl(std::string_view utf8) {
 std::string ToNarrowWithoutControls(std::string_view utf8) {
   if (!HasControl(utf8)) return ToNarrow(utf8);
   std::string kept;
-  std::size_t pos = 0;
-  while (pos < utf8.size()) {
-    const std::size_t start = pos;
-    if (!IsControl(NextCodePoint(utf8, pos)) || utf8[start] == '\0') {
-      kept.append(utf8.substr(start, pos - start));
-    }
-  }
+  ForEachCharacter(utf8, [&](char32_t c, std::string_view bytes) {
+    if (c == 0 || !IsControl(c)) kept.append(bytes);  // the zero ends the text, as ToNarrow reads
+  });
   return ToNarrow(kept);
 }
 

@@ -41,12 +41,8 @@ ConsoleConverter& Console() {
 // Text shown whole: converted to the terminal, neither escaped nor cut.
 std::string ConsoleWhole(std::string_view utf8) {
   std::string out;
-  std::size_t pos = 0;
-  while (pos < utf8.size()) {
-    const std::size_t start = pos;
-    NextCodePoint(utf8, pos);
-    Console().AppendCharacter(utf8.substr(start, pos - start), out);
-  }
+  ForEachCharacter(
+      utf8, [&](char32_t, std::string_view bytes) { Console().AppendCharacter(bytes, out); });
   return out;
 }
 

@@ -12,6 +12,18 @@ inline constexpr char32_t kReplacementCharacter = 0xFFFD;
 // not valid UTF-8 gives U+FFFD for its longest invalid prefix (at least one byte), as browsers do.
 char32_t NextCodePoint(std::string_view text, std::size_t& pos);
 
+// Calls `each(codePoint, bytes)` for each character of `text` in turn, `bytes` being the UTF-8
+// it is written in (NextCodePoint's reading: an invalid sequence is one U+FFFD).
+template <typename Each>
+void ForEachCharacter(std::string_view text, Each&& each) {
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const std::size_t start = pos;
+    const char32_t codePoint = NextCodePoint(text, pos);
+    each(codePoint, text.substr(start, pos - start));
+  }
+}
+
 void AppendUtf8(char32_t codePoint, std::string& out);
 
 // The length of the longest prefix of `text` that is valid UTF-8.

@@ -91,10 +91,7 @@ bool AllowedInHtml(char32_t c) {
 
 // `text` as HTML text or as a quoted attribute value, whichever it goes into.
 void AppendEscaped(std::string& out, std::string_view text) {
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    const std::size_t start = pos;
-    const char32_t c = NextCodePoint(text, pos);
+  ForEachCharacter(text, [&](char32_t c, std::string_view bytes) {
     switch (c) {
       case '&':
         out += "&amp;";
@@ -118,9 +115,9 @@ void AppendEscaped(std::string& out, std::string_view text) {
         out += "&#9;";
         break;
       default:
-        if (AllowedInHtml(c)) out.append(text.substr(start, pos - start));
+        if (AllowedInHtml(c)) out.append(bytes);
     }
-  }
+  });
 }
 
 void AppendAttribute(std::string& out, std::string_view name, std::string_view value) {

@@ -60,18 +60,15 @@ std::string OneLineText(std::string_view text) {
   std::string line;
   line.reserve(text.size());
   bool blank = false;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    const std::size_t start = pos;
-    const char32_t c = NextCodePoint(text, pos);
+  ForEachCharacter(text, [&](char32_t c, std::string_view bytes) {
     if (IsSpace(c) || c == '\n' || c == '\r') {
       blank = true;
-      continue;
+      return;
     }
     if (blank && !line.empty()) line += ' ';
     blank = false;
-    line.append(text.substr(start, pos - start));
-  }
+    line.append(bytes);
+  });
   return line;
 }
 
@@ -84,17 +81,14 @@ std::string ComparedText(std::string_view text) {
 std::string CleanText(std::string_view text) {
   std::string clean;
   clean.reserve(text.size());
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    const std::size_t start = pos;
-    const char32_t c = NextCodePoint(text, pos);
-    if (c == '\r') continue;
+  ForEachCharacter(text, [&](char32_t c, std::string_view bytes) {
+    if (c == '\r') return;
     if (IsSpace(c)) {
       clean += ' ';
     } else {
-      clean.append(text.substr(start, pos - start));
+      clean.append(bytes);
     }
-  }
+  });
   return std::string(Trimmed(std::string_view(clean), " \n"));
 }
 

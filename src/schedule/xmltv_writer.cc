@@ -152,12 +152,9 @@ void WriteProgramme(XmlOut& out, const GuideProgramme& programme) {
 std::string XmlCharacters(std::string_view text) {
   std::string clean;
   clean.reserve(text.size());
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    const std::size_t start = pos;
-    const char32_t c = NextCodePoint(text, pos);
-    if (AllowedInXml(c)) clean.append(text.substr(start, pos - start));
-  }
+  ForEachCharacter(text, [&](char32_t c, std::string_view bytes) {
+    if (AllowedInXml(c)) clean.append(bytes);
+  });
   return clean;
 }
 
