@@ -6,6 +6,7 @@
 
 #include "schedule/russian_text.h"
 #include "util/ascii.h"
+#include "util/whole_number.h"
 
 namespace tvsched {
 
@@ -32,17 +33,11 @@ std::string ClockAndOffset(const ZonedStart& start) {
 
 std::optional<int> ClockMinutes(std::string_view text) {
   const std::size_t colon = text.find(':');
-  if (colon != 1 && colon != 2) return std::nullopt;
-  if (text.size() != colon + 3) return std::nullopt;
-  int value[2] = {0, 0};
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (i == colon) continue;
-    if (text[i] < '0' || text[i] > '9') return std::nullopt;
-    int& part = value[i < colon ? 0 : 1];
-    part = part * 10 + (text[i] - '0');
-  }
-  if (value[0] > 23 || value[1] > 59) return std::nullopt;
-  return value[0] * 60 + value[1];
+  if ((colon != 1 && colon != 2) || text.size() != colon + 3) return std::nullopt;
+  const std::optional<std::int64_t> hours = WholeNumber(text.substr(0, colon), 0, 23);
+  const std::optional<std::int64_t> minutes = WholeNumber(text.substr(colon + 1), 0, 59);
+  if (!hours || !minutes) return std::nullopt;
+  return static_cast<int>(*hours * 60 + *minutes);
 }
 
 bool ValidChannelId(std::string_view id) {

@@ -6,6 +6,7 @@
 #include "schedule/genres.h"
 #include "schedule/russian_text.h"
 #include "util/trim.h"
+#include "util/whole_number.h"
 
 namespace tvsched {
 
@@ -25,8 +26,6 @@ Text Fold(View text) {
 
 // A pattern written in UTF-8, as the texts are compared: folded.
 Text Pattern(std::string_view utf8) { return Fold(Decoded(utf8)); }
-
-bool IsDigit(char32_t c) { return c >= '0' && c <= '9'; }
 
 View Trim(View text) { return Trimmed(text, U" "); }
 
@@ -78,13 +77,10 @@ std::vector<View> Sentences(View line) {
 
 // A whole number of up to `digits` digits, from 1 on.
 std::optional<int> Number(View text, std::size_t digits = 4) {
-  if (text.empty() || text.size() > digits || !std::all_of(text.begin(), text.end(), IsDigit)) {
-    return std::nullopt;
-  }
-  int value = 0;
-  for (const char32_t c : text) value = value * 10 + static_cast<int>(c - '0');
-  if (value == 0) return std::nullopt;
-  return value;
+  if (text.size() > digits) return std::nullopt;
+  const std::optional<std::int64_t> value = WholeNumber(Encoded(text), 1, 9999);
+  if (!value) return std::nullopt;
+  return static_cast<int>(*value);
 }
 
 // "5-й", "12-я", "3-ый", "5": a number with or without its ending.
