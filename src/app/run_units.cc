@@ -2,6 +2,8 @@
 
 #include <malloc.h>
 
+#include <utility>
+
 #include "operator/announce_reader.h"
 #include "operator/day_schedule_reader.h"
 #include "page/curl_http_client.h"
@@ -56,7 +58,7 @@ std::string WaitLine(const WaitNotice& notice) {
 
 std::vector<RunUnit> PlanRun(ChannelConfig& config, std::int32_t days) {
   std::vector<RunUnit> units;
-  for (std::int32_t day = 0; day < days; ++day) {
+  for (std::size_t day = 0; std::cmp_less(day, days); ++day) {
     for (const auto& [id, entry] : config.channels) {
       if (!entry.Has(OnSite) || entry.Has(Disabled)) continue;
       units.push_back({day, id, nullptr, !config.announcesOff && !entry.Has(NoAnnounces)});
@@ -72,7 +74,8 @@ std::vector<RunUnit> PlanRun(ChannelConfig& config, std::int32_t days) {
 std::vector<RunUnit> PlanFollowingDay(const ChannelConfig& config, std::int32_t day) {
   std::vector<RunUnit> units;
   for (const auto& [id, entry] : config.channels) {
-    if (entry.Has(OnSite) && !entry.Has(Disabled)) units.push_back({day, id, nullptr, false, true});
+    if (entry.Has(OnSite) && !entry.Has(Disabled))
+      units.push_back({static_cast<std::size_t>(day), id, nullptr, false, true});
   }
   return units;
 }

@@ -18,7 +18,7 @@ namespace tvsched {
 // One unit of a run's work, read by one loader from start to end: a channel's day from the
 // operator's site (its day schedule, then the announces it links), or a channel site's day.
 struct RunUnit {
-  std::int32_t day = 0;  // the index into the run's days
+  std::size_t day = 0;  // the index into the run's days
   std::string channelId;
   const ChannelSite* site = nullptr;  // none for a channel's day from the operator's site
   bool announces = false;             // whether the operator's announces are read

@@ -113,63 +113,71 @@ std::string GuideCollector::ChannelName(const std::string& id) const {
   return text.empty() ? id : text;
 }
 
+std::vector<const GuideCollector::Listed*> GuideCollector::OneAtAMoment(
+    const Channel& collected, const std::string& channelName) const {
+  std::vector<const Listed*> listed;
+  for (const Listed& programme : collected.programmes) listed.push_back(&programme);
+  std::stable_sort(listed.begin(), listed.end(), [](const Listed* a, const Listed* b) {
+    return a->start.instant < b->start.instant;
+  });
+  std::vector<const Listed*> kept;
+  for (const Listed* programme : listed) {
+    if (kept.empty() || kept.back()->start.instant != programme->start.instant) {
+      kept.push_back(programme);
+      continue;
+    }
+    const Listed& first = *kept.back();
+    const std::string title = OneLineText(programme->texts.title);
+    if (programme->stopsOnly || Folded(title) == Folded(OneLineText(first.texts.title))) continue;
+    warn_(channelName + ", " + programme->day + ": \"" + title + "\" at " + programme->time +
+          " starts at the same moment as \"" + OneLineText(first.texts.title) + "\" at " +
+          first.time + (first.day != programme->day ? " of " + first.day : "") + " (" +
+          ClockAndOffset(first.start) + "); it is left out of the guide");
+  }
+  return kept;
+}
+
+void GuideCollector::TimeProgrammes(const std::vector<const Listed*>& kept,
+                                    const Channel& collected,
+                                    std::vector<GuideProgramme>& programmes,
+                                    std::vector<ProgrammeTexts>& texts) {
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    if (kept[i]->stopsOnly) continue;
+    GuideProgramme programme;
+    programme.start = kept[i]->start;
+    if (i + 1 < kept.size() && kept[i + 1]->page <= kept[i]->page + 1) {
+      programme.stop = kept[i + 1]->start;
+    }
+    programmes.push_back(std::move(programme));
+    texts.push_back(kept[i]->texts);
+  }
+  for (const SiteTexts& site : collected.siteTexts) {
+    const auto at = std::lower_bound(
+        programmes.begin(), programmes.end(), site.instant,
+        [](const GuideProgramme& p, std::chrono::sys_seconds t) { return p.start.instant < t; });
+    if (at == programmes.end() || at->start.instant != site.instant) continue;
+    std::vector<std::string>& notes =
+        texts[static_cast<std::size_t>(at - programmes.begin())].siteNotes;
+    notes.insert(notes.end(), site.notes.begin(), site.notes.end());
+  }
+}
+
 Guide GuideCollector::Build() const {
   Guide guide;
   for (const auto& [id, collected] : channels_) {
-    std::vector<const Listed*> listed;
-    for (const Listed& programme : collected.programmes) listed.push_back(&programme);
-    if (std::none_of(listed.begin(), listed.end(), [](const Listed* p) { return !p->stopsOnly; }))
+    if (std::all_of(collected.programmes.begin(), collected.programmes.end(),
+                    [](const Listed& p) { return p.stopsOnly; })) {
       continue;
+    }
     if (!ValidChannelId(id)) {
       warn_("the channel id \"" + id +
             "\" cannot name an XMLTV channel; its programmes are left out");
       continue;
     }
-    GuideChannel channel;
-    channel.id = id;
-    channel.xmltvId = XmltvChannelId(id);
-    channel.name = ChannelName(id);
-
-    // In time order; of two at one moment, the first listed.
-    std::stable_sort(listed.begin(), listed.end(), [](const Listed* a, const Listed* b) {
-      return a->start.instant < b->start.instant;
-    });
-    std::vector<const Listed*> kept;
-    for (const Listed* programme : listed) {
-      if (kept.empty() || kept.back()->start.instant != programme->start.instant) {
-        kept.push_back(programme);
-        continue;
-      }
-      const Listed& first = *kept.back();
-      const std::string title = OneLineText(programme->texts.title);
-      if (programme->stopsOnly || Folded(title) == Folded(OneLineText(first.texts.title))) continue;
-      warn_(channel.name + ", " + programme->day + ": \"" + title + "\" at " + programme->time +
-            " starts at the same moment as \"" + OneLineText(first.texts.title) + "\" at " +
-            first.time + (first.day != programme->day ? " of " + first.day : "") + " (" +
-            ClockAndOffset(first.start) + "); it is left out of the guide");
-    }
-
-    std::vector<ProgrammeTexts> texts;
+    GuideChannel channel{id, XmltvChannelId(id), ChannelName(id), {}};
     std::vector<GuideProgramme> programmes;
-    for (std::size_t i = 0; i < kept.size(); ++i) {
-      if (kept[i]->stopsOnly) continue;
-      GuideProgramme programme;
-      programme.start = kept[i]->start;
-      if (i + 1 < kept.size() && kept[i + 1]->page <= kept[i]->page + 1) {
-        programme.stop = kept[i + 1]->start;
-      }
-      programmes.push_back(std::move(programme));
-      texts.push_back(kept[i]->texts);
-    }
-    for (const SiteTexts& site : collected.siteTexts) {
-      const auto at = std::lower_bound(
-          programmes.begin(), programmes.end(), site.instant,
-          [](const GuideProgramme& p, std::chrono::sys_seconds t) { return p.start.instant < t; });
-      if (at == programmes.end() || at->start.instant != site.instant) continue;
-      std::vector<std::string>& notes =
-          texts[static_cast<std::size_t>(at - programmes.begin())].siteNotes;
-      notes.insert(notes.end(), site.notes.begin(), site.notes.end());
-    }
+    std::vector<ProgrammeTexts> texts;
+    TimeProgrammes(OneAtAMoment(collected, channel.name), collected, programmes, texts);
     for (std::size_t i = 0; i < programmes.size(); ++i) {
       GuideProgramme described = DescribeProgramme(texts[i]);
       described.start = programmes[i].start;

@@ -71,6 +71,16 @@ class GuideCollector final : public ScheduleWriter {
 
   void Collect(const DayDate& date, const ChannelDay& day, bool stopsOnly);
   std::string ChannelName(const std::string& id) const;
+  // The channel's programmes in time order, one a moment: of two at one moment the first listed,
+  // the other warned of when its title differs.
+  std::vector<const Listed*> OneAtAMoment(const Channel& collected,
+                                          const std::string& channelName) const;
+  // The programmes of `kept` that the guide shows (the following day's only give stops), each
+  // with the stop of the next unless a lost or unread page lies between them, and their texts
+  // with the channel site's notes for the same moment.
+  static void TimeProgrammes(const std::vector<const Listed*>& kept, const Channel& collected,
+                             std::vector<GuideProgramme>& programmes,
+                             std::vector<ProgrammeTexts>& texts);
 
   SiteZone zone_;
   std::map<std::string, std::string> names_;

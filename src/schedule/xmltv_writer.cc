@@ -72,23 +72,32 @@ bool AllowedInXml(char32_t c) {
          (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
 }
 
-// The elements of a programme, in the order of xmltv.dtd.
-void WriteProgramme(XmlOut& out, const GuideProgramme& programme) {
+void WriteCredits(XmlOut& out, const GuideProgramme& programme) {
+  out.Start("credits");
+  const std::pair<const char*, const std::vector<std::string>*> roles[] = {
+      {"director", &programme.credits.directors},
+      {"actor", &programme.credits.actors},
+      {"writer", &programme.credits.writers},
+      {"presenter", &programme.credits.presenters}};
+  for (const auto& [role, names] : roles) {
+    for (const std::string& name : *names) out.Text(role, name, false);
+  }
+  out.End();
+}
+
+// An element without content and with one attribute (or none, when `attribute` is null).
+void WriteMark(XmlOut& out, const char* name, const char* attribute, const std::string& value) {
+  out.Start(name);
+  if (attribute) out.Attribute(attribute, value);
+  out.End();
+}
+
+// The elements from <title> to <country>, in the order of xmltv.dtd.
+void WriteDescription(XmlOut& out, const GuideProgramme& programme) {
   out.Text("title", programme.title);
   if (!programme.subTitle.empty()) out.Text("sub-title", programme.subTitle);
   if (!programme.desc.empty()) out.Text("desc", programme.desc);
-  if (!programme.credits.empty()) {
-    out.Start("credits");
-    const std::pair<const char*, const std::vector<std::string>*> roles[] = {
-        {"director", &programme.credits.directors},
-        {"actor", &programme.credits.actors},
-        {"writer", &programme.credits.writers},
-        {"presenter", &programme.credits.presenters}};
-    for (const auto& [role, names] : roles) {
-      for (const std::string& name : *names) out.Text(role, name, false);
-    }
-    out.End();
-  }
+  if (!programme.credits.empty()) WriteCredits(out, programme);
   if (!programme.year.empty()) out.Text("date", programme.year, false);
   for (const std::string& category : programme.categories) out.Text("category", category);
   for (const std::string& category : programme.englishCategories) {
@@ -97,13 +106,13 @@ void WriteProgramme(XmlOut& out, const GuideProgramme& programme) {
     out.String(category);
     out.End();
   }
-  if (!programme.icon.empty()) {
-    out.Start("icon");
-    out.Attribute("src", programme.icon);
-    out.End();
-  }
+  if (!programme.icon.empty()) WriteMark(out, "icon", "src", programme.icon);
   if (!programme.url.empty()) out.Text("url", programme.url, false);
   for (const std::string& country : programme.countries) out.Text("country", country);
+}
+
+// The elements from <episode-num> to <star-rating>, in the order of xmltv.dtd.
+void WriteMarks(XmlOut& out, const GuideProgramme& programme) {
   if (!programme.episode.empty()) {
     for (const auto& [system, number] : {std::pair{"xmltv_ns", programme.episode.XmltvNs()},
                                          std::pair{"onscreen", programme.episode.Onscreen()}}) {
@@ -118,15 +127,8 @@ void WriteProgramme(XmlOut& out, const GuideProgramme& programme) {
     out.Text("quality", "HDTV", false);
     out.End();
   }
-  if (programme.premiere) {
-    out.Start("premiere");
-    out.End();
-  }
-  if (programme.subtitles) {
-    out.Start("subtitles");
-    out.Attribute("type", "onscreen");
-    out.End();
-  }
+  if (programme.premiere) WriteMark(out, "premiere", nullptr, "");
+  if (programme.subtitles) WriteMark(out, "subtitles", "type", "onscreen");
   if (!programme.ageRating.empty()) {
     out.Start("rating");
     out.Attribute("system", "RU");
@@ -138,6 +140,11 @@ void WriteProgramme(XmlOut& out, const GuideProgramme& programme) {
     out.Text("value", programme.starRating, false);
     out.End();
   }
+}
+
+void WriteProgramme(XmlOut& out, const GuideProgramme& programme) {
+  WriteDescription(out, programme);
+  WriteMarks(out, programme);
 }
 
 }  // namespace

@@ -359,7 +359,8 @@ TEST_F(PageLoaderTest, AnAddressLostOnceIsNotAskedForAgain) {
     jobs.emplace_back([&, job] {
       CurlHttpClient client({5, 2, 10}, cancel_);
       PageLoader loader(client, cancel_, hosts_, {3, milliseconds(0), std::chrono::seconds(300)});
-      reasons[job] = loader.Load(server_.Url("/busy"), CodePage::Utf8).reason;
+      reasons[static_cast<std::size_t>(job)] =
+          loader.Load(server_.Url("/busy"), CodePage::Utf8).reason;
       if (job == 0) {
         EXPECT_EQ(loader.Load(server_.Url("/gone"), CodePage::Utf8).reason, "HTTP status 404");
         EXPECT_EQ(loader.LoadReusable(server_.Url("/gone"), CodePage::Utf8, "x").reason,
