@@ -197,10 +197,9 @@ int RunProgram(int argc, char** argv) {
   // run: those writes fail quietly, and the files are still written.
   std::signal(SIGPIPE, SIG_IGN);
   std::setlocale(LC_CTYPE, "");
-  std::string error;
-  const auto line = ParseCommandLine(argc, argv, error);
+  const Result<CommandLine> line = ParseCommandLine(argc, argv);
   if (!line) {
-    Console().Message(error);
+    Console().Message(line.error());
     return kExitBadSetup;
   }
   if (line->grabber) InstallCancelHandler(true);
