@@ -10,7 +10,7 @@ RunEnvironment::CreateSchedule CreateScheduleFile() {
   return [](const std::string& path) { return ScheduleFile::Create(path); };
 }
 
-RunEnvironment::WriteOutput ReplaceOutput() {
+RunEnvironment::WriteFile ReplaceOutput() {
   return [](const std::string& path, std::string_view bytes) { return WriteOutput(path, bytes); };
 }
 

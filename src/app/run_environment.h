@@ -23,13 +23,13 @@ namespace tvsched {
 // channels.ini is read and written by ChannelsIni at the path the options give.
 struct RunEnvironment {
   using CreateSchedule = std::function<Result<std::unique_ptr<ScheduleFile>>(const std::string&)>;
-  using WriteOutput = std::function<Status(const std::string& path, std::string_view bytes)>;
+  using WriteFile = std::function<Status(const std::string& path, std::string_view bytes)>;
 
   // Files: schedule.new as it is written (ScheduleFile::Create), and the guides, each replaced
   // whole (config/output_path's WriteOutput); a grab's document goes to `standardOutput` when
   // no file is named.
   CreateSchedule createSchedule;
-  WriteOutput writeOutput;
+  WriteFile writeOutput;
   std::FILE* standardOutput;
 
   // The clock: the time now, in seconds since 1970, and the zone the sites' days are counted in.
@@ -46,9 +46,9 @@ struct RunEnvironment {
   AheadReader::MakeStore makeStore;
 };
 
-// The files of the process's working folder: ScheduleFile::Create and WriteOutput.
+// The real pieces: ScheduleFile::Create, and config's WriteOutput for the guides.
 RunEnvironment::CreateSchedule CreateScheduleFile();
-RunEnvironment::WriteOutput ReplaceOutput();
+RunEnvironment::WriteFile ReplaceOutput();
 
 // The system's clock.
 std::function<std::int64_t()> SystemClock();
