@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   ChannelsIni ini(path);
   ChannelConfig config;
-  ini.LoadChannelConfig(config);
+  Check(ini.LoadChannelConfig(config).ok());
   const auto switches = Switches(config);
   for (const char* id : {"3460", "33999", "3385"}) {
     ChannelEntry& entry = config.channels.EntryFor(id);
@@ -110,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   unlink(backup.c_str());
   ChannelsIni again(path);
   ChannelConfig reloaded;
-  again.LoadChannelConfig(reloaded);
+  Check(again.LoadChannelConfig(reloaded).ok());
   Check(reloaded.days == config.days);
   Check(reloaded.announcesOff == config.announcesOff);
   Check(Switches(reloaded) == switches);

@@ -302,12 +302,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (OutlineOf(held) != before) std::abort();
 
-  std::string error;
   static const std::string path = "/tmp/tvsched-fuzz-" + std::to_string(getpid()) + ".new";
-  static auto out = ScheduleFile::Create(path, error);
+  static auto created = ScheduleFile::Create(path);
   unlink(path.c_str());
-  if (!out) std::abort();
-  static TextWriter text(*out);
+  if (!created) std::abort();
+  static TextWriter text(**created);
   // The same records as a guide, whose XMLTV document must be well-formed XML.
   static const SiteZone zone = [] {
     std::string unknown;

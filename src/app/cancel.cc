@@ -11,23 +11,32 @@
 
 namespace tvsched {
 
-CancelSignal& ProcessCancel() {
-  static CancelSignal signal;
-  return signal;
+void RunCancel::Request(int number) noexcept {
+  int none = 0;
+  number_.compare_exchange_strong(none, number);
+  signal_.Request();
+}
+
+int RunCancel::status() const {
+  const int number = number_.load();
+  return number == 0 ? 0 : kExitSignalBase + number;
+}
+
+RunCancel& ProcessCancel() {
+  static RunCancel cancel;
+  return cancel;
 }
 
 namespace {
 
 // Where "Canceled" goes: the console's progress stream.
 volatile sig_atomic_t messageFd = STDOUT_FILENO;
-std::atomic<int> firstSignal{0};  // lock-free, so safe in a handler
 
 void ConsoleCancelHandler(int number) {
-  CancelSignal& cancel = ProcessCancel();
+  RunCancel& cancel = ProcessCancel();
   if (cancel.requested()) _exit(kExitSignalBase + number);
   const int savedErrno = errno;
-  firstSignal.store(number);
-  cancel.Request();
+  cancel.Request(number);
   // Said only where it cannot block: a handler stuck on a full pipe would hold back the next
   // signal too.
   static constexpr char kMessage[] = "\nCanceled\n";
@@ -41,11 +50,6 @@ void ConsoleCancelHandler(int number) {
 }
 
 }  // namespace
-
-int CanceledStatus() {
-  const int number = firstSignal.load();
-  return number == 0 ? 0 : kExitSignalBase + number;
-}
 
 void InstallCancelHandler(bool toStderr) {
   ProcessCancel();  // made before any signal can come

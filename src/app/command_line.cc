@@ -124,16 +124,68 @@ std::string SeeHelp(bool grabber) {
   return std::string(" (see ") + (grabber ? kGrabberName : "tvsched") + " --help)";
 }
 
-// A whole number from `least` to `most`; none, with `error` set, for anything else.
-std::optional<int> Count(const std::string& text, const Option& option, std::string& error) {
+// A whole number from the option's least to its most.
+Result<int> Count(const std::string& text, const Option& option) {
   if (const auto count = WholeNumber(text, option.least, option.most)) {
     return static_cast<int>(*count);
   }
-  error = "the option \"" + std::string(option.name) + "\" needs a whole number from " +
-          std::to_string(option.least) +
-          (option.most < 9999 ? " to " + std::to_string(option.most) : " on") + ", not \"" + text +
-          "\"";
-  return std::nullopt;
+  return Fail("the option \"" + std::string(option.name) + "\" needs a whole number from " +
+              std::to_string(option.least) +
+              (option.most < 9999 ? " to " + std::to_string(option.most) : " on") + ", not \"" +
+              text + "\"");
+}
+
+// An option of a run or of a grab given to the other.
+Status CheckPlace(const Option& option, bool grabber) {
+  if (option.where == Where::Grabber && !grabber) {
+    return Fail(std::string(option.name) + " is an option of " + kGrabberName +
+                (option.inARun.empty() ? " (run the program under that name)"
+                                       : "; " + std::string(option.inARun)));
+  }
+  if (option.where == Where::Run && grabber) {
+    return Fail(std::string(option.name) +
+                " is for a run; a grabber writes its document to standard output or --output");
+  }
+  return {};
+}
+
+// An option's value, and its number when it is one.
+struct OptionValue {
+  std::string text;
+  int number = 0;
+};
+
+// The value of the option in `argument` (argv[i]): after its "=", or the next argument, which
+// `i` then moves past. Nothing for an option without a value.
+Result<OptionValue> ValueOf(const Option& option, std::string_view argument, int argc, char** argv,
+                            int& i, bool grabber) {
+  OptionValue value;
+  if (option.value.empty()) return value;
+  if (argument.size() > option.name.size() && argument[option.name.size()] == '=') {
+    value.text = std::string(argument.substr(option.name.size() + 1));
+  } else if (i + 1 < argc) {
+    value.text = argv[++i];
+  } else {
+    return Fail("the option \"" + std::string(option.name) + "\" needs a value" + SeeHelp(grabber));
+  }
+  if (option.value == "N") {
+    const Result<int> counted = Count(value.text, option);
+    if (!counted) return counted.failure();
+    value.number = *counted;
+  }
+  return value;
+}
+
+// What the words that are not options make of the mode.
+Status CheckWords(CommandLine& line) {
+  if (line.grabber && !line.words.empty())
+    return Fail("a grabber takes no address" + SeeHelp(true));
+  if (line.mode == Mode::Run && !line.words.empty()) line.mode = Mode::Dump;
+  if (line.mode == Mode::Dump && (line.xmltvFile || line.htmlFile)) {
+    return Fail(std::string(line.xmltvFile ? "--xmltv" : "--html") +
+                " is for a run, not a page dump");
+  }
+  return {};
 }
 
 std::string OptionLines(Where where) {
@@ -152,7 +204,7 @@ std::string OptionLines(Where where) {
 
 }  // namespace
 
-std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& error) {
+Result<CommandLine> ParseCommandLine(int argc, char** argv) {
   CommandLine line;
   if (argc > 0) {
     const std::string_view program = argv[0];
@@ -171,54 +223,18 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
       continue;
     }
     const Option* option = Find(argument);
-    if (!option) {
-      error = "unknown option \"" + std::string(argument) + "\"" + SeeHelp(line.grabber);
-      return std::nullopt;
-    }
+    if (!option)
+      return Fail("unknown option \"" + std::string(argument) + "\"" + SeeHelp(line.grabber));
     if (option->name == "--help") {
       line.mode = Mode::Help;
       return line;
     }
-    if (option->where == Where::Grabber && !line.grabber) {
-      error = std::string(option->name) + " is an option of " + kGrabberName;
-      error += option->inARun.empty() ? " (run the program under that name)"
-                                      : "; " + std::string(option->inARun);
-      return std::nullopt;
-    }
-    if (option->where == Where::Run && line.grabber) {
-      error = std::string(option->name) +
-              " is for a run; a grabber writes its document to standard output or --output";
-      return std::nullopt;
-    }
-    std::string value;
-    int number = 0;
-    if (!option->value.empty()) {
-      if (argument.size() > option->name.size() && argument[option->name.size()] == '=') {
-        value = std::string(argument.substr(option->name.size() + 1));
-      } else if (i + 1 < argc) {
-        value = argv[++i];
-      } else {
-        error = "the option \"" + std::string(option->name) + "\" needs a value" +
-                SeeHelp(line.grabber);
-        return std::nullopt;
-      }
-      if (option->value == "N") {
-        const auto counted = Count(value, *option, error);
-        if (!counted) return std::nullopt;
-        number = *counted;
-      }
-    }
-    option->apply(line, value, number);
+    if (Status allowed = CheckPlace(*option, line.grabber); !allowed) return allowed.failure();
+    Result<OptionValue> value = ValueOf(*option, argument, argc, argv, i, line.grabber);
+    if (!value) return value.failure();
+    option->apply(line, value->text, value->number);
   }
-  if (line.grabber && !line.words.empty()) {
-    error = "a grabber takes no address" + SeeHelp(true);
-    return std::nullopt;
-  }
-  if (line.mode == Mode::Run && !line.words.empty()) line.mode = Mode::Dump;
-  if (line.mode == Mode::Dump && (line.xmltvFile || line.htmlFile)) {
-    error = std::string(line.xmltvFile ? "--xmltv" : "--html") + " is for a run, not a page dump";
-    return std::nullopt;
-  }
+  if (Status words = CheckWords(line); !words) return words.failure();
   return line;
 }
 

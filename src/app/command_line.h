@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "util/result.h"
+
 namespace tvsched {
 
 // What the command line asks for. Under the name tvsched: no argument is a run, an address and
@@ -30,8 +32,8 @@ struct CommandLine {
 // The name under which the program is an XMLTV grabber.
 inline constexpr const char* kGrabberName = "tv_grab_ru_tvsched";
 
-// None when an argument is not understood; `error` then says which, for "tvsched: ERROR".
-std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& error);
+// What the arguments ask for, or, when one is not understood, which, for "tvsched: ERROR".
+Result<CommandLine> ParseCommandLine(int argc, char** argv);
 
 // The text of --help: for a run under the name tvsched, for a grab under the grabber's.
 std::string UsageText(bool grabber);

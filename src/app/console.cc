@@ -4,8 +4,11 @@
 
 namespace tvsched {
 
-Console::Console(std::FILE* progress, Level level)
-    : progress_(progress), level_(level), terminal_(isatty(fileno(progress)) == 1) {}
+Console::Console(std::FILE* progress, Level level, std::FILE* messages)
+    : progress_(progress),
+      messages_(messages),
+      level_(level),
+      terminal_(isatty(fileno(progress)) == 1) {}
 
 void Console::Draw(const std::string& text) {
   const int printed = std::fprintf(progress_, "\r%s", text.c_str());
@@ -33,14 +36,28 @@ void Console::Message(const std::string& text) {
   if (lineOpen_ && terminal_) {
     std::fprintf(progress_, "\r%78s\r", "");
     std::fflush(progress_);
-    std::fprintf(stderr, "tvsched: %s\n", text.c_str());
-    std::fflush(stderr);
+    std::fprintf(messages_, "tvsched: %s\n", text.c_str());
+    std::fflush(messages_);
     Draw(shown_);
     return;
   }
-  std::fprintf(stderr, "%stvsched: %s\n", lineOpen_ ? "\n" : "", text.c_str());
-  std::fflush(stderr);
+  std::fprintf(messages_, "%stvsched: %s\n", lineOpen_ ? "\n" : "", text.c_str());
+  std::fflush(messages_);
   lineOpen_ = false;
+}
+
+void Console::Fatal(const std::string& text) {
+  std::fflush(progress_);
+  std::fprintf(messages_, "\ntvsched: %s\n", text.c_str());
+  std::fflush(messages_);
+  lineOpen_ = false;
+}
+
+void Console::InternalError(const std::string& reason) {
+  std::fputs("\nInternal error occured\n", progress_);
+  std::fflush(progress_);
+  lineOpen_ = false;
+  if (!reason.empty()) Message(reason);
 }
 
 void Console::Warning(const std::string& text) {

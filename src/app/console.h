@@ -6,9 +6,9 @@
 namespace tvsched {
 
 // The program's progress line and its messages. The progress line is rewritten in place; a
-// message goes to stderr on a line of its own. On a terminal a message first clears the
-// progress line, which is drawn again under it; elsewhere a line end comes first, so that the
-// two never run together.
+// message goes to the message stream (stderr) on a line of its own. On a terminal a message first
+// clears the progress line, which is drawn again under it; elsewhere a line end comes first, so
+// that the two never run together.
 class Console {
  public:
   enum class Level {
@@ -17,7 +17,8 @@ class Console {
     ErrorsOnly,  // errors only (a grab's --quiet)
   };
 
-  explicit Console(std::FILE* progress = stdout, Level level = Level::Normal);
+  explicit Console(std::FILE* progress = stdout, Level level = Level::Normal,
+                   std::FILE* messages = stderr);
 
   // "\rTEXT", padded with blanks to column 79, flushed.
   void Progress(const std::string& text);
@@ -27,6 +28,12 @@ class Console {
   void Message(const std::string& text);
   // A message that a console for errors only keeps to itself.
   void Warning(const std::string& text);
+  // The error that ends the program before its end: "\ntvsched: TEXT" on stderr, after what
+  // the progress stream holds.
+  void Fatal(const std::string& text);
+  // An error that nothing foresaw: "\nInternal error occured" in the progress stream, then
+  // its reason as a message.
+  void InternalError(const std::string& reason);
 
   bool showsProgress() const { return level_ == Level::Normal; }
   std::FILE* progressStream() const { return progress_; }
@@ -35,6 +42,7 @@ class Console {
   void Draw(const std::string& text);
 
   std::FILE* progress_;
+  std::FILE* messages_;
   Level level_;
   bool terminal_;
   bool lineOpen_ = false;

@@ -7,6 +7,7 @@
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <exception>
 #include <string>
 
 #include "app/cancel.h"
@@ -14,6 +15,7 @@
 #include "app/console.h"
 #include "app/generate_schedule.h"
 #include "app/grabber_files.h"
+#include "app/run_environment.h"
 #include "app/settings.h"
 #include "app/shared_page_cache.h"
 #include "cache/page_cache.h"
@@ -67,8 +69,8 @@ std::shared_ptr<PageLoader> MakeLoader(const NetworkSettings& network, HostPolit
                                        SharedPageCache* cache, bool refresh, bool keeps = true) {
   struct Owned {
     Owned(const NetworkSettings& settings, HostPoliteness& politeness)
-        : client(settings.timeouts, ProcessCancel()),
-          loader(client, ProcessCancel(), politeness, settings.retry) {}
+        : client(settings.timeouts, ProcessCancel().signal()),
+          loader(client, ProcessCancel().signal(), politeness, settings.retry) {}
     CurlHttpClient client;
     PageLoader loader;
     std::optional<CachedPageStore> store;
@@ -85,16 +87,36 @@ std::unique_ptr<SharedPageCache> OpenCache(const CacheSettings& settings, Consol
   return opened ? std::make_unique<SharedPageCache>(std::move(opened), settings.days) : nullptr;
 }
 
+// The run's world: the working folder, the system's clock, the console, the signals and
+// libcurl, with `loader` for the channel list.
+RunEnvironment ProcessEnvironment(const Settings& settings, Console& console, PageLoader& loader,
+                                  AheadReader::MakeLoader makeLoader = {},
+                                  AheadReader::MakeStore makeStore = {}) {
+  return {CreateScheduleFile(),
+          ReplaceOutput(),
+          stdout,
+          SystemClock(),
+          *settings.siteZone,
+          console,
+          ProcessCancel(),
+          loader,
+          std::move(makeLoader),
+          std::move(makeStore)};
+}
+
 int Generate(const CommandLine& line, const Settings& settings, Console& console) {
   HostPoliteness hosts;
   if (line.mode == CommandLine::Mode::ListChannels) {
-    return ListChannels(settings, *MakeLoader(settings.network, hosts, nullptr, false), console);
+    const auto loader = MakeLoader(settings.network, hosts, nullptr, false);
+    RunEnvironment env = ProcessEnvironment(settings, console, *loader);
+    return ListChannels(settings, env);
   }
   std::optional<RunOptions> options = OptionsOf(line, console);
   if (!options) return kExitBadSetup;
   if (line.mode == CommandLine::Mode::Configure) {
     const auto loader = MakeLoader(settings.network, hosts, nullptr, false);
-    return ConfigureGrabber(settings, *loader, *options, console);
+    RunEnvironment env = ProcessEnvironment(settings, console, *loader);
+    return ConfigureGrabber(settings, *options, env);
   }
   std::unique_ptr<SharedPageCache> cache;
   if (!line.noCache) cache = OpenCache(settings.cache, console);
@@ -107,9 +129,9 @@ int Generate(const CommandLine& line, const Settings& settings, Console& console
     return std::make_unique<CachedPageStore>(*cache, true, !line.refresh);
   };
   options->jobs = line.jobs.value_or(settings.jobs);
-  const int status =
-      GenerateSchedule(settings, *MakeLoader(settings.network, hosts, cache.get(), line.refresh),
-                       makeLoader, makeStore, *options, console);
+  const auto loader = MakeLoader(settings.network, hosts, cache.get(), line.refresh);
+  RunEnvironment env = ProcessEnvironment(settings, console, *loader, makeLoader, makeStore);
+  const int status = GenerateSchedule(settings, *options, env);
   constexpr std::int64_t kUnusedSeconds = 30 * 86400;
   if (cache && !ProcessCancel().requested()) {
     cache->Prune(kUnusedSeconds, settings.cache.maxBytes());
@@ -130,7 +152,7 @@ int Dump(const CommandLine& line, Console& console) {
   const LoadResult page =
       PageDump(*loader, url, line.words.size() > 1 ? line.words[1].c_str() : nullptr, stdout);
   if (page.outcome == LoadOutcome::Loaded) return kExitOk;
-  if (page.outcome == LoadOutcome::Cancelled) return CanceledStatus();
+  if (page.outcome == LoadOutcome::Cancelled) return ProcessCancel().status();
   std::fflush(stdout);
   console.Message("cannot load " + EncodeUrl(url) + ": " + page.reason);
   return kExitPagesLost;
@@ -175,10 +197,9 @@ int RunProgram(int argc, char** argv) {
   // run: those writes fail quietly, and the files are still written.
   std::signal(SIGPIPE, SIG_IGN);
   std::setlocale(LC_CTYPE, "");
-  std::string error;
-  const auto line = ParseCommandLine(argc, argv, error);
+  const Result<CommandLine> line = ParseCommandLine(argc, argv);
   if (!line) {
-    Console().Message(error);
+    Console().Message(line.error());
     return kExitBadSetup;
   }
   if (line->grabber) InstallCancelHandler(true);
@@ -207,10 +228,10 @@ int RunProgram(int argc, char** argv) {
     return status;
   } catch (const ScheduleWriteError& failure) {
     std::fflush(stdout);
-    std::fprintf(stderr, "\ntvsched: %s\n", failure.what());
+    console.Fatal(failure.what());
     return kExitInternalError;
-  } catch (...) {
-    std::fputs("\nInternal error occured\n", line->grabber ? stderr : stdout);
+  } catch (const std::exception& failure) {
+    console.InternalError(failure.what());
     std::fflush(stdout);
     return kExitInternalError;
   }

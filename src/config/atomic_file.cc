@@ -36,12 +36,12 @@ void SyncDirectoryOf(const std::string& path) {
 
 }  // namespace
 
-std::string WriteFileAtomically(const std::string& path, std::string_view bytes) {
+Status WriteFileAtomically(const std::string& path, std::string_view bytes) {
   std::string pattern = path + ".XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   const int fd = mkstemp(name.data());
-  if (fd < 0) return std::strerror(errno);
+  if (fd < 0) return Fail(std::strerror(errno));
   const std::string temporary(name.data());
   int error = 0;
   if (fchmod(fd, NewFileMode(path)) != 0 || !WriteAll(fd, bytes) || fsync(fd) != 0) error = errno;
@@ -49,7 +49,7 @@ std::string WriteFileAtomically(const std::string& path, std::string_view bytes)
   if (error == 0 && rename(temporary.c_str(), path.c_str()) != 0) error = errno;
   if (error != 0) {
     unlink(temporary.c_str());
-    return std::strerror(error);
+    return Fail(std::strerror(error));
   }
   SyncDirectoryOf(path);
   return {};

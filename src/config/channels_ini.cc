@@ -1,6 +1,7 @@
 #include "config/channels_ini.h"
 
 #include <climits>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -135,28 +136,77 @@ bool IsComment(std::string_view line) {
 
 constexpr std::size_t kMostWarnings = 10;
 
+// Tells of the line with that number, which is not understood (`what` says how it is read).
+using LineWarn = std::function<void(std::size_t number, const std::string& what)>;
+
+// The first line that is not blank: the header's days and announces into `config`, bounded,
+// as far as they can be read. True when the line is taken as the header; a line that is not
+// one may be the first channel's.
+bool ReadHeader(std::string_view line, std::size_t number, ChannelConfig& config,
+                const LineWarn& warn) {
+  std::int32_t days = config.days;
+  char announce = '+';
+  const bool scanned = ScanHeader(line, days, announce);
+  if (!scanned) {
+    announce = '+';
+    warn(number, "the first line " + Shown(line) +
+                     " is not of the form \"days 7 announces +\" (the days to read, then + "
+                     "or - for announces); it is read as \"days " +
+                     std::to_string(days) + " announces +\"");
+  }
+  if (days < 0 || days > kMaxDays) {
+    const std::int32_t bounded = days < 0 ? 0 : kMaxDays;
+    warn(number, "days " + std::to_string(days) + " is not from 0 to " + std::to_string(kMaxDays) +
+                     "; it is read as " + std::to_string(bounded));
+    days = bounded;
+  }
+  config.days = days;
+  config.announcesOff = announce == '-';
+  return scanned || line.starts_with("days");
+}
+
+// A channel's line: its switches into its entry. A comment or a line that is not a channel's
+// is warned of and passed over.
+void ReadChannel(std::string_view line, std::size_t number, ChannelTable& channels,
+                 const LineWarn& warn) {
+  if (IsComment(line)) {
+    warn(number, Shown(line) + " is a comment, which the rewritten file does not keep");
+    return;
+  }
+  std::string id;
+  char disabled = 0, noAnnounces = 0;
+  if (!ScanChannel(line, id, disabled, noAnnounces)) {
+    warn(number, Shown(line) +
+                     " is not a channel line of the form \"ID + +\" (the channel id, then + or "
+                     "- for its schedule, then for its announces); it is passed over");
+    return;
+  }
+  for (const char switchMark : {disabled, noAnnounces}) {
+    if (switchMark == '+' || switchMark == '-') continue;
+    warn(number, "the switch " + Shown(std::string_view(&switchMark, 1)) + " in " + Shown(line) +
+                     " is read as \"+\" (a switch is + or -)");
+  }
+  ChannelEntry& entry = channels.EntryFor(id);
+  if (disabled == '-') entry.flags |= Disabled;
+  if (noAnnounces == '-') entry.flags |= NoAnnounces;
+}
+
 }  // namespace
 
 ChannelsIni::ChannelsIni(std::string path, OutputRule rule, Warn warn)
     : path_(std::move(path)), rule_(rule), warn_(std::move(warn)) {}
 
-void ChannelsIni::LoadChannelConfig(ChannelConfig& config) {
-  std::string error;
-  LoadChannelConfig(config, error);
-}
-
-bool ChannelsIni::LoadChannelConfig(ChannelConfig& config, std::string& error) {
-  std::string text;
-  const InputRead read = ReadInput(path_, rule_, text, error);
-  if (read == InputRead::Failed) return false;
-  if (read == InputRead::Read) Read(text, config);
-  return true;
+Status ChannelsIni::LoadChannelConfig(ChannelConfig& config) {
+  const Result<std::optional<std::string>> read = ReadInput(path_, rule_);
+  if (!read) return Fail(read.error());
+  if (*read) Read(**read, config);
+  return {};
 }
 
 void ChannelsIni::Read(const std::string& text, ChannelConfig& config) {
   const std::string kept = " (the old file is kept as " + path_ + ".bak)";
   std::size_t warnings = 0;
-  const auto warn = [&](std::size_t number, const std::string& what) {
+  const LineWarn warn = [&](std::size_t number, const std::string& what) {
     unchangedFile_ = text;
     if (++warnings <= kMostWarnings && warn_) {
       warn_(path_ + ":" + std::to_string(number) + ": " + what + kept);
@@ -166,51 +216,12 @@ void ChannelsIni::Read(const std::string& text, ChannelConfig& config) {
   const std::vector<std::string_view> lines = SplitLines(text);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string_view line = lines[i];
-    const std::size_t number = i + 1;
     if (IsBlank(line.substr(0, line.find('\0')))) continue;
     if (!headerRead) {
       headerRead = true;
-      std::int32_t days = config.days;
-      char announce = '+';
-      const bool scanned = ScanHeader(line, days, announce);
-      if (!scanned) {
-        announce = '+';
-        warn(number, "the first line " + Shown(line) +
-                         " is not of the form \"days 7 announces +\" (the days to read, then + "
-                         "or - for announces); it is read as \"days " +
-                         std::to_string(days) + " announces +\"");
-      }
-      if (days < 0 || days > kMaxDays) {
-        const std::int32_t bounded = days < 0 ? 0 : kMaxDays;
-        warn(number, "days " + std::to_string(days) + " is not from 0 to " +
-                         std::to_string(kMaxDays) + "; it is read as " + std::to_string(bounded));
-        days = bounded;
-      }
-      config.days = days;
-      config.announcesOff = announce == '-';
-      if (scanned || line.starts_with("days")) continue;
-      // No header: the line may be the first channel's.
+      if (ReadHeader(line, i + 1, config, warn)) continue;
     }
-    if (IsComment(line)) {
-      warn(number, Shown(line) + " is a comment, which the rewritten file does not keep");
-      continue;
-    }
-    std::string id;
-    char disabled = 0, noAnnounces = 0;
-    if (!ScanChannel(line, id, disabled, noAnnounces)) {
-      warn(number, Shown(line) +
-                       " is not a channel line of the form \"ID + +\" (the channel id, then + or "
-                       "- for its schedule, then for its announces); it is passed over");
-      continue;
-    }
-    for (const char switchMark : {disabled, noAnnounces}) {
-      if (switchMark == '+' || switchMark == '-') continue;
-      warn(number, "the switch " + Shown(std::string_view(&switchMark, 1)) + " in " + Shown(line) +
-                       " is read as \"+\" (a switch is + or -)");
-    }
-    ChannelEntry& entry = config.channels.EntryFor(id);
-    if (disabled == '-') entry.flags |= Disabled;
-    if (noAnnounces == '-') entry.flags |= NoAnnounces;
+    ReadChannel(line, i + 1, config.channels, warn);
   }
   if (warnings > kMostWarnings && warn_) {
     warn_(path_ + ": " + std::to_string(warnings - kMostWarnings) + " more lines not understood");
@@ -219,10 +230,10 @@ void ChannelsIni::Read(const std::string& text, ChannelConfig& config) {
 
 bool ChannelsIni::TakeEditsSinceSave(ChannelConfig& config) {
   if (!saved_) return false;
-  std::string text, error;
-  if (ReadInput(path_, rule_, text, error) != InputRead::Read || text == *saved_) return false;
+  const Result<std::optional<std::string>> read = ReadInput(path_, rule_);
+  if (!read || !*read || **read == *saved_) return false;
   ChannelConfig edited;
-  Read(text, edited);
+  Read(**read, edited);
   config.days = edited.days;
   config.announcesOff = edited.announcesOff;
   for (auto& [id, entry] : config.channels) entry.flags &= ~(Disabled | NoAnnounces);
@@ -274,15 +285,15 @@ bool ChannelsIni::SaveChannelConfig(const ChannelConfig& config, std::int32_t* c
   };
   if (unchangedFile_) {
     const std::string backup = path_ + ".bak";
-    if (std::string error = write(backup, *unchangedFile_); !error.empty()) {
-      fail("cannot keep the old file as " + backup + ": " + error);
+    if (const Status written = write(backup, *unchangedFile_); !written) {
+      fail("cannot keep the old file as " + backup + ": " + written.error());
       return false;
     }
     unchangedFile_.reset();
   }
   std::string text = FormatChannelConfig(config, !counter);
-  if (std::string error = write(path_, text); !error.empty()) {
-    fail(error);
+  if (const Status written = write(path_, text); !written) {
+    fail(written.error());
     return false;
   }
   saved_ = std::move(text);

@@ -7,6 +7,7 @@
 
 #include "config/channel_config.h"
 #include "config/output_path.h"
+#include "util/result.h"
 
 namespace tvsched {
 
@@ -25,9 +26,8 @@ class ChannelsIni {
   // Fills a config that holds the defaults. A missing or empty file leaves the defaults. A line
   // that is not understood is warned of and passed over, and the lines after it are read; the
   // file is then kept as channels.ini.bak by the next save, so that nothing the user wrote is
-  // lost. False, with `error`, when a named file cannot be read (a directory, no permission).
-  bool LoadChannelConfig(ChannelConfig& config, std::string& error);
-  void LoadChannelConfig(ChannelConfig& config);
+  // lost. The reason when a named file cannot be read (a directory, no permission).
+  Status LoadChannelConfig(ChannelConfig& config);
 
   // Writes the whole file anew. With a counter: the first save of a run, without status columns,
   // counting into *counter the channels the run will read. Without: the final save, with status

@@ -28,31 +28,31 @@ std::string HolderOf(int fd) {
 
 }  // namespace
 
-std::unique_ptr<FolderLock> FolderLock::Take(const std::string& folder, std::string& error,
-                                             bool& busy) {
-  busy = false;
+Result<std::unique_ptr<FolderLock>, FolderLock::Refusal> FolderLock::Take(
+    const std::string& folder) {
+  const auto refused = [](std::string text, bool busy = false) {
+    return Failure<Refusal>{{busy, std::move(text)}};
+  };
   const std::string path = (folder.empty() ? std::string(".") : folder) + "/" + kFileName;
   // A run that ends removes the file while it holds the lock; a lock taken on a file that has
   // meanwhile been removed (or replaced) guards nothing, so it is taken again on the new one.
   for (int attempt = 0; attempt < 10; ++attempt) {
     const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
-      error = "cannot make the lock file " + path + ": " + std::strerror(errno);
-      return nullptr;
+      return refused("cannot make the lock file " + path + ": " + std::strerror(errno));
     }
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
       const int reason = errno;
       const std::string holder = reason == EWOULDBLOCK ? HolderOf(fd) : "";
       close(fd);
       if (reason != EWOULDBLOCK) {
-        error = "cannot lock " + path + ": " + std::strerror(reason);
-        return nullptr;
+        return refused("cannot lock " + path + ": " + std::strerror(reason));
       }
-      busy = true;
-      error = "another tvsched" + (holder.empty() ? "" : " (process " + holder + ")") +
-              " is working in " + (folder.empty() || folder == "." ? "this folder" : folder) +
-              "; this run touches nothing";
-      return nullptr;
+      return refused("another tvsched" + (holder.empty() ? "" : " (process " + holder + ")") +
+                         " is working in " +
+                         (folder.empty() || folder == "." ? "this folder" : folder) +
+                         "; this run touches nothing",
+                     true);
     }
     struct stat held, named;
     if (fstat(fd, &held) == 0 && stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
@@ -66,8 +66,7 @@ std::unique_ptr<FolderLock> FolderLock::Take(const std::string& folder, std::str
     }
     close(fd);
   }
-  error = "cannot lock " + path + ": it keeps being replaced";
-  return nullptr;
+  return refused("cannot lock " + path + ": it keeps being replaced");
 }
 
 FolderLock::~FolderLock() {

@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+#include "util/result.h"
+
 namespace tvsched {
 
 // One run at a time in a folder: an exclusive lock (flock) on the file .tvsched.lock in it,
@@ -10,10 +12,15 @@ namespace tvsched {
 // process ends in any way; the file goes when the lock is released.
 class FolderLock {
  public:
-  // The folder's lock, or null with `error` set: "another tvsched (process 1234) is working in
-  // FOLDER" when another run has it, or why the lock file cannot be made.
-  static std::unique_ptr<FolderLock> Take(const std::string& folder, std::string& error,
-                                          bool& busy);
+  // Why a lock was not taken: "another tvsched (process 1234) is working in FOLDER" when
+  // another run has it (busy), or why the lock file cannot be made.
+  struct Refusal {
+    bool busy = false;
+    std::string text;
+  };
+
+  // The folder's lock, or why not.
+  static Result<std::unique_ptr<FolderLock>, Refusal> Take(const std::string& folder);
 
   ~FolderLock();
   FolderLock(const FolderLock&) = delete;

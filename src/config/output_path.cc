@@ -17,14 +17,15 @@ namespace {
 constexpr const char* kNotRegular = "not a regular file";
 constexpr const char* kNotWritable = "not a regular file, a FIFO or a character device";
 
-std::string CheckFolder(const std::string& path) {
+Status CheckFolder(const std::string& path) {
   const std::string folder = FolderOf(path);
   struct stat info;
   if (stat(folder.c_str(), &info) != 0) {
-    return errno == ENOENT ? "the folder " + folder + " does not exist" : std::strerror(errno);
+    return Fail(errno == ENOENT ? "the folder " + folder + " does not exist"
+                                : std::strerror(errno));
   }
-  if (!S_ISDIR(info.st_mode)) return folder + " is not a folder";
-  if (access(folder.c_str(), W_OK | X_OK) != 0) return std::strerror(errno);
+  if (!S_ISDIR(info.st_mode)) return Fail(folder + " is not a folder");
+  if (access(folder.c_str(), W_OK | X_OK) != 0) return Fail(std::strerror(errno));
   return {};
 }
 
@@ -32,6 +33,21 @@ bool IsStreamMode(mode_t mode) { return S_ISFIFO(mode) || S_ISCHR(mode); }
 
 // A configuration is small; a device that never ends (/dev/zero) must not fill the memory.
 constexpr std::size_t kMaxInputBytes = 64u << 20;
+
+// The text of an opened file, as ReadInput gives it.
+Result<std::optional<std::string>> ReadOpened(int fd, bool own) {
+  struct stat info;
+  if (fstat(fd, &info) != 0) return Fail(std::strerror(errno));
+  if (own && !S_ISREG(info.st_mode)) return std::nullopt;
+  if (S_ISDIR(info.st_mode)) return Fail(std::strerror(EISDIR));
+  if (!S_ISREG(info.st_mode) && !IsStreamMode(info.st_mode)) return Fail(kNotWritable);
+  std::string text;
+  if (!ReadAll(fd, text, kMaxInputBytes)) {
+    if (own) return std::nullopt;
+    return Fail(std::strerror(errno));
+  }
+  return std::optional<std::string>(std::move(text));
+}
 
 }  // namespace
 
@@ -55,23 +71,24 @@ std::string FollowLinks(const std::string& path) {
   return current;
 }
 
-std::string CheckOutput(const std::string& path, OutputRule rule) {
+Status CheckOutput(const std::string& path, OutputRule rule) {
   // A FIFO or a device is opened where the path leads, as the kernel follows it (the links
   // of /proc, such as /dev/stdout's, lead to no path of their own).
   if (rule == OutputRule::Named && IsStream(path)) {
-    return access(path.c_str(), W_OK) == 0 ? "" : std::strerror(errno);
+    if (access(path.c_str(), W_OK) != 0) return Fail(std::strerror(errno));
+    return {};
   }
   const std::string target = rule == OutputRule::Named ? FollowLinks(path) : path;
   struct stat info;
   if (lstat(target.c_str(), &info) == 0) {
-    if (S_ISDIR(info.st_mode)) return std::strerror(EISDIR);
+    if (S_ISDIR(info.st_mode)) return Fail(std::strerror(EISDIR));
     if (S_ISLNK(info.st_mode)) {
-      if (rule == OutputRule::Named) return std::strerror(ELOOP);
+      if (rule == OutputRule::Named) return Fail(std::strerror(ELOOP));
     } else if (!S_ISREG(info.st_mode)) {
-      return rule == OutputRule::Own ? kNotRegular : kNotWritable;
+      return Fail(rule == OutputRule::Own ? kNotRegular : kNotWritable);
     }
   } else if (errno != ENOENT) {
-    return std::strerror(errno);
+    return Fail(std::strerror(errno));
   }
   return CheckFolder(target);
 }
@@ -81,54 +98,36 @@ bool IsStream(const std::string& path) {
   return stat(path.c_str(), &info) == 0 && IsStreamMode(info.st_mode);
 }
 
-std::string WriteOutput(const std::string& path, std::string_view bytes, bool waitForReader) {
+Status WriteOutput(const std::string& path, std::string_view bytes, bool waitForReader) {
   struct stat info;
   if (stat(path.c_str(), &info) == 0) {
     if (IsStreamMode(info.st_mode)) {
       const int fd =
           open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | (waitForReader ? 0 : O_NONBLOCK));
-      if (fd < 0) return errno == ENXIO ? "nothing reads the FIFO" : std::strerror(errno);
+      if (fd < 0) return Fail(errno == ENXIO ? "nothing reads the FIFO" : std::strerror(errno));
       if (!waitForReader) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
       const bool written = WriteAll(fd, bytes);
       const int error = errno;
-      if (close(fd) != 0 && written) return std::strerror(errno);
-      return written ? "" : std::strerror(error);
+      if (close(fd) != 0 && written) return Fail(std::strerror(errno));
+      if (!written) return Fail(std::strerror(error));
+      return {};
     }
-    if (S_ISDIR(info.st_mode)) return std::strerror(EISDIR);
-    if (!S_ISREG(info.st_mode)) return kNotWritable;
+    if (S_ISDIR(info.st_mode)) return Fail(std::strerror(EISDIR));
+    if (!S_ISREG(info.st_mode)) return Fail(kNotWritable);
   }
   return WriteFileAtomically(FollowLinks(path), bytes);
 }
 
-InputRead ReadInput(const std::string& path, OutputRule rule, std::string& text,
-                    std::string& error) {
-  text.clear();
+Result<std::optional<std::string>> ReadInput(const std::string& path, OutputRule rule) {
   const bool own = rule == OutputRule::Own;
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | (own ? O_NONBLOCK : 0));
   if (fd < 0) {
-    if (own || errno == ENOENT) return InputRead::Missing;
-    error = std::strerror(errno);
-    return InputRead::Failed;
+    if (own || errno == ENOENT) return std::nullopt;
+    return Fail(std::strerror(errno));
   }
-  struct stat info;
-  InputRead outcome = InputRead::Read;
-  if (fstat(fd, &info) != 0) {
-    error = std::strerror(errno);
-    outcome = InputRead::Failed;
-  } else if (own && !S_ISREG(info.st_mode)) {
-    outcome = InputRead::Missing;
-  } else if (S_ISDIR(info.st_mode)) {
-    error = std::strerror(EISDIR);
-    outcome = InputRead::Failed;
-  } else if (!S_ISREG(info.st_mode) && !IsStreamMode(info.st_mode)) {
-    error = kNotWritable;
-    outcome = InputRead::Failed;
-  } else if (!ReadAll(fd, text, kMaxInputBytes)) {
-    error = std::strerror(errno);
-    outcome = own ? InputRead::Missing : InputRead::Failed;
-  }
+  Result<std::optional<std::string>> read = ReadOpened(fd, own);
   close(fd);
-  return outcome;
+  return read;
 }
 
 }  // namespace tvsched

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "util/result.h"
 
 namespace tvsched {
 
@@ -17,10 +20,10 @@ enum class OutputRule {
   Named,
 };
 
-// Empty when `path` can be written under `rule`, as far as can be told without writing: the
+// Success when `path` can be written under `rule`, as far as can be told without writing: the
 // folder exists and can be written, and nothing of a kind the rule refuses stands at the path.
 // Otherwise the reason, for "cannot write PATH: REASON".
-std::string CheckOutput(const std::string& path, OutputRule rule);
+Status CheckOutput(const std::string& path, OutputRule rule);
 
 // The folder that holds `path`: "." for a bare name.
 std::string FolderOf(const std::string& path);
@@ -31,18 +34,16 @@ std::string FollowLinks(const std::string& path);
 // Writes `bytes` to a Named path: a regular file (or none yet) is replaced atomically, a FIFO or
 // a character device is opened and written. With `waitForReader` false a FIFO without a reader
 // is not waited for (an error). Nothing is ever renamed over a file that is not a regular file.
-// Empty on success, else the reason.
-std::string WriteOutput(const std::string& path, std::string_view bytes, bool waitForReader = true);
+// The reason when it fails.
+Status WriteOutput(const std::string& path, std::string_view bytes, bool waitForReader = true);
 
 // Whether the file at a Named path is a FIFO or a device, written directly rather than replaced.
 bool IsStream(const std::string& path);
 
-enum class InputRead { Read, Missing, Failed };
-
-// Reads a file whole. Under Own only a regular file is read (a FIFO there must not hold the run
-// up: it reads as Missing); under Named, links are followed and a FIFO or a character device is
-// read as it is. Failed (with `error`) for a directory or a file that cannot be read.
-InputRead ReadInput(const std::string& path, OutputRule rule, std::string& text,
-                    std::string& error);
+// Reads a file whole: its text, or none when it is missing. Under Own only a regular file is
+// read (a FIFO there must not hold the run up: it reads as missing); under Named, links are
+// followed and a FIFO or a character device is read as it is. The reason for a directory or a
+// file that cannot be read.
+Result<std::optional<std::string>> ReadInput(const std::string& path, OutputRule rule);
 
 }  // namespace tvsched

@@ -47,18 +47,15 @@ int OpenRegular(const std::string& path, std::string& error) {
 
 }  // namespace
 
-std::unique_ptr<ScheduleFile> ScheduleFile::Create(const std::string& path, std::string& error) {
-  error.clear();
+Result<std::unique_ptr<ScheduleFile>> ScheduleFile::Create(const std::string& path) {
+  std::string error;
   const int fd = OpenRegular(path + kPartialSuffix, error);
-  if (fd < 0) {
-    if (error.empty()) error = std::strerror(errno);
-    return nullptr;
-  }
+  if (fd < 0) return tvsched::Fail(error.empty() ? std::strerror(errno) : error);
   std::FILE* file = fdopen(fd, "wb");
   if (!file) {
     error = std::strerror(errno);
     close(fd);
-    return nullptr;
+    return tvsched::Fail(error);
   }
   return std::unique_ptr<ScheduleFile>(new ScheduleFile(path, file));
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "util/result.h"
+
 namespace tvsched {
 
 // A write to schedule.new failed (a full disk, say); the run ends with what was written so far.
@@ -23,8 +25,8 @@ class ScheduleFile {
   static constexpr const char* kPartialSuffix = ".partial";
 
   // Creates or truncates PATH.partial, never through a symbolic link: a link in its place is
-  // removed and a regular file made. On failure the result is empty and `error` says why.
-  static std::unique_ptr<ScheduleFile> Create(const std::string& path, std::string& error);
+  // removed and a regular file made. Or says why it cannot.
+  static Result<std::unique_ptr<ScheduleFile>> Create(const std::string& path);
 
   ~ScheduleFile();
   ScheduleFile(const ScheduleFile&) = delete;

@@ -55,8 +55,7 @@ class ChannelSitesTest : public SiteDayTest {
   }
 
   static std::unique_ptr<ScheduleFile> Create(const std::string& path) {
-    std::string error;
-    return ScheduleFile::Create(path, error);
+    return std::move(ScheduleFile::Create(path).value());
   }
 
   static constexpr const char* kFirstChDay =

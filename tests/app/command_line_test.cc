@@ -15,7 +15,12 @@ std::optional<CommandLine> Parse(std::vector<std::string> words, std::string& er
                                  const char* program = kRun) {
   std::vector<char*> argv{const_cast<char*>(program)};
   for (std::string& word : words) argv.push_back(word.data());
-  return ParseCommandLine(static_cast<int>(argv.size()), argv.data(), error);
+  Result<CommandLine> line = ParseCommandLine(static_cast<int>(argv.size()), argv.data());
+  if (!line) {
+    error = line.error();
+    return std::nullopt;
+  }
+  return std::move(*line);
 }
 
 TEST(CommandLineTest, ModesAndOptions) {

@@ -31,7 +31,7 @@ SaveRun RoundTrip(const std::string& file,
                   [&](const std::string& warning) { run.warnings.push_back(warning); });
   const auto previous = std::filesystem::current_path();
   std::filesystem::current_path(dir.File(""));
-  ini.LoadChannelConfig(run.config);
+  EXPECT_TRUE(ini.LoadChannelConfig(run.config));
   for (const auto& [id, name] : offered) {
     ChannelEntry& entry = run.config.channels.EntryFor(id);
     entry.flags |= OnSite;
@@ -187,7 +187,7 @@ TEST(ChannelsIniTest, TheBackupIsMadeOnceAndAFailedOneStopsTheSave) {
   ChannelsIni ini(dir.File("channels.ini"), OutputRule::Own,
                   [&](const std::string& warning) { warnings.push_back(warning); });
   ChannelConfig config;
-  ini.LoadChannelConfig(config);
+  ASSERT_TRUE(ini.LoadChannelConfig(config));
   EXPECT_FALSE(dir.Exists("channels.ini.bak"));
   std::int32_t counted = 0;
   EXPECT_TRUE(ini.SaveChannelConfig(config, &counted));
@@ -202,7 +202,7 @@ TEST(ChannelsIniTest, TheBackupIsMadeOnceAndAFailedOneStopsTheSave) {
   dir.Write("channels.ini", original);
   std::filesystem::remove(dir.File("channels.ini.bak"));
   std::filesystem::create_directory(dir.File("channels.ini.bak"));
-  blocked.LoadChannelConfig(config);
+  ASSERT_TRUE(blocked.LoadChannelConfig(config));
   warnings.clear();
   EXPECT_FALSE(blocked.SaveChannelConfig(config, &counted));
   EXPECT_EQ(warnings, std::vector<std::string>{"cannot write " + dir.File("channels.ini") +
@@ -220,7 +220,7 @@ TEST(ChannelsIniTest, ASaveThatCannotBeWrittenSaysSoAndCountsNothing) {
   ChannelConfig config;
   config.channels.EntryFor("1").flags = OnSite;
   std::int32_t counted = 0;
-  ini.LoadChannelConfig(config);
+  ASSERT_TRUE(ini.LoadChannelConfig(config));
   EXPECT_FALSE(ini.SaveChannelConfig(config, &counted));
   EXPECT_EQ(warnings, std::vector<std::string>{"cannot write " + dir.File("channels.ini") +
                                                ": Is a directory"});
@@ -238,7 +238,7 @@ TEST(ChannelsIniTest, WhatTheSiteGivesIsWrittenSoThatItReadsBack) {
   dir.Write("channels.ini", "days 2 announces +\n9000 - -\n9001 + -\n");
   ChannelsIni ini(dir.File("channels.ini"));
   ChannelConfig config;
-  ini.LoadChannelConfig(config);
+  ASSERT_TRUE(ini.LoadChannelConfig(config));
   config.channels.EntryFor("1") = {"two\r\nlines\rand\nmore \x1B[2J\x07\x0B\x0C\x7F|\ttab", OnSite};
   for (const char* id : {"", "2 - -", "3\n9001 + +", "4\t-", "5\r"}) {
     config.channels.EntryFor(id) = {"odd id", OnSite};
@@ -255,7 +255,7 @@ TEST(ChannelsIniTest, WhatTheSiteGivesIsWrittenSoThatItReadsBack) {
   ChannelsIni again(dir.File("channels.ini"), OutputRule::Own,
                     [&](const std::string& warning) { warnings.push_back(warning); });
   ChannelConfig reloaded;
-  again.LoadChannelConfig(reloaded);
+  ASSERT_TRUE(again.LoadChannelConfig(reloaded));
   EXPECT_TRUE(warnings.empty());
   EXPECT_EQ(reloaded.channels.size(), 3u);
   EXPECT_EQ(reloaded.channels["9000"].flags, Disabled | NoAnnounces);
@@ -269,7 +269,7 @@ TEST(ChannelsIniTest, AnEditMadeDuringTheRunIsKept) {
   dir.Write("channels.ini", "days 2 announces +\n1 - +\n");
   ChannelsIni ini(dir.File("channels.ini"));
   ChannelConfig config;
-  ini.LoadChannelConfig(config);
+  ASSERT_TRUE(ini.LoadChannelConfig(config));
   for (const char* id : {"1", "2", "3"}) config.channels.EntryFor(id).flags |= OnSite;
   std::int32_t counted = 0;
   ini.SaveChannelConfig(config, &counted);
@@ -289,9 +289,8 @@ TEST(ChannelsIniTest, AnEditMadeDuringTheRunIsKept) {
 
 TEST(ChannelsIniTest, ANamedFileIsFollowedAndAFifoOrDeviceReadAsItIs) {
   TempDir dir;
-  std::string error;
   ChannelConfig fromNull;
-  EXPECT_TRUE(ChannelsIni("/dev/null", OutputRule::Named).LoadChannelConfig(fromNull, error));
+  EXPECT_TRUE(ChannelsIni("/dev/null", OutputRule::Named).LoadChannelConfig(fromNull));
   EXPECT_EQ(fromNull.days, 7);
   EXPECT_TRUE(ChannelsIni("/dev/null", OutputRule::Named).SaveChannelConfig(fromNull, nullptr));
 
@@ -299,7 +298,7 @@ TEST(ChannelsIniTest, ANamedFileIsFollowedAndAFifoOrDeviceReadAsItIs) {
   std::thread writer([&] { std::ofstream(dir.File("fifo")) << "days 3 announces -\n1 - -\n"; });
   ChannelsIni fifo(dir.File("fifo"), OutputRule::Named);
   ChannelConfig fromFifo;
-  EXPECT_TRUE(fifo.LoadChannelConfig(fromFifo, error));
+  EXPECT_TRUE(fifo.LoadChannelConfig(fromFifo));
   writer.join();
   EXPECT_EQ(fromFifo.days, 3);
   EXPECT_EQ(fromFifo.channels["1"].flags, Disabled | NoAnnounces);
@@ -309,15 +308,16 @@ TEST(ChannelsIniTest, ANamedFileIsFollowedAndAFifoOrDeviceReadAsItIs) {
   std::filesystem::create_symlink(dir.File("real.conf"), dir.File("link.conf"));
   ChannelsIni linked(dir.File("link.conf"), OutputRule::Named);
   ChannelConfig config;
-  EXPECT_TRUE(linked.LoadChannelConfig(config, error));
+  EXPECT_TRUE(linked.LoadChannelConfig(config));
   EXPECT_EQ(config.days, 4);
   config.days = 6;
   EXPECT_TRUE(linked.SaveChannelConfig(config, nullptr));
   EXPECT_TRUE(std::filesystem::is_symlink(dir.File("link.conf")));
   EXPECT_EQ(dir.Read("real.conf"), "days 6 announces +\r\n");
 
-  EXPECT_FALSE(ChannelsIni(dir.File(""), OutputRule::Named).LoadChannelConfig(config, error));
-  EXPECT_EQ(error, "Is a directory");
+  const Status folder = ChannelsIni(dir.File(""), OutputRule::Named).LoadChannelConfig(config);
+  ASSERT_FALSE(folder);
+  EXPECT_EQ(folder.error(), "Is a directory");
 }
 
 }  // namespace

@@ -14,6 +14,9 @@
 namespace tvsched {
 namespace {
 
+// The reason a check or a write gives, empty when it succeeds.
+std::string Why(const Status& status) { return status ? "" : status.error(); }
+
 // What stands at a path decides whether it can be written, and how.
 TEST(OutputPathTest, EachKindOfFileByRule) {
   TempDir dir;
@@ -49,42 +52,43 @@ TEST(OutputPathTest, EachKindOfFileByRule) {
       {"file/x", "Not a directory", "Not a directory"},
   };
   for (const auto& c : kCases) {
-    EXPECT_EQ(CheckOutput(dir.File(c.path), OutputRule::Own), c.own) << c.path;
-    EXPECT_EQ(CheckOutput(dir.File(c.path), OutputRule::Named), c.named) << c.path;
+    EXPECT_EQ(Why(CheckOutput(dir.File(c.path), OutputRule::Own)), c.own) << c.path;
+    EXPECT_EQ(Why(CheckOutput(dir.File(c.path), OutputRule::Named)), c.named) << c.path;
   }
-  EXPECT_EQ(CheckOutput("/dev/null", OutputRule::Named), "");
-  EXPECT_EQ(CheckOutput("/dev/null", OutputRule::Own), "not a regular file");
+  EXPECT_EQ(Why(CheckOutput("/dev/null", OutputRule::Named)), "");
+  EXPECT_EQ(Why(CheckOutput("/dev/null", OutputRule::Own)), "not a regular file");
 
-  EXPECT_EQ(WriteOutput(dir.File("link"), "through the link"), "");
+  EXPECT_EQ(Why(WriteOutput(dir.File("link"), "through the link")), "");
   EXPECT_TRUE(std::filesystem::is_symlink(dir.File("link")));
   EXPECT_EQ(dir.Read("file"), "through the link");
-  EXPECT_EQ(WriteOutput(dir.File("dangling"), "made"), "");
+  EXPECT_EQ(Why(WriteOutput(dir.File("dangling"), "made")), "");
   EXPECT_EQ(dir.Read("folder/new"), "made");
-  EXPECT_EQ(WriteOutput(dir.File("fifo"), "nobody reads", false), "nothing reads the FIFO");
-  EXPECT_EQ(WriteOutput(dir.File("socket"), "no"), notWritable);
-  EXPECT_EQ(WriteOutput("/dev/null", "gone"), "");
+  EXPECT_EQ(Why(WriteOutput(dir.File("fifo"), "nobody reads", false)), "nothing reads the FIFO");
+  EXPECT_EQ(Why(WriteOutput(dir.File("socket"), "no")), notWritable);
+  EXPECT_EQ(Why(WriteOutput("/dev/null", "gone")), "");
   close(unixSocket);
 }
 
 TEST(FolderLockTest, OneRunAtATimeAndTheFileGoesWithTheLock) {
   TempDir dir;
-  std::string error;
-  bool busy = false;
-  auto first = FolderLock::Take(dir.File(""), error, busy);
-  ASSERT_TRUE(first) << error;
+  auto first = FolderLock::Take(dir.File(""));
+  ASSERT_TRUE(first) << first.error().text;
   EXPECT_EQ(dir.Read(".tvsched.lock"), std::to_string(getpid()) + "\n");
-  EXPECT_FALSE(FolderLock::Take(dir.File(""), error, busy));
-  EXPECT_TRUE(busy);
-  EXPECT_EQ(error, "another tvsched (process " + std::to_string(getpid()) + ") is working in " +
-                       dir.File("") + "; this run touches nothing");
-  first.reset();
+  const auto busy = FolderLock::Take(dir.File(""));
+  ASSERT_FALSE(busy);
+  EXPECT_TRUE(busy.error().busy);
+  EXPECT_EQ(busy.error().text, "another tvsched (process " + std::to_string(getpid()) +
+                                   ") is working in " + dir.File("") +
+                                   "; this run touches nothing");
+  first->reset();
   EXPECT_FALSE(dir.Exists(".tvsched.lock"));
-  EXPECT_TRUE(FolderLock::Take(dir.File(""), error, busy));
+  EXPECT_TRUE(FolderLock::Take(dir.File("")));
 
-  EXPECT_FALSE(FolderLock::Take(dir.File("missing"), error, busy));
-  EXPECT_FALSE(busy);
-  EXPECT_EQ(error, "cannot make the lock file " + dir.File("missing") +
-                       "/.tvsched.lock: No such file or directory");
+  const auto missing = FolderLock::Take(dir.File("missing"));
+  ASSERT_FALSE(missing);
+  EXPECT_FALSE(missing.error().busy);
+  EXPECT_EQ(missing.error().text, "cannot make the lock file " + dir.File("missing") +
+                                      "/.tvsched.lock: No such file or directory");
 }
 
 }  // namespace

@@ -106,6 +106,10 @@ class OutputsTest(harness.Case):
             self.assertEqual(self.grab_to("/dev/null", sites, "--config-file",
                                           "/dev/null").returncode, 0)
             self.assertTrue(stat.S_ISCHR(os.stat("/dev/null").st_mode))
+            # A device that takes nothing: the reason, and status 1.
+            result = self.grab_to("/dev/full", sites)
+            self.assertEqual((result.returncode, result.stderr),
+                             (1, b"tvsched: cannot write /dev/full: No space left on device\n"))
             # A socket is refused before any page.
             listener = socket.socket(socket.AF_UNIX)
             listener.bind(self.path("socket"))

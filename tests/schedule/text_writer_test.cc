@@ -19,8 +19,7 @@ namespace {
 // The bytes of schedule.new after the credit line, with `write` given the writer.
 std::string Written(const std::function<void(TextWriter&)>& write) {
   TempDir dir;
-  std::string error;
-  auto out = ScheduleFile::Create(dir.File("schedule.new"), error);
+  auto out = std::move(ScheduleFile::Create(dir.File("schedule.new")).value());
   {
     TextWriter writer(*out);
     write(writer);
@@ -96,9 +95,9 @@ TEST(TextWriterTest, WritesTheBlocksInCp1251) {
 
 TEST(ScheduleFileTest, AWriteErrorIsReported) {
   TempDir dir;
-  std::string error;
-  auto out = ScheduleFile::Create(dir.File("schedule.new"), error);
-  ASSERT_TRUE(out);
+  auto created = ScheduleFile::Create(dir.File("schedule.new"));
+  ASSERT_TRUE(created);
+  auto& out = *created;
   // A file size limit stands in for a full disk.
   struct rlimit saved;
   getrlimit(RLIMIT_FSIZE, &saved);
@@ -115,23 +114,25 @@ TEST(ScheduleFileTest, AWriteErrorIsReported) {
   }
   setrlimit(RLIMIT_FSIZE, &saved);
   std::signal(SIGXFSZ, previous);
-  EXPECT_FALSE(ScheduleFile::Create("/nonexistent/dir/schedule.new", error));
-  EXPECT_EQ(error, "No such file or directory");
+  const auto missing = ScheduleFile::Create("/nonexistent/dir/schedule.new");
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error(), "No such file or directory");
 }
 
 TEST(ScheduleFileTest, TheLastWholeScheduleStaysUntilANewOneIsCommitted) {
   TempDir dir;
   dir.Write("schedule.new", "yesterday's");
-  std::string error;
-  auto out = ScheduleFile::Create(dir.File("schedule.new"), error);
-  ASSERT_TRUE(out) << error;
+  auto created = ScheduleFile::Create(dir.File("schedule.new"));
+  ASSERT_TRUE(created) << created.error();
+  auto out = std::move(*created);
   out->Write("today's, half");
   out->Close();
   EXPECT_EQ(dir.Read("schedule.new"), "yesterday's");
   EXPECT_EQ(dir.Read("schedule.new.partial"), "today's, half");
 
-  out = ScheduleFile::Create(dir.File("schedule.new"), error);
-  ASSERT_TRUE(out) << error;
+  created = ScheduleFile::Create(dir.File("schedule.new"));
+  ASSERT_TRUE(created) << created.error();
+  out = std::move(*created);
   out->Write("today's, whole");
   out->Commit();
   EXPECT_EQ(dir.Read("schedule.new"), "today's, whole");
@@ -143,12 +144,12 @@ TEST(ScheduleFileTest, NeverWritesThroughALinkNorIntoAnythingButARegularFile) {
   dir.Write("target", "the user's file");
   const std::string path = dir.File("schedule.new");
   const std::string partial = path + ".partial";
-  std::string error;
   for (const std::string* link : {&path, &partial}) {
     for (const char* target : {"target", "dangling"}) {
       ASSERT_EQ(symlink(dir.File(target).c_str(), link->c_str()), 0);
-      auto out = ScheduleFile::Create(path, error);
-      ASSERT_TRUE(out) << error;
+      auto created = ScheduleFile::Create(path);
+      ASSERT_TRUE(created) << created.error();
+      auto& out = *created;
       out->Write("new");
       out->Commit();
       struct stat info;
@@ -162,12 +163,14 @@ TEST(ScheduleFileTest, NeverWritesThroughALinkNorIntoAnythingButARegularFile) {
   EXPECT_FALSE(dir.Exists("dangling"));
 
   ASSERT_EQ(mkdir(partial.c_str(), 0755), 0);
-  EXPECT_FALSE(ScheduleFile::Create(path, error));
-  EXPECT_EQ(error, "Is a directory");
+  const auto folder = ScheduleFile::Create(path);
+  ASSERT_FALSE(folder);
+  EXPECT_EQ(folder.error(), "Is a directory");
   rmdir(partial.c_str());
   ASSERT_EQ(mkfifo(partial.c_str(), 0644), 0);
-  EXPECT_FALSE(ScheduleFile::Create(path, error));  // does not wait for a reader
-  EXPECT_EQ(error, "not a regular file");
+  const auto fifo = ScheduleFile::Create(path);  // does not wait for a reader
+  ASSERT_FALSE(fifo);
+  EXPECT_EQ(fifo.error(), "not a regular file");
 }
 
 }  // namespace

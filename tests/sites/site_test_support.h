@@ -57,8 +57,7 @@ class SiteDayTest : public ::testing::Test {
   std::string Written(SiteDay day, ChannelEntry& entry) {
     SettleSiteDay(day, entry);
     TempDir dir;
-    std::string error;
-    auto file = ScheduleFile::Create(dir.File("schedule.new"), error);
+    auto file = std::move(ScheduleFile::Create(dir.File("schedule.new")).value());
     {
       TextWriter writer(*file);
       writer.Write(date_, entry, day);
