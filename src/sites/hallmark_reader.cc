@@ -7,8 +7,8 @@
 namespace tvsched {
 
 bool HallmarkFamily::DayVisitor::Enter(const DomNode& node, std::int32_t) {
-  if (!cell_.inside()) {
-    if (IsElement(node, "TD") && ClassIs(node, "listing2")) cell_.Mark(node);
+  if (!block_.inside()) {
+    if (IsElement(node, "TD") && ClassIs(node, "listing2")) block_.Mark(node);
     return true;
   }
   if (IsElement(node, "DIV")) {
@@ -28,11 +28,6 @@ bool HallmarkFamily::DayVisitor::Enter(const DomNode& node, std::int32_t) {
   return true;
 }
 
-bool HallmarkFamily::DayVisitor::Leave(const DomNode& node, std::int32_t) {
-  if (cell_.Leaving(node)) field_ = nullptr;
-  return true;
-}
-
 bool HallmarkFamily::TelecastVisitor::Enter(const DomNode& node, std::int32_t) {
   if (!container_.inside()) {
     if (IsElement(node, "DIV") && IdIs(node, "copy_area")) container_.Mark(node);
@@ -47,10 +42,6 @@ bool HallmarkFamily::TelecastVisitor::Enter(const DomNode& node, std::int32_t) {
     separatorPending_ = false;
   }
   return true;
-}
-
-bool HallmarkFamily::TelecastVisitor::Leave(const DomNode& node, std::int32_t) {
-  return !container_.Leaving(node);
 }
 
 std::string HallmarkDateText(const DayDate& date) {

@@ -28,10 +28,6 @@ struct HallmarkFamily : LinksOnTheSite {
    public:
     using DayPageVisitor::DayPageVisitor;
     bool Enter(const DomNode& node, std::int32_t depth) override;
-    bool Leave(const DomNode& node, std::int32_t depth) override;
-
-   private:
-    InsideElement cell_;
   };
 
   // Reads a telecast page: every text inside the "copy_area" DIV, with "| " before a text that
@@ -40,10 +36,8 @@ struct HallmarkFamily : LinksOnTheSite {
    public:
     using TelecastPageVisitor::TelecastPageVisitor;
     bool Enter(const DomNode& node, std::int32_t depth) override;
-    bool Leave(const DomNode& node, std::int32_t depth) override;
 
    private:
-    InsideElement container_;
     bool separatorPending_ = false;
   };
 

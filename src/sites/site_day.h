@@ -91,12 +91,18 @@ SiteDay ReadSiteDay(SiteReading& reading, const std::string& base, const DayDate
 // What the families' day page visitors share: the telecasts they fill, and the field of a
 // telecast that the next text of the page goes to (null: none). A time text opens a telecast;
 // the other texts, and the title's link, fill the last one opened (a text before the first time
-// is passed over).
+// is passed over). A family whose page holds its telecasts in blocks (rows, cells) marks each
+// block as it enters it: when the walk leaves the block, no text is awaited any more.
 template <typename Telecast>
 class DayPageVisitor : public PageVisitor {
  public:
   using Field = std::string Telecast::*;
   explicit DayPageVisitor(std::vector<Telecast>& telecasts) : telecasts_(telecasts) {}
+
+  bool Leave(const DomNode& node, std::int32_t /*depth*/) override {
+    if (block_.Leaving(node)) field_ = nullptr;
+    return true;
+  }
 
  protected:
   // An A: the title's link while the title's text is awaited; else no text is awaited any more.
@@ -120,15 +126,23 @@ class DayPageVisitor : public PageVisitor {
 
   std::vector<Telecast>& telecasts_;
   Field field_ = nullptr;
+  InsideElement block_;
 };
 
-// What the families' telecast page visitors share: the telecast's page text they fill.
+// What the families' telecast page visitors share: the telecast's page text they fill. A family
+// whose page holds the text in one container marks it as the walk enters it; the walk ends as it
+// leaves it.
 class TelecastPageVisitor : public PageVisitor {
  public:
   explicit TelecastPageVisitor(std::string& pageText) : target_(pageText) {}
 
+  bool Leave(const DomNode& node, std::int32_t /*depth*/) override {
+    return !container_.Leaving(node);
+  }
+
  protected:
   std::string& target_;
+  InsideElement container_;
 };
 
 // The rule of the families whose telecast links are addresses on their own site.

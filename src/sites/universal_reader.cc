@@ -7,8 +7,8 @@
 namespace tvsched {
 
 bool UniversalFamily::DayVisitor::Enter(const DomNode& node, std::int32_t) {
-  if (!row_.inside()) {
-    if (IsElement(node, "TR") && ClassIs(node, "summary-item")) row_.Mark(node);
+  if (!block_.inside()) {
+    if (IsElement(node, "TR") && ClassIs(node, "summary-item")) block_.Mark(node);
     return true;
   }
   if (IsElement(node, "TD")) {
@@ -27,11 +27,6 @@ bool UniversalFamily::DayVisitor::Enter(const DomNode& node, std::int32_t) {
   return true;
 }
 
-bool UniversalFamily::DayVisitor::Leave(const DomNode& node, std::int32_t) {
-  if (row_.Leaving(node)) field_ = nullptr;
-  return true;
-}
-
 bool UniversalFamily::TelecastVisitor::Enter(const DomNode& node, std::int32_t) {
   if (!container_.inside()) {
     if (IsElement(node, "DIV") && ClassIs(node, "inner-container")) container_.Mark(node);
@@ -44,10 +39,6 @@ bool UniversalFamily::TelecastVisitor::Enter(const DomNode& node, std::int32_t) 
     return false;
   }
   return true;
-}
-
-bool UniversalFamily::TelecastVisitor::Leave(const DomNode& node, std::int32_t) {
-  return !container_.Leaving(node);  // the text is inside the container or nowhere
 }
 
 std::string UniversalDateText(const DayDate& date) {

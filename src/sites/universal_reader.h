@@ -29,10 +29,6 @@ struct UniversalFamily : LinksOnTheSite {
    public:
     using DayPageVisitor::DayPageVisitor;
     bool Enter(const DomNode& node, std::int32_t depth) override;
-    bool Leave(const DomNode& node, std::int32_t depth) override;
-
-   private:
-    InsideElement row_;
   };
 
   // Reads a telecast page: the first text after the first P inside the "inner-container" DIV.
@@ -40,11 +36,9 @@ struct UniversalFamily : LinksOnTheSite {
    public:
     using TelecastPageVisitor::TelecastPageVisitor;
     bool Enter(const DomNode& node, std::int32_t depth) override;
-    bool Leave(const DomNode& node, std::int32_t depth) override;
 
    private:
     bool inParagraph_ = false;
-    InsideElement container_;
   };
 
   static std::string DayAddress(const std::string& base, const DayDate& date);
