@@ -731,14 +731,15 @@ class FailingHostsTest(harness.Case):
         overlapping = 0
         for later in operator:
             # The failure the host is under when this request comes: the last failed answer
-            # that the run has had 20 ms to see, unless a request started after it has brought
-            # a page since.
+            # that the run has had 100 ms to see (a loaded machine may take that long to hand
+            # it over; the pause after a failure is 500 ms or more, so a herd still shows),
+            # unless a request started after it has brought a page since.
             failure = None
             for span in by_end:
                 if span.end >= later.start:
                     break
                 if span in failed:
-                    if span.end < later.start - 0.02:
+                    if span.end < later.start - 0.1:
                         failure = span
                 elif failure is not None and span.start > failure.end:
                     failure = None
