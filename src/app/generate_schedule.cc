@@ -1,7 +1,6 @@
 #include "app/generate_schedule.h"
 
 #include <climits>
-#include <cstdio>
 #include <string>
 
 #include "app/exit_status.h"
@@ -88,9 +87,9 @@ int ListChannels(const Settings& settings, RunEnvironment& env) {
     guide.channels.push_back(
         {id, XmltvChannelId(id), name != names->end() ? name->second : id, {}});
   }
-  const std::string document = XmltvDocument(guide, SourceOf(settings));
-  std::fwrite(document.data(), 1, document.size(), env.standardOutput);
-  return std::fflush(env.standardOutput) == 0 ? kExitOk : kExitInternalError;
+  return WriteDocument(XmltvDocument(guide, SourceOf(settings)), std::nullopt, env)
+             ? kExitOk
+             : kExitInternalError;
 }
 
 }  // namespace tvsched

@@ -22,6 +22,11 @@ namespace {
 
 constexpr const char* kSchedulePath = "/tv/lite.xl";
 
+// A line that is a warning when `asWarning`, else an error.
+void Tell(Console& console, bool asWarning, const std::string& text) {
+  asWarning ? console.Warning(text) : console.Message(text);
+}
+
 // The configuration file, as far as can be told before it is read and written: "cannot read
 // PATH: ..." or "cannot write PATH: ...".
 Status CheckConfigFile(const std::string& path, OutputRule rule) {
@@ -98,9 +103,7 @@ Step<Locks> LockFolders(const std::vector<std::string>& paths, Console& console)
 void ShowEvent(const RunEvent& event, bool grabber, RunProgress& progress, RunLosses& losses) {
   Console& console = progress.console;
   // Lost pages, and the waits of the pages under way, are errors of a run and warnings of a grab.
-  const auto tell = [&](const std::string& text) {
-    grabber ? console.Warning(text) : console.Message(text);
-  };
+  const auto tell = [&](const std::string& text) { Tell(console, grabber, text); };
   switch (event.kind) {
     case RunEvent::Kind::PageRead:
       progress.PageRead();
@@ -141,10 +144,10 @@ void WriteUnit(const RunUnit& unit, const DayDate& date, RunUnitResult& result,
   }
 }
 
-// Writes the guide to `path` (the standard output when none) in one piece; false, after the
-// message that says why, when it cannot.
-bool WriteGuide(const std::string& document, const std::optional<std::string>& path,
-                RunEnvironment& env) {
+}  // namespace
+
+bool WriteDocument(const std::string& document, const std::optional<std::string>& path,
+                   RunEnvironment& env) {
   if (!path) {
     std::fwrite(document.data(), 1, document.size(), env.standardOutput);
     return std::fflush(env.standardOutput) == 0;
@@ -153,8 +156,6 @@ bool WriteGuide(const std::string& document, const std::optional<std::string>& p
   if (!written) env.console.Message("cannot write " + *path + ": " + written.error());
   return written.ok();
 }
-
-}  // namespace
 
 Step<RunConfiguration> ReadConfiguration(const RunOptions& options, Console& console,
                                          bool configureOnly) {
@@ -308,14 +309,14 @@ Step<std::size_t> WriteGuides(const GuideCollector& guide, const Settings& setti
     if (programmes == 0 && !options.grabber) {
       leftAsItWas(*path);
     } else {
-      written = WriteGuide(XmltvDocument(built, SourceOf(settings)), path, env);
+      written = WriteDocument(XmltvDocument(built, SourceOf(settings)), path, env);
     }
   }
   if (options.htmlFile) {
     if (programmes == 0) {
       leftAsItWas(*options.htmlFile);
     } else {
-      written = WriteGuide(HtmlGuide(built), options.htmlFile, env) && written;
+      written = WriteDocument(HtmlGuide(built), options.htmlFile, env) && written;
     }
   }
   if (!written) return Stop(kExitInternalError);
@@ -326,11 +327,9 @@ int FinalStatus(const RunLosses& losses, std::int32_t pages, bool grabber, std::
                 Console& console) {
   if (losses.lost == 0) return kExitOk;
   const bool warnOnly = grabber && programmes > 0;
-  const auto tell = [&](const std::string& text) {
-    warnOnly ? console.Warning(text) : console.Message(text);
-  };
-  for (const std::string& line : losses.DownHosts()) tell(line);
-  tell(std::to_string(losses.lost) + " of " + std::to_string(pages) + " pages could not be loaded");
+  for (const std::string& line : losses.DownHosts()) Tell(console, warnOnly, line);
+  Tell(console, warnOnly,
+       std::to_string(losses.lost) + " of " + std::to_string(pages) + " pages could not be loaded");
   return warnOnly ? kExitOk : kExitPagesLost;
 }
 

@@ -117,6 +117,11 @@ Step<std::size_t> WriteGuides(const GuideCollector& guide, const Settings& setti
 int FinalStatus(const RunLosses& losses, std::int32_t pages, bool grabber, std::size_t programmes,
                 Console& console);
 
+// Writes a document to `path` (the standard output when none) in one piece; false, after the
+// message that says why, when it cannot.
+bool WriteDocument(const std::string& document, const std::optional<std::string>& path,
+                   RunEnvironment& env);
+
 // The guide's source: this program, the operator and its site.
 XmltvSource SourceOf(const Settings& settings);
 
