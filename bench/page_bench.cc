@@ -29,12 +29,12 @@
 #include <vector>
 
 #include "alloc_count.h"
+#include "html/gumbo_tree.h"
+#include "html/html_engine.h"
+#include "html/page_visitor.h"
+#include "html/parse_limits.h"
 #include "operator/day_schedule_reader.h"
-#include "page/code_page.h"
-#include "page/gumbo_tree.h"
-#include "page/html_engine.h"
-#include "page/page_visitor.h"
-#include "page/parse_limits.h"
+#include "text/code_page.h"
 
 namespace tvsched::bench {
 namespace {

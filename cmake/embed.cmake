@@ -1,5 +1,5 @@
 # Writes a C++ source that holds a file's bytes as a std::string_view named NAME:
-#   cmake -DINPUT=FILE -DOUTPUT=FILE.cc -DNAME=kName -DHEADER=schedule/x.h -P embed.cmake
+#   cmake -DINPUT=FILE -DOUTPUT=FILE.cc -DNAME=kName -DHEADER=guide/x.h -P embed.cmake
 file(READ "${INPUT}" bytes HEX)
 string(REGEX REPLACE "(..)" "'\\\\x\\1'," bytes "${bytes}")
 string(LENGTH "${bytes}" length)

@@ -1,7 +1,7 @@
 #include "operator/announce_reader.h"
 
-#include "page/markup_match.h"
-#include "schedule/kept_records.h"
+#include "html/markup_match.h"
+#include "records/kept_records.h"
 
 namespace tvsched {
 

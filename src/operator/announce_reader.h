@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
+#include "html/page_visitor.h"
 #include "page/page_source.h"
-#include "page/page_visitor.h"
-#include "schedule/records.h"
+#include "records/records.h"
 
 namespace tvsched {
 

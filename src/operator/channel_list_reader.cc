@@ -1,8 +1,8 @@
 #include "operator/channel_list_reader.h"
 
-#include "page/markup_match.h"
-#include "page/narrow_text.h"
-#include "schedule/kept_records.h"
+#include "html/markup_match.h"
+#include "records/kept_records.h"
+#include "text/narrow_text.h"
 
 namespace tvsched {
 

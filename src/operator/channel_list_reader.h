@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "config/channel_config.h"
+#include "html/page_visitor.h"
 #include "page/page_source.h"
-#include "page/page_visitor.h"
-#include "schedule/records.h"
+#include "records/records.h"
 
 namespace tvsched {
 

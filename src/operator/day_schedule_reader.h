@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "html/page_visitor.h"
 #include "page/page_source.h"
-#include "page/page_visitor.h"
-#include "schedule/records.h"
+#include "records/records.h"
 
 namespace tvsched {
 

@@ -2,9 +2,9 @@
 
 #include <langinfo.h>
 
-#include "page/code_page.h"
-#include "page/iconv_handle.h"
-#include "page/utf8.h"
+#include "text/code_page.h"
+#include "text/iconv_handle.h"
+#include "text/utf8.h"
 #include "util/ascii.h"
 
 namespace tvsched {

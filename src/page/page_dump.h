@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "html/page_visitor.h"
 #include "page/page_loader.h"
-#include "page/page_visitor.h"
 
 namespace tvsched {
 

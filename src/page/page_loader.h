@@ -6,15 +6,15 @@
 #include <random>
 #include <string>
 
-#include "page/cancel_signal.h"
-#include "page/code_page.h"
-#include "page/dom_node.h"
-#include "page/host_politeness.h"
-#include "page/html_engine.h"
-#include "page/http_client.h"
-#include "page/page_budget.h"
+#include "html/dom_node.h"
+#include "html/html_engine.h"
+#include "net/host_politeness.h"
+#include "net/http_client.h"
 #include "page/page_source.h"
 #include "page/page_store.h"
+#include "text/code_page.h"
+#include "util/cancel_signal.h"
+#include "util/page_budget.h"
 
 namespace tvsched {
 

@@ -1,6 +1,6 @@
 #include "page/page_source.h"
 
-#include "page/html_engine.h"
+#include "html/html_engine.h"
 
 namespace tvsched {
 

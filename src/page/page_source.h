@@ -4,10 +4,10 @@
 #include <optional>
 #include <string>
 
-#include "page/code_page.h"
-#include "page/dom_node.h"
-#include "page/page_budget.h"
+#include "html/dom_node.h"
 #include "page/page_store.h"
+#include "text/code_page.h"
+#include "util/page_budget.h"
 
 namespace tvsched {
 

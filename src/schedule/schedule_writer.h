@@ -1,8 +1,8 @@
 #pragma once
 
 #include "config/channel_config.h"
-#include "schedule/day_date.h"
-#include "schedule/records.h"
+#include "records/day_date.h"
+#include "records/records.h"
 
 namespace tvsched {
 

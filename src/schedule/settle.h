@@ -4,7 +4,7 @@
 #include <string>
 
 #include "config/channel_config.h"
-#include "schedule/records.h"
+#include "records/records.h"
 
 namespace tvsched {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "page/narrow_text.h"
+#include "text/narrow_text.h"
 
 namespace tvsched {
 

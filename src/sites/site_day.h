@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "page/cancel_signal.h"
-#include "page/dom_node.h"
-#include "page/narrow_text.h"
+#include "html/dom_node.h"
+#include "html/page_visitor.h"
+#include "net/site_address.h"
 #include "page/page_source.h"
-#include "page/page_visitor.h"
-#include "page/site_address.h"
-#include "schedule/day_date.h"
-#include "schedule/kept_records.h"
-#include "schedule/records.h"
+#include "records/day_date.h"
+#include "records/kept_records.h"
+#include "records/records.h"
+#include "text/narrow_text.h"
+#include "util/cancel_signal.h"
 
 namespace tvsched {
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "page/markup_match.h"
+#include "html/markup_match.h"
 
 namespace tvsched {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "page/page_visitor.h"
-#include "schedule/day_date.h"
-#include "schedule/records.h"
+#include "html/page_visitor.h"
+#include "records/day_date.h"
+#include "records/records.h"
 #include "sites/site_day.h"
 
 namespace tvsched {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace tvsched {
@@ -30,5 +31,9 @@ bool IsWebAddress(std::string_view url);
 
 // A host as the resolver takes it: an IPv6 address without the brackets an address writes it in.
 std::string_view UnbracketedHost(std::string_view host);
+
+// Percent-encodes blanks and every byte outside printable ASCII, as addresses carry blanks
+// ("&day=21. 5.2010") and the network wants none.
+std::string EncodeUrl(const std::string& url);
 
 }  // namespace tvsched

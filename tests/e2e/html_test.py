@@ -190,7 +190,7 @@ class SamplePageTest(unittest.TestCase):
         self.assertEqual(tidy(self.page), (0, ""))
 
     def test_the_page_holds_its_style_and_script_files_as_they_are(self):
-        assets = os.path.join(harness.REPO, "src", "schedule", "assets")
+        assets = os.path.join(harness.REPO, "src", "guide", "assets")
         for name, tag in (("guide.css", "style"), ("guide.js", "script")):
             with open(os.path.join(assets, name), encoding="utf-8") as f:
                 self.assertIn("<%s>%s</%s>" % (tag, f.read(), tag), self.html.decode())

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "page/html_engine.h"
+#include "html/html_engine.h"
 
 namespace tvsched {
 namespace {

@@ -13,8 +13,8 @@
 #include <map>
 #include <thread>
 
-#include "page/curl_http_client.h"
-#include "page/network_address.h"
+#include "net/curl_http_client.h"
+#include "net/network_address.h"
 #include "support/outline.h"
 #include "support/test_http_server.h"
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "config/channel_config.h"
-#include "page/http_client.h"
+#include "net/http_client.h"
 #include "page/page_loader.h"
-#include "schedule/day_date.h"
+#include "records/day_date.h"
 #include "schedule/schedule_file.h"
 #include "schedule/settle.h"
 #include "schedule/text_writer.h"

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "page/dom_node.h"
-#include "page/page_visitor.h"
+#include "html/dom_node.h"
+#include "html/page_visitor.h"
 
 namespace tvsched {
 

@@ -1,0 +1,241 @@
+#include "cli/entry.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "cache/page_cache.h"
+#include "cli/command_line.h"
+#include "cli/grabber_files.h"
+#include "net/curl_http_client.h"
+#include "page/page_dump.h"
+#include "page/page_loader.h"
+#include "run/cancel.h"
+#include "run/console.h"
+#include "run/generate_schedule.h"
+#include "run/run_environment.h"
+#include "schedule/schedule_file.h"
+#include "settings/settings.h"
+#include "units/shared_page_cache.h"
+#include "util/url.h"
+
+namespace tvsched {
+
+namespace {
+
+constexpr const char* kBanner =
+    "tvsched: the television schedule of NTV+ for the coming days\n"
+    " [Programme text (c) NTV+];\n"
+    " [Announces (c) NTV+, Sony Pictures Television International, NBC Universal, "
+    "Crown Media]\n";
+
+// The options of a run or a grab; none after a message when the grabber has no configuration
+// file (no home folder to put it in).
+std::optional<RunOptions> OptionsOf(const CommandLine& line, Console& console) {
+  RunOptions options;
+  options.htmlFile = line.htmlFile;
+  if (!line.grabber) {
+    options.xmltvFile = line.xmltvFile;
+    return options;
+  }
+  if (line.configFile) {
+    options.configFile = *line.configFile;
+  } else {
+    std::string error;
+    const auto path = DefaultConfigFile(error);
+    if (!path) {
+      console.Message(error);
+      return std::nullopt;
+    }
+    options.configFile = *path;
+    options.makeConfigFolder = true;
+  }
+  options.scheduleNew = false;
+  options.grabber = true;
+  options.outputFile = line.outputFile;
+  options.days = line.days;
+  options.offset = line.offset;
+  return options;
+}
+
+// A loader with a client of its own, and a door to the page cache when there is one.
+// A door that only finds serves a loader whose pages are kept by whoever reads them.
+std::shared_ptr<PageLoader> MakeLoader(const NetworkSettings& network, HostPoliteness& hosts,
+                                       SharedPageCache* cache, bool refresh, bool keeps = true) {
+  struct Owned {
+    Owned(const NetworkSettings& settings, HostPoliteness& politeness)
+        : client(settings.timeouts, ProcessCancel().signal()),
+          loader(client, ProcessCancel().signal(), politeness, settings.retry) {}
+    CurlHttpClient client;
+    PageLoader loader;
+    std::optional<CachedPageStore> store;
+  };
+  auto owned = std::make_shared<Owned>(network, hosts);
+  if (cache) owned->loader.SetStore(&owned->store.emplace(*cache, keeps), refresh);
+  return std::shared_ptr<PageLoader>(owned, &owned->loader);
+}
+
+// The run's page cache, or none (also after one warning, when it cannot be used).
+std::unique_ptr<SharedPageCache> OpenCache(const CacheSettings& settings, Console& console) {
+  const auto warn = [&console](const std::string& warning) { console.Warning(warning); };
+  auto opened = PageCache::Open(settings.directory, warn);
+  return opened ? std::make_unique<SharedPageCache>(std::move(opened), settings.days) : nullptr;
+}
+
+// The run's world: the working folder, the system's clock, the console, the signals and
+// libcurl, with `loader` for the channel list.
+RunEnvironment ProcessEnvironment(const Settings& settings, Console& console, PageLoader& loader,
+                                  AheadReader::MakeLoader makeLoader = {},
+                                  AheadReader::MakeStore makeStore = {}) {
+  return {CreateScheduleFile(),
+          ReplaceOutput(),
+          stdout,
+          SystemClock(),
+          *settings.siteZone,
+          console,
+          ProcessCancel(),
+          loader,
+          std::move(makeLoader),
+          std::move(makeStore)};
+}
+
+int Generate(const CommandLine& line, const Settings& settings, Console& console) {
+  HostPoliteness hosts;
+  if (line.mode == CommandLine::Mode::ListChannels) {
+    const auto loader = MakeLoader(settings.network, hosts, nullptr, false);
+    RunEnvironment env = ProcessEnvironment(settings, console, *loader);
+    return ListChannels(settings, env);
+  }
+  std::optional<RunOptions> options = OptionsOf(line, console);
+  if (!options) return kExitBadSetup;
+  if (line.mode == CommandLine::Mode::Configure) {
+    const auto loader = MakeLoader(settings.network, hosts, nullptr, false);
+    RunEnvironment env = ProcessEnvironment(settings, console, *loader);
+    return ConfigureGrabber(settings, *options, env);
+  }
+  std::unique_ptr<SharedPageCache> cache;
+  if (!line.noCache) cache = OpenCache(settings.cache, console);
+  // Each job fetches with a loader of its own; the hosts' politeness and the cache are shared.
+  const auto makeLoader = [&] {
+    return MakeLoader(settings.network, hosts, cache.get(), line.refresh, false);
+  };
+  const auto makeStore = [&]() -> std::unique_ptr<PageStore> {
+    if (!cache) return nullptr;
+    return std::make_unique<CachedPageStore>(*cache, true, !line.refresh);
+  };
+  options->jobs = line.jobs.value_or(settings.jobs);
+  const auto loader = MakeLoader(settings.network, hosts, cache.get(), line.refresh);
+  RunEnvironment env = ProcessEnvironment(settings, console, *loader, makeLoader, makeStore);
+  const int status = GenerateSchedule(settings, *options, env);
+  constexpr std::int64_t kUnusedSeconds = 30 * 86400;
+  if (cache && !ProcessCancel().requested()) {
+    cache->Prune(kUnusedSeconds, settings.cache.maxBytes());
+  }
+  return status;
+}
+
+int Dump(const CommandLine& line, Console& console) {
+  std::string error;
+  const auto network = LoadNetworkSettings(error);
+  if (!network) {
+    console.Message(error);
+    return kExitBadSetup;
+  }
+  HostPoliteness hosts;
+  const auto loader = MakeLoader(*network, hosts, nullptr, false);
+  const std::string& url = line.words[0];
+  const LoadResult page =
+      PageDump(*loader, url, line.words.size() > 1 ? line.words[1].c_str() : nullptr, stdout);
+  if (page.outcome == LoadOutcome::Loaded) return kExitOk;
+  if (page.outcome == LoadOutcome::Cancelled) return ProcessCancel().status();
+  std::fflush(stdout);
+  console.Message("cannot load " + EncodeUrl(url) + ": " + page.reason);
+  return kExitPagesLost;
+}
+
+int RunMode(const CommandLine& line, Console& console) {
+  if (line.mode == CommandLine::Mode::Dump) return Dump(line, console);
+  std::string error;
+  const auto settings = LoadSettings(error);
+  if (!settings) {
+    console.Message(error);
+    return kExitBadSetup;
+  }
+  return Generate(line, *settings, console);
+}
+
+// A program started with standard input, output or error closed would give that number to the
+// next file or connection it opens, and its console output would go there (into a site's
+// connection, say). Each one that is closed is held open on /dev/null.
+void HoldConsoleDescriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int opened = open("/dev/null", O_RDWR);
+    if (opened >= 0 && opened != fd) {
+      dup2(opened, fd);
+      close(opened);
+    }
+  }
+}
+
+Console::Level LevelOf(const CommandLine& line) {
+  if (!line.quiet) return Console::Level::Normal;
+  return line.grabber ? Console::Level::ErrorsOnly : Console::Level::NoProgress;
+}
+
+}  // namespace
+
+int RunProgram(int argc, char** argv) {
+  HoldConsoleDescriptors();
+  InstallCancelHandler();
+  // Console output that nobody reads any more (a pipe whose reader has gone) must not end the
+  // run: those writes fail quietly, and the files are still written.
+  std::signal(SIGPIPE, SIG_IGN);
+  std::setlocale(LC_CTYPE, "");
+  const Result<CommandLine> line = ParseCommandLine(argc, argv);
+  if (!line) {
+    Console().Message(line.error());
+    return kExitBadSetup;
+  }
+  if (line->grabber) InstallCancelHandler(true);
+  switch (line->mode) {
+    case CommandLine::Mode::Help:
+      std::fputs(UsageText(line->grabber).c_str(), stdout);
+      return kExitOk;
+    case CommandLine::Mode::Version:
+      std::puts(VersionText().c_str());
+      return kExitOk;
+    case CommandLine::Mode::Description:
+      std::puts(DescriptionText().c_str());
+      return kExitOk;
+    case CommandLine::Mode::Capabilities:
+      std::puts("baseline\nmanualconfig");
+      return kExitOk;
+    default:
+      break;
+  }
+  // A grabber's standard output holds nothing but its document.
+  Console console(line->grabber ? stderr : stdout, LevelOf(*line));
+  try {
+    if (!line->quiet) std::fprintf(line->grabber ? stderr : stdout, "%s\n", kBanner);
+    const int status = RunMode(*line, console);
+    std::fflush(stdout);
+    return status;
+  } catch (const ScheduleWriteError& failure) {
+    std::fflush(stdout);
+    console.Fatal(failure.what());
+    return kExitInternalError;
+  } catch (const std::exception& failure) {
+    console.InternalError(failure.what());
+    std::fflush(stdout);
+    return kExitInternalError;
+  }
+}
+
+}  // namespace tvsched

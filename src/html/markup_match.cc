@@ -1,0 +1,19 @@
+#include "html/markup_match.h"
+
+namespace tvsched {
+
+bool IsElement(const DomNode& node, std::string_view name) {
+  return name != "#text" && NodeNameIs(node, name);
+}
+
+bool IsText(const DomNode& node) { return NodeNameIs(node, "#text"); }
+
+bool AttributeIs(const DomNode& node, std::string_view name, std::string_view text) {
+  return AttributeText(node, name) == text;
+}
+
+bool AttributeValueIs(const DomNode& node, std::string_view name, std::string_view value) {
+  return AttributeValue(node, name) == value;
+}
+
+}  // namespace tvsched

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "page/page_source.h"
+#include "records/record_format.h"
+
+namespace tvsched {
+
+// The records kept beside a page are sealed with a digest of everything they were made from: the
+// record format's version and shape, the reader, how the bytes were read (content type, code
+// page, whether the page's own declaration wins) and the page's bytes themselves. Records whose
+// seal does not match are not read: another version, another reader, other bytes, or damage.
+struct RecordSeal {
+  std::string_view reader;
+  std::string shape;
+  const PageRequest& request;
+  const StoredPage& page;
+};
+
+// The payload of sealed records, or none when the seal does not match.
+std::optional<std::string_view> OpenRecords(const RecordSeal& seal, std::string_view sealed);
+std::string SealRecords(const RecordSeal& seal, std::string_view payload);
+
+// What reading one page gave.
+template <typename Records>
+struct KeptRead {
+  LoadOutcome outcome = LoadOutcome::Lost;
+  std::string reason;
+  Records records{};
+};
+
+// Reads one page with `read(root, records)`, a reader named `reader`: when the source holds the
+// records that this reader made of the very same bytes, read the same way, those are given and
+// the page is not parsed; otherwise the page is parsed and read, and what it gave is kept beside
+// it. A page that did not come is read as an empty tree.
+template <typename Records, typename Read>
+KeptRead<Records> ReadKept(PageSource& pages, const PageRequest& request, std::string_view reader,
+                           Read&& read) {
+  PageBody body = pages.Fetch(request);
+  KeptRead<Records> kept;
+  kept.outcome = body.outcome;
+  kept.reason = body.reason;
+  if (body.outcome != LoadOutcome::Loaded) {
+    read(DomNode(), kept.records);
+    return kept;
+  }
+  if (!body.keepsRecords) {
+    read(pages.Parse(request, body), kept.records);
+    return kept;
+  }
+  const RecordSeal seal{reader, RecordShape<Records>(), request, body.page};
+  if (const auto payload = OpenRecords(seal, body.page.records)) {
+    if (DecodeRecords(*payload, kept.records)) return kept;
+    kept.records = Records{};
+  }
+  read(pages.Parse(request, body), kept.records);
+  body.page.records = SealRecords(seal, EncodeRecords(kept.records));
+  pages.KeepRecords(request, body);
+  return kept;
+}
+
+}  // namespace tvsched

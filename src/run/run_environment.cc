@@ -1,0 +1,21 @@
+#include "run/run_environment.h"
+
+#include <ctime>
+
+#include "config/output_path.h"
+
+namespace tvsched {
+
+RunEnvironment::CreateSchedule CreateScheduleFile() {
+  return [](const std::string& path) { return ScheduleFile::Create(path); };
+}
+
+RunEnvironment::WriteFile ReplaceOutput() {
+  return [](const std::string& path, std::string_view bytes) { return WriteOutput(path, bytes); };
+}
+
+std::function<std::int64_t()> SystemClock() {
+  return [] { return static_cast<std::int64_t>(std::time(nullptr)); };
+}
+
+}  // namespace tvsched

@@ -1,0 +1,340 @@
+#include "run/run_steps.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "config/output_path.h"
+#include "guide/html_writer.h"
+#include "operator/channel_list_reader.h"
+#include "run/exit_status.h"
+#include "run/version.h"
+#include "text/narrow_text.h"
+#include "util/url.h"
+
+namespace tvsched {
+
+namespace {
+
+constexpr const char* kSchedulePath = "/tv/lite.xl";
+
+// A line that is a warning when `asWarning`, else an error.
+void Tell(Console& console, bool asWarning, const std::string& text) {
+  asWarning ? console.Warning(text) : console.Message(text);
+}
+
+// The configuration file, as far as can be told before it is read and written: "cannot read
+// PATH: ..." or "cannot write PATH: ...".
+Status CheckConfigFile(const std::string& path, OutputRule rule) {
+  const std::string target = rule == OutputRule::Named ? FollowLinks(path) : path;
+  struct stat info;
+  if (stat(target.c_str(), &info) == 0) {
+    if (S_ISDIR(info.st_mode)) return Fail("cannot read " + path + ": " + std::strerror(EISDIR));
+    if (access(target.c_str(), R_OK) != 0) {
+      return Fail("cannot read " + path + ": " + std::strerror(errno));
+    }
+  }
+  if (const Status writable = CheckOutput(path, rule); !writable) {
+    return Fail("cannot write " + path + ": " + writable.error());
+  }
+  return {};
+}
+
+// Every file that the run will write, checked before any page is asked for; the first problem
+// found. Then the folder of the grabber's default configuration is made when it is missing, as
+// XMLTV's grabbers do.
+Status CheckOutputs(const RunOptions& options, OutputRule configRule) {
+  const std::string configFolder = FolderOf(options.configFile);
+  const bool folderToMake = options.makeConfigFolder && access(configFolder.c_str(), F_OK) != 0;
+  if (!folderToMake) {
+    if (Status config = CheckConfigFile(options.configFile, configRule); !config) return config;
+  }
+  std::vector<std::pair<const std::string*, OutputRule>> outputs;
+  if (options.scheduleNew) outputs.emplace_back(&options.scheduleFile, OutputRule::Own);
+  for (const auto* path : {&options.xmltvFile, &options.htmlFile, &options.outputFile}) {
+    if (*path) outputs.emplace_back(&**path, OutputRule::Named);
+  }
+  for (const auto& [path, rule] : outputs) {
+    if (const Status writable = CheckOutput(*path, rule); !writable) {
+      return Fail("cannot write " + *path + ": " + writable.error());
+    }
+  }
+  if (folderToMake) {
+    std::error_code code;
+    std::filesystem::create_directories(configFolder, code);
+    if (code) return Fail("cannot write " + options.configFile + ": " + code.message());
+  }
+  return {};
+}
+
+using Locks = std::vector<std::unique_ptr<FolderLock>>;
+
+// Locks each folder that `paths` are written in (a FIFO or a device is no folder's), so that
+// two runs never write one folder's files at once. A lock that cannot be made at all is warned
+// of and gone without.
+Step<Locks> LockFolders(const std::vector<std::string>& paths, Console& console) {
+  std::vector<std::string> folders;
+  for (const std::string& path : paths) {
+    if (IsStream(path)) continue;
+    const std::string folder = FolderOf(FollowLinks(path));
+    if (std::find(folders.begin(), folders.end(), folder) == folders.end()) {
+      folders.push_back(folder);
+    }
+  }
+  Locks locks;
+  for (const std::string& folder : folders) {
+    auto lock = FolderLock::Take(folder);
+    if (lock) {
+      locks.push_back(std::move(*lock));
+    } else if (lock.error().busy) {
+      return Stop(kExitBusy, lock.error().text);
+    } else {
+      console.Warning(lock.error().text);
+    }
+  }
+  return locks;
+}
+
+// Tells what happened while a unit was read, as the run shows it.
+void ShowEvent(const RunEvent& event, bool grabber, RunProgress& progress, RunLosses& losses) {
+  Console& console = progress.console;
+  // Lost pages, and the waits of the pages under way, are errors of a run and warnings of a grab.
+  const auto tell = [&](const std::string& text) { Tell(console, grabber, text); };
+  switch (event.kind) {
+    case RunEvent::Kind::PageRead:
+      progress.PageRead();
+      break;
+    case RunEvent::Kind::PageLost:
+      if (losses.Lost(event.url)) tell("cannot load " + EncodeUrl(event.url) + ": " + event.reason);
+      break;
+    case RunEvent::Kind::PageNotAsked:
+      losses.NotAsked(event.url, event.reason);
+      break;
+    case RunEvent::Kind::Waiting:
+      tell(event.reason);
+      break;
+    case RunEvent::Kind::Cut:
+      console.Warning(event.reason);
+      break;
+  }
+}
+
+// Hands a unit that has been read to the writers.
+void WriteUnit(const RunUnit& unit, const DayDate& date, RunUnitResult& result,
+               ChannelConfig& config, RunWriters& writers, RunProgress& progress,
+               const RunCancel& cancel) {
+  if (unit.stopsOnly) {
+    if (writers.guide) writers.guide->WriteFollowingDay(date, result.channelDay);
+    return;
+  }
+  ChannelEntry& entry = config.channels.EntryFor(unit.channelId);
+  entry.flags |= result.flags;
+  if (unit.site) {
+    writers.list.Write(date, entry, result.siteDay);
+    return;
+  }
+  writers.list.Write(date, entry, result.channelDay);
+  if (!cancel.requested()) {
+    ++progress.done;
+    progress.Show();
+  }
+}
+
+}  // namespace
+
+bool WriteDocument(const std::string& document, const std::optional<std::string>& path,
+                   RunEnvironment& env) {
+  if (!path) {
+    std::fwrite(document.data(), 1, document.size(), env.standardOutput);
+    return std::fflush(env.standardOutput) == 0;
+  }
+  const Status written = env.writeOutput(*path, document);
+  if (!written) env.console.Message("cannot write " + *path + ": " + written.error());
+  return written.ok();
+}
+
+Step<RunConfiguration> ReadConfiguration(const RunOptions& options, Console& console,
+                                         bool configureOnly) {
+  const OutputRule rule = options.grabber ? OutputRule::Named : OutputRule::Own;
+  if (const Status checked = CheckOutputs(options, rule); !checked) {
+    return Stop(kExitBadSetup, checked.error());
+  }
+  std::vector<std::string> written{options.configFile};
+  if (options.outputFile && !configureOnly) written.push_back(*options.outputFile);
+  Step<Locks> locks = LockFolders(written, console);
+  if (!locks) return locks.failure();
+  RunConfiguration setup{
+      std::move(*locks),
+      ChannelsIni(options.configFile, rule,
+                  [&console](const std::string& warning) { console.Warning(warning); }),
+      {}};
+  if (const Status loaded = setup.ini.LoadChannelConfig(setup.config); !loaded) {
+    return Stop(kExitBadSetup, "cannot read " + options.configFile + ": " + loaded.error());
+  }
+  return setup;
+}
+
+Step<ChannelNames> ReadOfferedChannels(const Settings& settings, RunEnvironment& env,
+                                       ChannelConfig& config) {
+  const std::string listUrl = settings.operatorUrl + kSchedulePath;
+  // A wait is an error of a run and a warning of a grab, as a lost page is.
+  env.loader.SetWaitReport(
+      [&](const WaitNotice& notice) { env.console.Warning(WaitLine(notice)); });
+  const ChannelListRead list = ReadChannelList(env.loader, listUrl);
+  env.loader.SetWaitReport(nullptr);
+  env.loader.CommitStore();
+  if (list.outcome == LoadOutcome::Cancelled) return Stop(env.cancel.status());
+  if (list.outcome != LoadOutcome::Loaded || list.channels.empty()) {
+    return Stop(
+        kExitPagesLost,
+        "cannot read the channel list at " + EncodeUrl(listUrl) + ": " +
+            (list.outcome != LoadOutcome::Loaded ? list.reason : "the page lists no channel"));
+  }
+  MarkOfferedChannels(list.channels, config.channels);
+  ChannelNames names;
+  for (const ChannelListing& listing : list.channels) {
+    if (!listing.name.empty()) names[ToNarrowWithoutControls(listing.id)] = listing.name;
+  }
+  return names;
+}
+
+RunPlan PlanDays(const RunOptions& options, ChannelConfig& config, const RunEnvironment& env) {
+  RunPlan plan;
+  // The file keeps its own days; a grabber's --days is for this grab only.
+  plan.days = options.days.value_or(config.days);
+  const bool followingDay = options.writesGuide() && plan.days > 0;
+  plan.units = PlanRun(config, plan.days);
+  if (followingDay) {
+    for (RunUnit& unit : PlanFollowingDay(config, plan.days)) plan.units.push_back(std::move(unit));
+  }
+  const std::int64_t baseTime = BaseTime(env.now(), env.zone);
+  const std::int64_t dates = std::int64_t{std::max(plan.days, 0)} + (followingDay ? 1 : 0);
+  for (std::int64_t index = 0; index < dates; ++index) {
+    plan.dates.push_back(
+        MakeDayDate(baseTime, static_cast<std::int32_t>(options.offset + index), env.zone));
+  }
+  return plan;
+}
+
+std::int32_t FirstSave(ChannelsIni& ini, const ChannelConfig& config) {
+  std::int32_t channels = 0;
+  ini.SaveChannelConfig(config, &channels);
+  return channels;
+}
+
+Step<std::unique_ptr<RunWriters>> OpenWriters(const RunOptions& options, RunEnvironment& env,
+                                              ChannelNames names) {
+  auto writers = std::make_unique<RunWriters>();
+  if (options.scheduleNew) {
+    auto created = env.createSchedule(options.scheduleFile);
+    if (!created) {
+      return Stop(kExitBadSetup, "cannot write " + options.scheduleFile + ": " + created.error());
+    }
+    writers->schedule = std::move(*created);
+    writers->list.Add(writers->text.emplace(*writers->schedule));
+  }
+  if (options.writesGuide()) {
+    const auto warn = [&console = env.console](const std::string& text) { console.Warning(text); };
+    writers->list.Add(writers->guide.emplace(env.zone, std::move(names), warn));
+  }
+  return writers;
+}
+
+RunLosses ReadDays(const RunPlan& plan, const Settings& settings, const RunOptions& options,
+                   RunEnvironment& env, ChannelConfig& config, RunWriters& writers,
+                   RunProgress& progress) {
+  RunLosses losses;
+  // The pages of all jobs share one budget of memory, whatever their number and their size.
+  PageBudget budget(PageBudget::kRunBytes, env.cancel.signal());
+  const AheadReader::MakeLoader budgeted = [&] {
+    std::shared_ptr<PageLoader> made = env.makeLoader();
+    made->SetBudget(&budget);
+    return made;
+  };
+  const std::vector<RunUnit>& units = plan.units;
+  AheadReader reader(
+      units.size(), options.jobs, 16 * static_cast<std::size_t>(options.jobs), budgeted,
+      [&](std::size_t index, PageSource& pages, const RunEvents& events, RunUnitResult& result) {
+        const RunUnit& unit = units[index];
+        ReadRunUnit(unit, plan.dates[unit.day], settings, pages, env.cancel.signal(), events,
+                    result);
+      },
+      env.makeStore, &budget);
+  for (std::size_t index = 0; index < units.size(); ++index) {
+    // After a cancel the unit under way is written as far as it came, and nothing after it.
+    if (env.cancel.requested()) break;
+    const RunUnit& unit = units[index];
+    const DayDate& date = plan.dates[unit.day];
+    progress.label = unit.site ? unit.site->label : "NTV+";
+    progress.heading = DayHeading(date);
+    RunUnitResult result = reader.Take(
+        index, [&](const RunEvent& event) { ShowEvent(event, options.grabber, progress, losses); });
+    WriteUnit(unit, date, result, config, writers, progress, env.cancel);
+  }
+  return losses;
+}
+
+Step<void> FinalSave(RunConfiguration& setup, RunWriters& writers, const RunLosses& losses,
+                     std::int32_t pages, const RunOptions& options, RunEnvironment& env) {
+  if (env.cancel.requested()) {
+    if (writers.schedule) writers.schedule->Close();
+    FinalStatus(losses, pages, options.grabber, 0, env.console);
+    return Stop(env.cancel.status());
+  }
+  if (setup.ini.TakeEditsSinceSave(setup.config)) {
+    env.console.Warning(setup.ini.path() +
+                        " was changed during the run; the switches in it are kept as they are now");
+  }
+  setup.ini.SaveChannelConfig(setup.config, nullptr);
+  if (writers.schedule) writers.schedule->Commit();
+  return {};
+}
+
+Step<std::size_t> WriteGuides(const GuideCollector& guide, const Settings& settings,
+                              const RunOptions& options, RunEnvironment& env) {
+  if (env.cancel.requested()) return Stop(env.cancel.status());
+  const Guide built = guide.Build();
+  const std::size_t programmes = built.programmeCount();
+  bool written = true;
+  const auto leftAsItWas = [&](const std::string& path) {
+    env.console.Message("the guide has no programme; " + path + " is left as it was");
+  };
+  if (options.grabber || options.xmltvFile) {
+    const std::optional<std::string> path =
+        options.grabber ? options.outputFile : options.xmltvFile;
+    if (programmes == 0 && !options.grabber) {
+      leftAsItWas(*path);
+    } else {
+      written = WriteDocument(XmltvDocument(built, SourceOf(settings)), path, env);
+    }
+  }
+  if (options.htmlFile) {
+    if (programmes == 0) {
+      leftAsItWas(*options.htmlFile);
+    } else {
+      written = WriteDocument(HtmlGuide(built), options.htmlFile, env) && written;
+    }
+  }
+  if (!written) return Stop(kExitInternalError);
+  return programmes;
+}
+
+int FinalStatus(const RunLosses& losses, std::int32_t pages, bool grabber, std::size_t programmes,
+                Console& console) {
+  if (losses.lost == 0) return kExitOk;
+  const bool warnOnly = grabber && programmes > 0;
+  for (const std::string& line : losses.DownHosts()) Tell(console, warnOnly, line);
+  Tell(console, warnOnly,
+       std::to_string(losses.lost) + " of " + std::to_string(pages) + " pages could not be loaded");
+  return warnOnly ? kExitOk : kExitPagesLost;
+}
+
+XmltvSource SourceOf(const Settings& settings) {
+  return {"tvsched/" + VersionNumber(), "NTV+", settings.operatorUrl};
+}
+
+}  // namespace tvsched

@@ -1,0 +1,141 @@
+#include "cli/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <vector>
+
+namespace tvsched {
+namespace {
+
+constexpr const char* kRun = "/usr/bin/tvsched";
+constexpr const char* kGrab = "/usr/local/bin/tv_grab_ru_tvsched";
+
+std::optional<CommandLine> Parse(std::vector<std::string> words, std::string& error,
+                                 const char* program = kRun) {
+  std::vector<char*> argv{const_cast<char*>(program)};
+  for (std::string& word : words) argv.push_back(word.data());
+  Result<CommandLine> line = ParseCommandLine(static_cast<int>(argv.size()), argv.data());
+  if (!line) {
+    error = line.error();
+    return std::nullopt;
+  }
+  return std::move(*line);
+}
+
+TEST(CommandLineTest, ModesAndOptions) {
+  using Mode = CommandLine::Mode;
+  const struct {
+    std::vector<std::string> words;
+    const char* program;
+    Mode mode;
+  } kCases[] = {
+      {{}, kRun, Mode::Run},
+      {{"--xmltv", "g.xml", "--html=g.html", "--jobs", "8", "--no-cache"}, kRun, Mode::Run},
+      {{"--quiet"}, kRun, Mode::Run},
+      {{"-q", "--refresh"}, kRun, Mode::Run},
+      {{"http://x.test/", "oem"}, kRun, Mode::Dump},
+      {{"--", "-odd-address"}, kRun, Mode::Dump},
+      {{"--version"}, kRun, Mode::Version},
+      {{"--refresh", "--help", "--bogus"}, kRun, Mode::Help},
+      {{"--days", "2", "--offset=1", "--quiet", "--output", "o.xml"}, kGrab, Mode::Run},
+      {{"--capabilities"}, kGrab, Mode::Capabilities},
+      {{"--configure", "--config-file", "c.conf"}, kGrab, Mode::Configure},
+      {{"--list-channels"}, kGrab, Mode::ListChannels},
+      {{}, "tv_grab_ru_tvsched", Mode::Run},
+  };
+  for (const auto& c : kCases) {
+    std::string error;
+    const auto line = Parse(c.words, error, c.program);
+    ASSERT_TRUE(line) << c.words.size() << " " << error;
+    EXPECT_EQ(line->mode, c.mode) << error;
+    EXPECT_EQ(line->grabber, c.program != kRun);
+  }
+  std::string error;
+  const auto grab = Parse({"--days", "3", "--offset", "2", "--jobs=16", "-q"}, error, kGrab);
+  ASSERT_TRUE(grab);
+  EXPECT_EQ(grab->days, 3);
+  EXPECT_EQ(grab->offset, 2);
+  EXPECT_EQ(grab->jobs, 16);
+  EXPECT_TRUE(grab->quiet);
+}
+
+TEST(CommandLineTest, WhatIsNotUnderstoodSaysWhy) {
+  const struct {
+    std::vector<std::string> words;
+    const char* program;
+    const char* error;
+  } kCases[] = {
+      {{"-x"}, kRun, "unknown option \"-x\" (see tvsched --help)"},
+      {{"-x"}, kGrab, "unknown option \"-x\" (see tv_grab_ru_tvsched --help)"},
+      {{"--days"}, kGrab, "the option \"--days\" needs a value (see tv_grab_ru_tvsched --help)"},
+      {{"--days", "0"},
+       kGrab,
+       "the option \"--days\" needs a whole number from 1 to 366, not \"0\""},
+      {{"--days", "367"},
+       kGrab,
+       "the option \"--days\" needs a whole number from 1 to 366, not \"367\""},
+      {{"--offset", "-1"},
+       kGrab,
+       "the option \"--offset\" needs a whole number from 0 on, not \"-1\""},
+      {{"--jobs", "17"},
+       kRun,
+       "the option \"--jobs\" needs a whole number from 1 to 16, not \"17\""},
+      {{"--xmltv", "g.xml"},
+       kGrab,
+       "--xmltv is for a run; a grabber writes its document to standard output or --output"},
+      {{"http://x.test/"}, kGrab, "a grabber takes no address (see tv_grab_ru_tvsched --help)"},
+      {{"http://x.test/", "--html", "p.html"}, kRun, "--html is for a run, not a page dump"},
+      // Under its own name the program never turns into the grabber.
+      {{"--days", "3"},
+       kRun,
+       "--days is an option of tv_grab_ru_tvsched; a run reads its days from channels.ini"},
+      {{"--offset=1"},
+       kRun,
+       "--offset is an option of tv_grab_ru_tvsched; a run starts with today"},
+      {{"--config-file", "f"},
+       kRun,
+       "--config-file is an option of tv_grab_ru_tvsched; a run reads channels.ini in the "
+       "working directory"},
+      {{"--configure"},
+       kRun,
+       "--configure is an option of tv_grab_ru_tvsched; a run writes channels.ini itself, on "
+       "every run"},
+      {{"--output", "o.xml"},
+       kRun,
+       "--output is an option of tv_grab_ru_tvsched; a run writes schedule.new, and the guide "
+       "with --xmltv FILE"},
+      {{"--list-channels"},
+       kRun,
+       "--list-channels is an option of tv_grab_ru_tvsched; a run lists them in channels.ini"},
+      {{"--capabilities"},
+       kRun,
+       "--capabilities is an option of tv_grab_ru_tvsched (run the program under that name)"},
+      {{"--description"},
+       kRun,
+       "--description is an option of tv_grab_ru_tvsched (run the program under that name)"},
+  };
+  for (const auto& c : kCases) {
+    std::string error;
+    EXPECT_FALSE(Parse(c.words, error, c.program)) << c.error;
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+TEST(CommandLineTest, HelpFitsEightyColumns) {
+  for (bool grabber : {false, true}) {
+    std::istringstream text(UsageText(grabber));
+    int number = 0;
+    for (std::string line; std::getline(text, line);) {
+      ++number;
+      std::size_t columns = 0;
+      for (char c : line) columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+      EXPECT_LE(columns, 80u) << (grabber ? "grabber" : "run") << " line " << number << ": "
+                              << line;
+    }
+    EXPECT_GT(number, 20);
+  }
+}
+
+}  // namespace
+}  // namespace tvsched

@@ -1,0 +1,277 @@
+#include "guide/text_rules.h"
+
+#include <gtest/gtest.h>
+
+#include "guide/guide_programme.h"
+
+namespace tvsched {
+namespace {
+
+std::string List(const std::vector<std::string>& items) {
+  std::string text;
+  for (const std::string& item : items) text += (text.empty() ? "" : ",") + item;
+  return text;
+}
+
+// What the facts hold, as "name=value" parts.
+std::string Show(const TextFacts& facts) {
+  std::vector<std::string> parts;
+  const auto add = [&](const char* name, const std::string& value) {
+    if (!value.empty()) parts.push_back(std::string(name) + "=" + value);
+  };
+  add("sub", facts.subTitle);
+  add("dir", List(facts.credits.directors));
+  add("act", List(facts.credits.actors));
+  add("wri", List(facts.credits.writers));
+  add("pre", List(facts.credits.presenters));
+  add("year", facts.year);
+  add("country", List(facts.countries));
+  add("cat", List(facts.categories));
+  add("ep", facts.episode.Onscreen());
+  if (facts.premiere) parts.push_back("premiere");
+  if (facts.subtitles) parts.push_back("subtitles");
+  add("age", facts.age);
+  std::string text;
+  for (const std::string& part : parts) text += (text.empty() ? "" : "; ") + part;
+  return text;
+}
+
+TEST(TextRulesTest, Titles) {
+  const struct {
+    const char* title;
+    const char* name;
+    const char* marker;
+    const char* age;
+    bool subtitles;
+  } kCases[] = {
+      {"Х/ф «Служебный роман»", "Служебный роман", "Х/ф", "", false},
+      {"М/ф «Ну, погоди!»", "Ну, погоди!", "М/ф", "", false},
+      {"Т/с «Участок»", "Участок", "Т/с", "", false},
+      {"Д/ф «Вселенная Стивена Хокинга»", "Вселенная Стивена Хокинга", "Д/ф", "", false},
+      {"Д/с «Через червоточину»", "Через червоточину", "Д/с", "", false},
+      {"М/с «Приключения Тинтина»", "Приключения Тинтина", "М/с", "", false},
+      {"Х/ф Бегущий по лезвию", "Бегущий по лезвию", "Х/ф", "", false},
+      {"«Вавилон\u00A05»", "Вавилон 5", "", "", false},
+      {"\"Вавилон 5\"", "Вавилон 5", "", "", false},
+      {"Х/ф «Экипаж» (16+)", "Экипаж", "Х/ф", "16+", false},
+      {"Вечерние новости (с субтитрами)", "Вечерние новости", "", "", true},
+      {"Новости (с субтитрами) 12+", "Новости", "", "12+", true},
+      {"Ночной эфир [18+]", "Ночной эфир", "", "18+", false},
+      {"  Film\n ", "Film", "", "", false},
+      // What only looks like a marker, guillemets or an age mark stays.
+      {"Звёздный крейсер «Галактика»", "Звёздный крейсер «Галактика»", "", "", false},
+      {"«Москва» и «Петушки»", "«Москва» и «Петушки»", "", "", false},
+      {"Х/ф", "Х/ф", "", "", false},
+      {"Х/фильм", "Х/фильм", "", "", false},
+      {"Дети 2+", "Дети 2+", "", "", false},
+      {"16+", "16+", "", "", false},
+  };
+  for (const auto& c : kCases) {
+    const TitleParts parts = ReadTitle(c.title);
+    EXPECT_EQ(parts.name, c.name) << c.title;
+    EXPECT_EQ(parts.marker, c.marker) << c.title;
+    EXPECT_EQ(parts.age, c.age) << c.title;
+    EXPECT_EQ(parts.subtitles, c.subtitles) << c.title;
+  }
+}
+
+TEST(TextRulesTest, LinesOfFactsAndProse) {
+  const struct {
+    const char* line;
+    const char* kept;  // what stays for the description
+    const char* facts;
+  } kCases[] = {
+      // Episodes.
+      {"Сериал. 5-й сезон, 12-я серия", "", "cat=Сериал; ep=S05E12"},
+      {"Сезон 4, серия 3", "", "ep=S04E03"},
+      {"3-й сезон, 5-я серия", "", "ep=S03E05"},
+      {"2 сезон, 4 серия", "", "ep=S02E04"},
+      {"12-я серия", "", "ep=E12"},
+      {"Серия 3", "", "ep=E03"},
+      {"Выпуск 18", "", "ep=E18"},
+      {"1-й сезон", "", "ep=S01"},
+      {"Сериал. 1-й сезон.", "", "cat=Сериал; ep=S01"},
+      {"Серия «Конец времени»", "", "sub=Конец времени"},
+      {"Серия \"Конец\"", "", "sub=Конец"},
+      {"Выпуск новостей с Екатериной Андреевой.", "Выпуск новостей с Екатериной Андреевой.", ""},
+      {"Серия из жизни", "Серия из жизни", ""},
+      // Countries and years.
+      {"США, 1982", "", "year=1982; country=США"},
+      {"Фильм, США, 1982", "", "year=1982; country=США; cat=Фильм"},
+      {"США, Канада, 2001", "", "year=2001; country=США,Канада"},
+      {"Новая Зеландия, 2005", "", "year=2005; country=Новая Зеландия"},
+      {"Лос-Анджелес, 2019 год. Охотник Декард выслеживает беглых репликантов.",
+       "Лос-Анджелес, 2019 год. Охотник Декард выслеживает беглых репликантов.", ""},
+      {"Великобритания", "Великобритания", ""},
+      {"США, 1982, фильм о съёмках", "США, 1982, фильм о съёмках", ""},
+      // Credits.
+      {"Режиссёр: Леонид Гайдай", "", "dir=Леонид Гайдай"},
+      {"Режиссер Александр Митта. В главных ролях: Леонид Филатов, Александра Яковлева и "
+       "Георгий Жжёнов",
+       "", "dir=Александр Митта; act=Леонид Филатов,Александра Яковлева,Георгий Жжёнов"},
+      {"В ролях: Майкл Лэндон, Мелисса Гилберт.", "", "act=Майкл Лэндон,Мелисса Гилберт"},
+      {"В главной роли Дэвид Теннант", "", "act=Дэвид Теннант"},
+      {"Режиссёр: Э. Рязанов", "", "dir=Э. Рязанов"},
+      {"Сценарий: Джефф Истин", "", "wri=Джефф Истин"},
+      {"Автор сценария: Рене Балсер", "", "wri=Рене Балсер"},
+      {"Ведущие: Екатерина Стриженова, Андрей Малахов", "",
+       "pre=Екатерина Стриженова,Андрей Малахов"},
+      {"Ведущая Елена Малышева рассказывает, как сохранить здоровье зимой.",
+       "Ведущая Елена Малышева рассказывает, как сохранить здоровье зимой.", "pre=Елена Малышева"},
+      {"Ведущий Александр Васильев и «модный суд».", "Ведущий Александр Васильев и «модный суд».",
+       "pre=Александр Васильев"},
+      {"Ведущие рассказывают о главных событиях дня.",
+       "Ведущие рассказывают о главных событиях дня.", ""},
+      {"Сценарий фильма написан в 1970 году.", "Сценарий фильма написан в 1970 году.", ""},
+      // Marks.
+      {"Премьера", "", "premiere"},
+      {"Премьера сезона!", "", "premiere"},
+      {"Премьера сезона! Инспектор Барнаби расследует убийство.",
+       "Инспектор Барнаби расследует убийство.", "premiere"},
+      {"С\u00A0субтитрами", "", "subtitles"},
+      {"(с субтитрами)", "", "subtitles"},
+      {"16+", "", "age=16+"},
+      {"(12+)", "", "age=12+"},
+      {"Ночной эфир 18+", "Ночной эфир 18+", ""},
+      // Labelled facts of an announce's list.
+      {"Год: 2001", "", "year=2001"},
+      {"Год: 2001-2005", "Год: 2001-2005", ""},
+      {"Жанр: мистика, ужасы", "", "cat=мистика,ужасы"},
+      {"Страна: США, Канада", "", "country=США,Канада"},
+      // Kinds and genres said as a line of their own.
+      {"Комедийный сериал", "", "cat=Комедийный сериал"},
+      {"Информационно-развлекательная программа.", "",
+       "cat=Информационно-развлекательная программа"},
+      {"Сериал \"Вавилон 5\" & фильм о съёмках", "Сериал \"Вавилон 5\" & фильм о съёмках", ""},
+      {"Ток-шоу о здоровье", "Ток-шоу о здоровье", ""},
+      {"  Лишние   пробелы\u00A0и\tтабуляция ", "Лишние пробелы и табуляция", ""},
+      {"", "", ""},
+  };
+  for (const auto& c : kCases) {
+    TextFacts facts;
+    EXPECT_EQ(ReadLine(c.line, facts), c.kept) << c.line;
+    EXPECT_EQ(Show(facts), c.facts) << c.line;
+  }
+}
+
+TEST(TextRulesTest, TheFirstTextToSayAThingWins) {
+  TextFacts facts;
+  for (const char* line :
+       {"Страна: США, Канада", "Год: 2001", "Сезон 5", "Франция, 1990", "Серия 12",
+        "Сезон 6, серия 13", "Серия «Первая»", "Серия «Вторая»", "16+", "18+", "В ролях: А Б, В Г",
+        "В главной роли А Б", "Художественный фильм", "Фильм", "Сериал", "фантастика",
+        "Фантастика."}) {
+    ReadLine(line, facts);
+  }
+  EXPECT_EQ(Show(facts),
+            "sub=Первая; act=А Б,В Г; year=2001; country=США,Канада; "
+            "cat=Художественный фильм,Сериал,фантастика; ep=S05E12; age=16+");
+}
+
+TEST(TextRulesTest, EpisodeNumbers) {
+  const struct {
+    std::optional<int> season;
+    std::optional<int> episode;
+    const char* xmltv;
+    const char* onscreen;
+  } kCases[] = {
+      {5, 12, "4.11.", "S05E12"},
+      {std::nullopt, 18, ".17.", "E18"},
+      {1, std::nullopt, "0..", "S01"},
+      {12, 104, "11.103.", "S12E104"},
+  };
+  for (const auto& c : kCases) {
+    const EpisodeNumber number{c.season, c.episode};
+    EXPECT_EQ(number.XmltvNs(), c.xmltv);
+    EXPECT_EQ(number.Onscreen(), c.onscreen);
+  }
+  EXPECT_TRUE(EpisodeNumber{}.empty());
+}
+
+TEST(TextRulesTest, StarRatings) {
+  const struct {
+    const char* rating;
+    const char* votes;
+    const char* stars;
+  } kCases[] = {
+      {"8.4", "(312 голосов)", "8.4/10"},
+      {"7,9", "", "7.9/10"},
+      {" 10 ", "", "10/10"},
+      {"0.5", "(1 голос)", "0.5/10"},
+      {"8.4", "(0 голосов)", ""},
+      {"10.5", "", ""},
+      {"11", "", ""},
+      {"8.", "", ""},
+      {"-1", "", ""},
+      {"8.4.1", "", ""},
+      {"", "", ""},
+      {"отлично", "", ""},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(StarRating(c.rating, c.votes), c.stars) << c.rating;
+}
+
+TEST(TextRulesTest, AProgrammeFromAllItsTexts) {
+  ProgrammeTexts texts;
+  texts.title = "Звёздные врата: SG-1";
+  texts.description = "Сериал. 5-й сезон, 12-я серия";
+  texts.hd = true;
+  texts.announce = Announce{"\nПервый абзац.\nВ главной роли Ричард Дин Андерсон",
+                            "Страна: США, Канада\nГод: 2001\nЖанр: фантастика\nРежиссёр: "
+                            "Мартин Вуд\nПремьера\nСнято в Ванкувере",
+                            "/img/announce/1001.jpg", "8.4", "(312 голосов)"};
+  texts.announceUrl = "http://op.test/tv/announce/1001.xl";
+  texts.siteNotes = {"Сезон 9, серия 9", "Звёздные врата: SG-1| Первый абзац.| Второй абзац.",
+                     "16+"};
+  const GuideProgramme p = DescribeProgramme(texts);
+  EXPECT_EQ(p.title, "Звёздные врата: SG-1");
+  EXPECT_EQ(p.desc, "Первый абзац.\nСнято в Ванкувере\nВторой абзац.");
+  EXPECT_EQ(List(p.credits.directors), "Мартин Вуд");
+  EXPECT_EQ(List(p.credits.actors), "Ричард Дин Андерсон");
+  EXPECT_EQ(p.year, "2001");
+  EXPECT_EQ(List(p.categories), "фантастика,Сериал");
+  EXPECT_EQ(List(p.englishCategories), "Science fiction / Fantasy / Horror,Series");
+  EXPECT_EQ(p.icon, "http://op.test/img/announce/1001.jpg");
+  EXPECT_EQ(p.url, "http://op.test/tv/announce/1001.xl");
+  EXPECT_EQ(List(p.countries), "США,Канада");
+  EXPECT_EQ(p.episode.Onscreen(), "S05E12");
+  EXPECT_TRUE(p.hd);
+  EXPECT_TRUE(p.premiere);
+  EXPECT_FALSE(p.subtitles);
+  EXPECT_EQ(p.ageRating, "16+");
+  EXPECT_EQ(p.starRating, "8.4/10");
+
+  // A programme of nothing but a title; its marker gives its categories.
+  const GuideProgramme film = DescribeProgramme({"Х/ф «Экипаж»", "", false, {}, "", {}});
+  EXPECT_EQ(film.title, "Экипаж");
+  EXPECT_EQ(List(film.categories), "Художественный фильм");
+  EXPECT_EQ(List(film.englishCategories), "Movie / Drama,Movie");
+  EXPECT_EQ(film.desc, "");
+  EXPECT_EQ(film.url, "");
+}
+
+TEST(TextRulesTest, APosterIsAnAbsoluteWebAddressOrNone) {
+  const struct {
+    const char* poster;
+    const char* icon;
+  } kCases[] = {
+      {"/img/p.jpg", "http://op.test/img/p.jpg"},
+      {"p.jpg", "http://op.test/tv/announce/p.jpg"},
+      {"../p.jpg?size=2", "http://op.test/tv/p.jpg?size=2"},
+      {"//cdn.test/p.jpg", "http://cdn.test/p.jpg"},
+      {"https://cdn.test/p.jpg", "https://cdn.test/p.jpg"},
+      {" /img/p.jpg ", "http://op.test/img/p.jpg"},
+      {"javascript:alert(1)", ""},
+      {"data:image/png;base64,AAAA", ""},
+      {"file:///etc/passwd", ""},
+      {"ftp://cdn.test/p.jpg", ""},
+      {"", ""},
+  };
+  for (const auto& c : kCases) {
+    ProgrammeTexts texts{"T", "", false, Announce{"b", "", c.poster, "", ""}, "", {}};
+    texts.announceUrl = "http://op.test/tv/announce/1.xl";
+    EXPECT_EQ(DescribeProgramme(texts).icon, c.icon) << c.poster;
+  }
+}
+
+}  // namespace
+}  // namespace tvsched

@@ -1,0 +1,310 @@
+#include "run/run_steps.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "run/generate_schedule.h"
+#include "schedule/text_writer.h"
+#include "support/temp_dir.h"
+
+namespace tvsched {
+namespace {
+
+constexpr std::int64_t kNow = 1267779600;  // 5 March 2010, 12:00 in Moscow
+constexpr RetryPolicy kNoPauses{30, std::chrono::milliseconds(0), std::chrono::seconds(300)};
+constexpr const char* kListUrl = "http://ntv.test/tv/lite.xl";
+
+std::string DayUrl(const std::string& channel, int day) {
+  return std::string(kListUrl) + "?channel=" + channel + "&day=0" + std::to_string(day) +
+         ". 3.2010";
+}
+
+std::string ChannelList(const std::string& options) {
+  return "<html><body><form><select name=channel>" + options + "</select></form></body></html>";
+}
+
+// "Наше кино" as channels.ini holds it, in CP1251.
+const std::string kNasheKino = "\xCD\xE0\xF8\xE5 \xEA\xE8\xED\xEE";
+
+const std::string kTwoChannels =
+    ChannelList("<option value=3415>Наше кино</option><option value=3460>AXN Sci-Fi</option>");
+
+// A day with one programme, whose title links its announce.
+std::string DayPage(const std::string& title) {
+  return "<html><body><div id=tvguide><h1>" + title +
+         "</h1><div class=data><div class=row2><div class=program><div class=time>06:00</div>"
+         "<div class=content><a href=/tv/announce/1.xl>" +
+         title + "</a></div></div></div></div></div></body></html>";
+}
+
+// Answers each address from a table, as a 200 with the page; an address that is not there is
+// a 404. `onFetch` hears of each address before it is answered, on the fetching thread; when
+// the cancel has been asked for by then, the fetch is cancelled, as a transfer is.
+class ScriptedHttpClient final : public HttpClient {
+ public:
+  explicit ScriptedHttpClient(const RunCancel& cancel) : cancel_(cancel) {}
+
+  HttpResult Fetch(const HttpRequest& request, std::string& body) override {
+    body.clear();
+    std::function<void(const std::string&)> hook;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      requested_.push_back(request.url);
+      hook = onFetch;
+    }
+    if (hook) hook(request.url);
+    if (cancel_.requested()) return HttpFailure(FetchError::Cancelled, "canceled");
+    const auto page = pages.find(request.url);
+    if (page == pages.end()) return HttpFailure(FetchError::HttpStatus, "HTTP status 404", 404);
+    body = page->second;
+    HttpResult result;
+    result.status = 200;
+    result.contentType = "text/html; charset=utf-8";
+    return result;
+  }
+
+  std::vector<std::string> requested() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return requested_;
+  }
+
+  std::map<std::string, std::string> pages;  // set before the run
+  std::function<void(const std::string&)> onFetch;
+
+ private:
+  const RunCancel& cancel_;
+  std::mutex mutex_;
+  std::vector<std::string> requested_;
+};
+
+// A stream of the console, written to a file of the test's folder, so that a test can read
+// what the run has shown so far from any thread.
+class CapturedStream {
+ public:
+  CapturedStream(const TempDir& dir, const std::string& name)
+      : path_(dir.File(name)), file_(std::fopen(path_.c_str(), "w")) {}
+  ~CapturedStream() { std::fclose(file_); }
+  CapturedStream(const CapturedStream&) = delete;
+  CapturedStream& operator=(const CapturedStream&) = delete;
+
+  std::FILE* file() const { return file_; }
+  std::string text() const {
+    std::fflush(file_);
+    std::ifstream in(path_, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+ private:
+  std::string path_;
+  std::FILE* file_;
+};
+
+SiteZone MoscowZone() {
+  std::string error;
+  return *SiteZone::Named("Europe/Moscow", error);
+}
+
+// A run in a temporary folder, at a fixed time, over a scripted operator site, with its console
+// captured.
+class RunStepsTest : public ::testing::Test {
+ protected:
+  RunStepsTest() {
+    settings_.operatorUrl = "http://ntv.test";
+    settings_.siteZone = zone_;
+    options_.configFile = dir_.File("channels.ini");
+    options_.scheduleFile = dir_.File("schedule.new");
+    client_.pages[kListUrl] = kTwoChannels;
+  }
+
+  RunEnvironment Environment() {
+    return {CreateScheduleFile(),
+            ReplaceOutput(),
+            document_.file(),
+            [] { return kNow; },
+            zone_,
+            console_,
+            cancel_,
+            loader_,
+            [this] {
+              return std::make_shared<PageLoader>(client_, cancel_.signal(), hosts_, kNoPauses);
+            },
+            {}};
+  }
+
+  int Run() {
+    RunEnvironment env = Environment();
+    return GenerateSchedule(settings_, options_, env);
+  }
+
+  TempDir dir_;
+  RunCancel cancel_;
+  ScriptedHttpClient client_{cancel_};
+  HostPoliteness hosts_;
+  PageLoader loader_{client_, cancel_.signal(), hosts_, kNoPauses};
+  CapturedStream progress_{dir_, "progress"};
+  CapturedStream messages_{dir_, "messages"};
+  CapturedStream document_{dir_, "document"};
+  Console console_{progress_.file(), Console::Level::Normal, messages_.file()};
+  SiteZone zone_ = MoscowZone();
+  Settings settings_;
+  RunOptions options_;
+};
+
+TEST_F(RunStepsTest, AChannelListThatDoesNotComeTouchesNoFile) {
+  const struct {
+    const char* name;
+    std::optional<std::string> page;  // none: a 404
+    bool cancel;
+    int status;
+    std::string message;
+  } kCases[] = {
+      {"lost", std::nullopt, false, 3,
+       "tvsched: cannot read the channel list at http://ntv.test/tv/lite.xl: HTTP status 404\n"},
+      {"no channel", ChannelList(""), false, 3,
+       "tvsched: cannot read the channel list at http://ntv.test/tv/lite.xl: the page lists no "
+       "channel\n"},
+      {"cancelled", kTwoChannels, true, 128 + SIGINT, ""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    RunCancel cancel;
+    HostPoliteness hosts;
+    ScriptedHttpClient client(cancel);
+    if (c.page) client.pages[kListUrl] = *c.page;
+    if (c.cancel) client.onFetch = [&](const std::string&) { cancel.Request(SIGINT); };
+    PageLoader loader(client, cancel.signal(), hosts, kNoPauses);
+    CapturedStream messages(dir, "messages");
+    Console console(progress_.file(), Console::Level::Normal, messages.file());
+    RunEnvironment env = Environment();
+    RunEnvironment here{env.createSchedule,
+                        env.writeOutput,
+                        env.standardOutput,
+                        env.now,
+                        zone_,
+                        console,
+                        cancel,
+                        loader,
+                        env.makeLoader,
+                        env.makeStore};
+    const std::string config = "days 2 announces +\r\n3415 - +  +  old name\r\n# mine\r\n";
+    dir.Write("channels.ini", config);
+    dir.Write("schedule.new", "yesterday's");
+    RunOptions options = options_;
+    options.configFile = dir.File("channels.ini");
+    options.scheduleFile = dir.File("schedule.new");
+
+    EXPECT_EQ(GenerateSchedule(settings_, options, here), c.status);
+    EXPECT_EQ(messages.text(),
+              "tvsched: " + dir.File("channels.ini") +
+                  ":3: \"# mine\" is a comment, which the rewritten file does not keep (the old "
+                  "file is kept as " +
+                  dir.File("channels.ini") + ".bak)\n" + c.message);
+    EXPECT_EQ(dir.Read("channels.ini"), config);
+    EXPECT_EQ(dir.Read("schedule.new"), "yesterday's");
+    EXPECT_FALSE(dir.Exists("schedule.new.partial"));
+    EXPECT_FALSE(dir.Exists("channels.ini.bak"));
+    EXPECT_EQ(client.requested(), std::vector<std::string>{kListUrl});
+  }
+}
+
+TEST_F(RunStepsTest, TheFirstSaveCountsTheChannelsToRead) {
+  ChannelsIni ini(dir_.File("first.ini"));
+  ChannelConfig config;
+  config.days = 3;
+  config.channels.EntryFor("1") = {"offered", OnSite};
+  config.channels.EntryFor("2") = {"offered, off", OnSite | Disabled};
+  config.channels.EntryFor("3") = {"gone", NoAnnounces};
+  config.channels.EntryFor("4") = {"offered, no announces", OnSite | NoAnnounces | AnnounceLinks};
+  EXPECT_EQ(FirstSave(ini, config), 2);
+  EXPECT_EQ(dir_.Read("first.ini"),
+            "days 3 announces +\r\n1 + +  +  offered\r\n2 - +  +  offered, off\r\n"
+            "3 + -  -  gone\r\n4 + -  +  offered, no announces\r\n");
+
+  // In a run: the file as the first save leaves it while the days are read, and the progress
+  // line counts the channel-days of the channels it names.
+  dir_.Write("channels.ini", "days 2 announces -\r\n");
+  client_.pages[DayUrl("3415", 5)] = DayPage("Наше кино");
+  std::string whileReading;
+  client_.onFetch = [&](const std::string& url) {
+    if (url == DayUrl("3415", 5)) whileReading = dir_.Read("channels.ini");
+  };
+  EXPECT_EQ(Run(), 3);  // the other pages are lost
+  EXPECT_EQ(whileReading,
+            "days 2 announces -\r\n3415 + +  +  " + kNasheKino + "\r\n3460 + +  +  AXN Sci-Fi\r\n");
+  const std::string progress = progress_.text();
+  EXPECT_NE(progress.find(": 0 of 4 (2 pages)"), std::string::npos) << progress;
+  EXPECT_NE(progress.find(": 4 of 4 (5 pages)"), std::string::npos) << progress;
+}
+
+TEST_F(RunStepsTest, TheFinalSaveAfterLostPagesHasTheStatusColumnsAndTheCount) {
+  dir_.Write("channels.ini", "days 1 announces -\r\n");
+  dir_.Write("schedule.new", "yesterday's");
+  client_.pages[DayUrl("3415", 5)] = DayPage("Наше кино");
+
+  EXPECT_EQ(Run(), 3);
+  EXPECT_EQ(dir_.Read("channels.ini"), "days 1 announces -\r\n3415 + +  + +-  " + kNasheKino +
+                                           "\r\n3460 + +  + --  AXN Sci-Fi\r\n");
+  EXPECT_EQ(messages_.text(),
+            "\ntvsched: cannot load http://ntv.test/tv/lite.xl?channel=3460&day=05.%203.2010: "
+            "HTTP status 404\n"
+            "tvsched: 1 of 3 pages could not be loaded\n");
+  const std::string schedule = dir_.Read("schedule.new");
+  EXPECT_TRUE(schedule.starts_with(kCreditLine)) << schedule;
+  EXPECT_FALSE(dir_.Exists("schedule.new.partial"));
+  EXPECT_EQ(client_.requested(),
+            (std::vector<std::string>{kListUrl, DayUrl("3415", 5), DayUrl("3460", 5)}));
+}
+
+TEST_F(RunStepsTest, ACancelBetweenTwoDaysKeepsThePreviousSchedule) {
+  dir_.Write("channels.ini", "days 2 announces -\r\n");
+  dir_.Write("schedule.new", "yesterday's");
+  for (int day : {5, 6}) {
+    client_.pages[DayUrl("3415", day)] = DayPage("Наше кино");
+    client_.pages[DayUrl("3460", day)] = DayPage("AXN");
+  }
+  // The signal comes as the second day is asked for, once the first day is written whole.
+  client_.onFetch = [&](const std::string& url) {
+    if (url != DayUrl("3415", 6)) return;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (progress_.text().find(": 2 of 4") == std::string::npos &&
+           std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    cancel_.Request(SIGTERM);
+  };
+
+  EXPECT_EQ(Run(), 128 + SIGTERM);
+  EXPECT_EQ(dir_.Read("schedule.new"), "yesterday's");
+  // The first day of both channels, and nothing of the second.
+  EXPECT_EQ(dir_.Read("schedule.new.partial"), std::string(kCreditLine) + "\n\n\n5 March 2010. " +
+                                                   kNasheKino + "\n06:00 " + kNasheKino +
+                                                   "\n\n5 March 2010. AXN\n06:00 AXN\n");
+  // The first save stays: a cancelled run does not save again.
+  EXPECT_EQ(dir_.Read("channels.ini"),
+            "days 2 announces -\r\n3415 + +  +  " + kNasheKino + "\r\n3460 + +  +  AXN Sci-Fi\r\n");
+  EXPECT_EQ(messages_.text(), "");
+}
+
+TEST_F(RunStepsTest, AGuideThatCannotBeWrittenSaysWhy) {
+  dir_.Write("channels.ini", "days 1 announces -\r\n3460 - +\r\n");
+  client_.pages[DayUrl("3415", 5)] = DayPage("Наше кино");
+  client_.pages[DayUrl("3415", 6)] = DayPage("Наше кино");
+  options_.xmltvFile = "/dev/full";
+
+  EXPECT_EQ(Run(), 1);
+  EXPECT_EQ(messages_.text(), "tvsched: cannot write /dev/full: No space left on device\n");
+  EXPECT_FALSE(dir_.Exists("schedule.new.partial"));
+  EXPECT_TRUE(dir_.Read("schedule.new").starts_with(kCreditLine));
+}
+
+}  // namespace
+}  // namespace tvsched

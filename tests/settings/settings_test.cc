@@ -1,0 +1,133 @@
+#include "settings/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace tvsched {
+namespace {
+
+TEST(SettingsTest, BaseAddresses) {
+  const struct {
+    const char* value;
+    const char* address;  // nullptr: not valid
+  } kCases[] = {
+      {"http://www.ntvplus.ru", "http://www.ntvplus.ru"},
+      {"https://host/", "https://host"},
+      {"http://127.0.0.1:8080", "http://127.0.0.1:8080"},
+      {"http://[::1]:81/", "http://[::1]:81"},
+      {"http://host//", nullptr},
+      {"http://host/path", nullptr},
+      {"http://user@host", nullptr},
+      {"http://host:0", nullptr},
+      {"http://host:70000", nullptr},
+      {"http://", nullptr},
+      {"ftp://host", nullptr},
+      {"host", nullptr},
+      {"", nullptr},
+  };
+  for (const auto& c : kCases) {
+    const auto address = BaseAddress(c.value);
+    if (c.address) {
+      ASSERT_TRUE(address) << c.value;
+      EXPECT_EQ(*address, c.address);
+    } else {
+      EXPECT_FALSE(address) << c.value;
+    }
+  }
+}
+
+TEST(SettingsTest, AnInvalidValueNamesItsVariable) {
+  setenv("TVSCHED_SET_URL", "http://set.example/x", 1);
+  std::string error;
+  EXPECT_FALSE(LoadSettings(error));
+  EXPECT_EQ(
+      error,
+      "TVSCHED_SET_URL must be \"http://\" or \"https://\" followed by a host and an optional "
+      "port, not \"http://set.example/x\"");
+  unsetenv("TVSCHED_SET_URL");
+
+  setenv("TVSCHED_STALL_TIMEOUT", "0", 1);
+  EXPECT_FALSE(LoadSettings(error));
+  EXPECT_EQ(error, "TVSCHED_STALL_TIMEOUT must be a whole number of seconds, 1 or more, not \"0\"");
+  unsetenv("TVSCHED_STALL_TIMEOUT");
+
+  setenv("TVSCHED_OPERATOR_URL", "http://127.0.0.1:9/", 1);
+  const auto settings = LoadSettings(error);
+  ASSERT_TRUE(settings);
+  EXPECT_EQ(settings->operatorUrl, "http://127.0.0.1:9");
+  EXPECT_EQ(settings->network.timeouts.transferSeconds, 300);
+  unsetenv("TVSCHED_OPERATOR_URL");
+}
+
+TEST(SettingsTest, CacheDaysAndMegabytesAreWholeNumbersFromOne) {
+  const struct {
+    const char* days;  // nullptr: not set
+    const char* megabytes;
+    int expectedDays;
+    std::int64_t expectedMegabytes;
+    const char* error;  // nullptr: valid
+  } kCases[] = {
+      {nullptr, nullptr, 7, 200, nullptr},
+      {"1", "1", 1, 1, nullptr},
+      {"30", "007", 30, 7, nullptr},
+      {"x", nullptr, 0, 0,
+       "TVSCHED_CACHE_DAYS must be a whole number of days from 1 on, not \"x\""},
+      {"0", nullptr, 0, 0,
+       "TVSCHED_CACHE_DAYS must be a whole number of days from 1 on, not \"0\""},
+      {"", nullptr, 0, 0, "TVSCHED_CACHE_DAYS must be a whole number of days from 1 on, not \"\""},
+      {"-3", nullptr, 0, 0,
+       "TVSCHED_CACHE_DAYS must be a whole number of days from 1 on, not \"-3\""},
+      {"+3", nullptr, 0, 0,
+       "TVSCHED_CACHE_DAYS must be a whole number of days from 1 on, not \"+3\""},
+      {"1.5", nullptr, 0, 0,
+       "TVSCHED_CACHE_DAYS must be a whole number of days from 1 on, not \"1.5\""},
+      {"7 ", nullptr, 0, 0,
+       "TVSCHED_CACHE_DAYS must be a whole number of days from 1 on, not \"7 \""},
+      {"99999999999", nullptr, 0, 0,
+       "TVSCHED_CACHE_DAYS must be a whole number of days from 1 on, not \"99999999999\""},
+      {"3", "0", 0, 0, "TVSCHED_CACHE_MB must be a whole number of megabytes from 1 on, not \"0\""},
+      {"3", "2G", 0, 0,
+       "TVSCHED_CACHE_MB must be a whole number of megabytes from 1 on, not \"2G\""},
+      {"3", "99999999999999", 0, 0,
+       "TVSCHED_CACHE_MB must be a whole number of megabytes from 1 on, not \"99999999999999\""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.days ? c.days : "(not set)") + " days, " +
+                 (c.megabytes ? c.megabytes : "(not set)") + " MB");
+    if (c.days) setenv("TVSCHED_CACHE_DAYS", c.days, 1);
+    if (c.megabytes) setenv("TVSCHED_CACHE_MB", c.megabytes, 1);
+    std::string error;
+    const auto loaded = LoadSettings(error);
+    const bool valid = loaded.has_value();
+    unsetenv("TVSCHED_CACHE_DAYS");
+    unsetenv("TVSCHED_CACHE_MB");
+    if (c.error) {
+      EXPECT_FALSE(valid);
+      EXPECT_EQ(error, c.error);
+    } else {
+      ASSERT_TRUE(valid) << error;
+      const CacheSettings& settings = loaded->cache;
+      EXPECT_EQ(settings.days, c.expectedDays);
+      EXPECT_EQ(settings.maxMegabytes, c.expectedMegabytes);
+      EXPECT_EQ(settings.maxBytes(), c.expectedMegabytes * 1024 * 1024);
+      EXPECT_FALSE(settings.directory.empty());
+    }
+  }
+}
+
+TEST(SettingsTest, HelpListsEverySettingWithItsDefault) {
+  const std::string text = SettingsText();
+  for (const char* line : {
+           "  TVSCHED_OPERATOR_URL      the operator's site (http://www.ntvplus.ru)\n",
+           "  TVSCHED_JOBS              pages of each site read at a time, 1 to 16 (4)\n",
+           "  TVSCHED_RETRY_PAUSE       seconds before a page's second try, doubled for\n"
+           "                            each further one up to 30 (longer when the site\n"
+           "                            asks); 0 for none (0.5)\n",
+       }) {
+    EXPECT_NE(text.find(line), std::string::npos) << line;
+  }
+}
+
+}  // namespace
+}  // namespace tvsched
