@@ -97,7 +97,7 @@ constexpr Option kOptions[] = {
      "a run reads its days from channels.ini",
      [](CommandLine& l, const std::string&, int n) { l.days = n; }, 1, kMaxDays},
     {"--offset", "", "N", Where::Grabber, "start N days after today (0)",
-     "Start N days after today (from 0 on; default 0, today).", "a run starts with today",
+     "Start N days after today (0 to 9999; default 0, today).", "a run starts with today",
      [](CommandLine& l, const std::string&, int n) { l.offset = n; }, 0, 9999},
     {"--output", "", "FILE", Where::Grabber, "write the document to FILE (standard output)",
      "Write the document to FILE (replaced in one piece when the grab has finished) instead of "
@@ -130,8 +130,7 @@ Result<int> Count(const std::string& text, const Option& option) {
     return static_cast<int>(*count);
   }
   return Fail("the option \"" + std::string(option.name) + "\" needs a whole number from " +
-              std::to_string(option.least) +
-              (option.most < 9999 ? " to " + std::to_string(option.most) : " on") + ", not \"" +
+              std::to_string(option.least) + " to " + std::to_string(option.most) + ", not \"" +
               text + "\"");
 }
 

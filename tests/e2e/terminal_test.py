@@ -51,6 +51,32 @@ class TerminalTest(harness.Case):
             self.assertEqual(sites.log(), [])
         self.assertEqual(os.listdir(self.workdir), [])
 
+    def test_a_number_out_of_range_names_the_range(self):
+        cases = [  # program, option, value, the range the message names
+            ("grab", "--offset", "10000", "0 to 9999"),
+            ("grab", "--offset", "-1", "0 to 9999"),
+            ("grab", "--days", "367", "1 to 366"),
+            ("run", "--jobs", "0", "1 to 16"),
+        ]
+        with harness.SampleSites() as sites:
+            for program, option, value, span in cases:
+                with self.subTest(option, value=value):
+                    result = subprocess.run(
+                        [self.grabber() if program == "grab" else harness.TVSCHED, option, value],
+                        cwd=self.workdir, env=harness.environment(sites.urls, HOME=self.workdir),
+                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+                    self.assertEqual((result.returncode, result.stdout, result.stderr.decode()),
+                                     (2, b"", 'tvsched: the option "%s" needs a whole number from '
+                                      '%s, not "%s"\n' % (option, span, value)))
+            # 9999, the last day it takes, is taken.
+            result = subprocess.run([self.grabber(), "--quiet", "--offset", "9999", "--days", "1",
+                                     "--config-file", "/dev/null"], cwd=self.workdir,
+                                    env=harness.environment(sites.urls, HOME=self.workdir),
+                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            self.assertIn(b"<tv ", result.stdout)
+        self.assertEqual(sorted(os.listdir(self.workdir)), ["tv_grab_ru_tvsched"])
+
     def test_a_quiet_run_says_only_what_went_wrong(self):
         self.write("channels.ini", "days 2 announces +\r\n")
         with harness.SampleSites() as sites:
