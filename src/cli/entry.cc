@@ -7,6 +7,7 @@
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <string>
 
@@ -88,14 +89,17 @@ std::unique_ptr<SharedPageCache> OpenCache(const CacheSettings& settings, Consol
   return opened ? std::make_unique<SharedPageCache>(std::move(opened), settings.days) : nullptr;
 }
 
+// Whether the program was started with its standard output closed (then held on /dev/null).
+bool standardOutputClosed = false;
+
 // The run's world: the working folder, the system's clock, the console, the signals and
 // libcurl, with `loader` for the channel list.
 RunEnvironment ProcessEnvironment(const Settings& settings, Console& console, PageLoader& loader,
                                   AheadReader::MakeLoader makeLoader = {},
                                   AheadReader::MakeStore makeStore = {}) {
   return {CreateScheduleFile(),
-          ReplaceOutput(),
-          stdout,
+          PrepareOutputs(ProcessCancel().signal()),
+          standardOutputClosed ? nullptr : stdout,
           SystemClock(),
           *settings.siteZone,
           console,
@@ -120,7 +124,6 @@ int Generate(const CommandLine& line, const Settings& settings, Console& console
     return ConfigureGrabber(settings, *options, env);
   }
   std::unique_ptr<SharedPageCache> cache;
-  if (!line.noCache) cache = OpenCache(settings.cache, console);
   // Each job fetches with a loader of its own; the hosts' politeness and the cache are shared.
   const auto makeLoader = [&] {
     return MakeLoader(settings.network, hosts, cache.get(), line.refresh, false);
@@ -130,8 +133,15 @@ int Generate(const CommandLine& line, const Settings& settings, Console& console
     return std::make_unique<CachedPageStore>(*cache, true, !line.refresh);
   };
   options->jobs = line.jobs.value_or(settings.jobs);
-  const auto loader = MakeLoader(settings.network, hosts, cache.get(), line.refresh);
+  const auto loader = MakeLoader(settings.network, hosts, nullptr, false);
+  std::optional<CachedPageStore> listStore;
   RunEnvironment env = ProcessEnvironment(settings, console, *loader, makeLoader, makeStore);
+  if (!line.noCache) {
+    env.openCache = [&] {
+      cache = OpenCache(settings.cache, console);
+      if (cache) loader->SetStore(&listStore.emplace(*cache, true), line.refresh);
+    };
+  }
   const int status = GenerateSchedule(settings, *options, env);
   constexpr std::int64_t kUnusedSeconds = 30 * 86400;
   if (cache && !ProcessCancel().requested()) {
@@ -176,6 +186,7 @@ int RunMode(const CommandLine& line, Console& console) {
 void HoldConsoleDescriptors() {
   for (int fd = 0; fd <= 2; ++fd) {
     if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    if (fd == STDOUT_FILENO) standardOutputClosed = true;
     const int opened = open("/dev/null", O_RDWR);
     if (opened >= 0 && opened != fd) {
       dup2(opened, fd);
@@ -187,6 +198,39 @@ void HoldConsoleDescriptors() {
 Console::Level LevelOf(const CommandLine& line) {
   if (!line.quiet) return Console::Level::Normal;
   return line.grabber ? Console::Level::ErrorsOnly : Console::Level::NoProgress;
+}
+
+// The text of --help, --version, --description or --capabilities.
+std::string InformationText(const CommandLine& line) {
+  switch (line.mode) {
+    case CommandLine::Mode::Help:
+      return UsageText(line.grabber);
+    case CommandLine::Mode::Version:
+      return VersionText() + "\n";
+    case CommandLine::Mode::Description:
+      return DescriptionText() + "\n";
+    case CommandLine::Mode::Capabilities:
+      return "baseline\nmanualconfig\n";
+    default:
+      return {};
+  }
+}
+
+// A grabber's standard output is what the XMLTV tools and tvheadend read: what is left of it is
+// written out and it is closed, and a failure there (a full disk, a reader that is gone, an
+// output closed when the program started) is one message and status 1. The grab's document
+// itself is written and checked by the run; a failure it told is not told again.
+int EndStandardOutput(int status, bool wrote) {
+  const bool flushed = std::fflush(stdout) == 0 && !std::ferror(stdout);
+  const int reason = errno;
+  const bool closed = std::fclose(stdout) == 0;
+  if (flushed && closed && !(wrote && standardOutputClosed)) return status;
+  if (status == kExitInternalError) return status;
+  Console(stderr).Message(std::string("cannot write to standard output: ") +
+                          std::strerror(standardOutputClosed ? EBADF
+                                        : flushed            ? errno
+                                                             : reason));
+  return kExitInternalError;
 }
 
 }  // namespace
@@ -204,38 +248,27 @@ int RunProgram(int argc, char** argv) {
     return kExitBadSetup;
   }
   if (line->grabber) InstallCancelHandler(true);
-  switch (line->mode) {
-    case CommandLine::Mode::Help:
-      std::fputs(UsageText(line->grabber).c_str(), stdout);
-      return kExitOk;
-    case CommandLine::Mode::Version:
-      std::puts(VersionText().c_str());
-      return kExitOk;
-    case CommandLine::Mode::Description:
-      std::puts(DescriptionText().c_str());
-      return kExitOk;
-    case CommandLine::Mode::Capabilities:
-      std::puts("baseline\nmanualconfig");
-      return kExitOk;
-    default:
-      break;
+  if (const std::string information = InformationText(*line); !information.empty()) {
+    std::fputs(information.c_str(), stdout);
+    return line->grabber ? EndStandardOutput(kExitOk, true) : kExitOk;
   }
   // A grabber's standard output holds nothing but its document.
   Console console(line->grabber ? stderr : stdout, LevelOf(*line));
+  int status = kExitOk;
   try {
     if (!line->quiet) std::fprintf(line->grabber ? stderr : stdout, "%s\n", kBanner);
-    const int status = RunMode(*line, console);
+    status = RunMode(*line, console);
     std::fflush(stdout);
-    return status;
   } catch (const ScheduleWriteError& failure) {
     std::fflush(stdout);
     console.Fatal(failure.what());
-    return kExitInternalError;
+    status = kExitInternalError;
   } catch (const std::exception& failure) {
     console.InternalError(failure.what());
     std::fflush(stdout);
-    return kExitInternalError;
+    status = kExitInternalError;
   }
+  return line->grabber ? EndStandardOutput(status, false) : status;
 }
 
 }  // namespace tvsched

@@ -14,14 +14,34 @@ namespace tvsched {
 
 namespace {
 
-mode_t NewFileMode(const std::string& path) {
+// The owner, group and mode of the new file: those of the regular file at `like` when there is
+// one, else the user's own and what the umask lets through.
+struct NewFileAccess {
+  bool owned = false;
+  uid_t owner = 0;
+  gid_t group = 0;
+  mode_t mode = 0;
+};
+
+NewFileAccess AccessLike(const std::string& like) {
   struct stat existing;
-  if (stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
-    return existing.st_mode & 07777;
+  if (stat(like.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+    return {true, existing.st_uid, existing.st_gid, existing.st_mode & 07777};
   }
   const mode_t mask = umask(0);
   umask(mask);
-  return 0666 & ~mask;
+  return {false, 0, 0, static_cast<mode_t>(0666 & ~mask)};
+}
+
+// Gives the new file its owner and group (where this process may: root may, and a user may give
+// a group of their own; otherwise it stays as made), then its mode, which a change of owner may
+// have taken set-id bits from.
+bool SetAccess(int fd, const NewFileAccess& access) {
+  if (access.owned && fchown(fd, access.owner, access.group) != 0) {
+    const int ignored = fchown(fd, static_cast<uid_t>(-1), access.group);
+    (void)ignored;
+  }
+  return fchmod(fd, access.mode) == 0;
 }
 
 // Makes the rename itself durable; a failure here loses nothing that is not already safe.
@@ -36,23 +56,39 @@ void SyncDirectoryOf(const std::string& path) {
 
 }  // namespace
 
-Status WriteFileAtomically(const std::string& path, std::string_view bytes) {
+Result<std::unique_ptr<PreparedFile>> PreparedFile::Write(const std::string& path,
+                                                          std::string_view bytes,
+                                                          const std::string& like) {
   std::string pattern = path + ".XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   const int fd = mkstemp(name.data());
   if (fd < 0) return Fail(std::strerror(errno));
-  const std::string temporary(name.data());
+  std::unique_ptr<PreparedFile> prepared(new PreparedFile(path, name.data()));
   int error = 0;
-  if (fchmod(fd, NewFileMode(path)) != 0 || !WriteAll(fd, bytes) || fsync(fd) != 0) error = errno;
+  const NewFileAccess access = AccessLike(like.empty() ? path : like);
+  if (!SetAccess(fd, access) || !WriteAll(fd, bytes) || fsync(fd) != 0) error = errno;
   if (close(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && rename(temporary.c_str(), path.c_str()) != 0) error = errno;
-  if (error != 0) {
-    unlink(temporary.c_str());
-    return Fail(std::strerror(error));
-  }
-  SyncDirectoryOf(path);
+  if (error != 0) return Fail(std::strerror(error));
+  return prepared;
+}
+
+PreparedFile::~PreparedFile() {
+  if (!temporary_.empty()) unlink(temporary_.c_str());
+}
+
+Status PreparedFile::Commit() {
+  if (rename(temporary_.c_str(), path_.c_str()) != 0) return Fail(std::strerror(errno));
+  temporary_.clear();
+  SyncDirectoryOf(path_);
   return {};
+}
+
+Status WriteFileAtomically(const std::string& path, std::string_view bytes,
+                           const std::string& like) {
+  Result<std::unique_ptr<PreparedFile>> prepared = PreparedFile::Write(path, bytes, like);
+  if (!prepared) return prepared.failure();
+  return (*prepared)->Commit();
 }
 
 }  // namespace tvsched

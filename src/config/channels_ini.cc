@@ -141,9 +141,9 @@ using LineWarn = std::function<void(std::size_t number, const std::string& what)
 
 // The first line that is not blank: the header's days and announces into `config`, bounded,
 // as far as they can be read. True when the line is taken as the header; a line that is not
-// one may be the first channel's.
+// one may be the first channel's. `understood` is set when it read without a warning.
 bool ReadHeader(std::string_view line, std::size_t number, ChannelConfig& config,
-                const LineWarn& warn) {
+                const LineWarn& warn, bool& understood) {
   std::int32_t days = config.days;
   char announce = '+';
   const bool scanned = ScanHeader(line, days, announce);
@@ -154,24 +154,26 @@ bool ReadHeader(std::string_view line, std::size_t number, ChannelConfig& config
                      "or - for announces); it is read as \"days " +
                      std::to_string(days) + " announces +\"");
   }
+  const std::int32_t read = days;
   if (days < 0 || days > kMaxDays) {
     const std::int32_t bounded = days < 0 ? 0 : kMaxDays;
     warn(number, "days " + std::to_string(days) + " is not from 0 to " + std::to_string(kMaxDays) +
                      "; it is read as " + std::to_string(bounded));
     days = bounded;
   }
+  understood = scanned && read == days;
   config.days = days;
   config.announcesOff = announce == '-';
   return scanned || line.starts_with("days");
 }
 
 // A channel's line: its switches into its entry. A comment or a line that is not a channel's
-// is warned of and passed over.
-void ReadChannel(std::string_view line, std::size_t number, ChannelTable& channels,
+// is warned of and passed over. True when the line read without a warning.
+bool ReadChannel(std::string_view line, std::size_t number, ChannelTable& channels,
                  const LineWarn& warn) {
   if (IsComment(line)) {
     warn(number, Shown(line) + " is a comment, which the rewritten file does not keep");
-    return;
+    return false;
   }
   std::string id;
   char disabled = 0, noAnnounces = 0;
@@ -179,16 +181,19 @@ void ReadChannel(std::string_view line, std::size_t number, ChannelTable& channe
     warn(number, Shown(line) +
                      " is not a channel line of the form \"ID + +\" (the channel id, then + or "
                      "- for its schedule, then for its announces); it is passed over");
-    return;
+    return false;
   }
+  bool understood = true;
   for (const char switchMark : {disabled, noAnnounces}) {
     if (switchMark == '+' || switchMark == '-') continue;
+    understood = false;
     warn(number, "the switch " + Shown(std::string_view(&switchMark, 1)) + " in " + Shown(line) +
                      " is read as \"+\" (a switch is + or -)");
   }
   ChannelEntry& entry = channels.EntryFor(id);
   if (disabled == '-') entry.flags |= Disabled;
   if (noAnnounces == '-') entry.flags |= NoAnnounces;
+  return understood;
 }
 
 }  // namespace
@@ -199,32 +204,56 @@ ChannelsIni::ChannelsIni(std::string path, OutputRule rule, Warn warn)
 Status ChannelsIni::LoadChannelConfig(ChannelConfig& config) {
   const Result<std::optional<std::string>> read = ReadInput(path_, rule_);
   if (!read) return Fail(read.error());
-  if (*read) Read(**read, config);
+  if (!*read) return {};
+  // A file the user named that holds lines and not one line of a configuration is some other
+  // file (named by mistake, or through a link planted for a grab run as root): rewritten, it
+  // would be lost.
+  ChannelConfig loaded = config;
+  const Reading reading = Read(**read, loaded);
+  if (rule_ == OutputRule::Named && reading.lines > 0 && reading.understood == 0) {
+    return Fail(
+        "it is not a configuration: none of its lines reads as one (\"days 7 announces +\", "
+        "then \"ID + +\" for each channel); it is left as it is");
+  }
+  Tell(reading);
+  config = std::move(loaded);
   return {};
 }
 
-void ChannelsIni::Read(const std::string& text, ChannelConfig& config) {
+ChannelsIni::Reading ChannelsIni::Read(const std::string& text, ChannelConfig& config) {
   const std::string kept = " (the old file is kept as " + path_ + ".bak)";
-  std::size_t warnings = 0;
+  Reading reading;
   const LineWarn warn = [&](std::size_t number, const std::string& what) {
-    unchangedFile_ = text;
-    if (++warnings <= kMostWarnings && warn_) {
-      warn_(path_ + ":" + std::to_string(number) + ": " + what + kept);
-    }
+    reading.unchanged = &text;
+    reading.warnings.push_back(path_ + ":" + std::to_string(number) + ": " + what + kept);
   };
   bool headerRead = false;
   const std::vector<std::string_view> lines = SplitLines(text);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string_view line = lines[i];
     if (IsBlank(line.substr(0, line.find('\0')))) continue;
+    ++reading.lines;
     if (!headerRead) {
       headerRead = true;
-      if (ReadHeader(line, i + 1, config, warn)) continue;
+      bool understood = false;
+      const bool header = ReadHeader(line, i + 1, config, warn, understood);
+      reading.understood += understood;
+      if (header) continue;
     }
-    ReadChannel(line, i + 1, config.channels, warn);
+    reading.understood += ReadChannel(line, i + 1, config.channels, warn);
   }
-  if (warnings > kMostWarnings && warn_) {
-    warn_(path_ + ": " + std::to_string(warnings - kMostWarnings) + " more lines not understood");
+  return reading;
+}
+
+void ChannelsIni::Tell(const Reading& reading) {
+  if (reading.unchanged) unchangedFile_ = *reading.unchanged;
+  if (!warn_) return;
+  for (std::size_t i = 0; i < reading.warnings.size() && i < kMostWarnings; ++i) {
+    warn_(reading.warnings[i]);
+  }
+  if (reading.warnings.size() > kMostWarnings) {
+    warn_(path_ + ": " + std::to_string(reading.warnings.size() - kMostWarnings) +
+          " more lines not understood");
   }
 }
 
@@ -233,7 +262,7 @@ bool ChannelsIni::TakeEditsSinceSave(ChannelConfig& config) {
   const Result<std::optional<std::string>> read = ReadInput(path_, rule_);
   if (!read || !*read || **read == *saved_) return false;
   ChannelConfig edited;
-  Read(**read, edited);
+  Tell(Read(**read, edited));
   config.days = edited.days;
   config.announcesOff = edited.announcesOff;
   for (auto& [id, entry] : config.channels) entry.flags &= ~(Disabled | NoAnnounces);
@@ -277,8 +306,10 @@ std::string FormatChannelConfig(const ChannelConfig& config, bool withStatus) {
 bool ChannelsIni::SaveChannelConfig(const ChannelConfig& config, std::int32_t* counter) {
   const bool named = rule_ == OutputRule::Named;
   if (named && !toStreams_ && IsStream(path_)) return true;
+  // The backup, like the file, is only as open to others as the file was.
   const auto write = [&](const std::string& path, const std::string& bytes) {
-    return named ? WriteOutput(path, bytes) : WriteFileAtomically(path, bytes);
+    const std::string like = named ? FollowLinks(path_) : path_;
+    return named ? WriteOutput(path, bytes, nullptr, like) : WriteFileAtomically(path, bytes, like);
   };
   const auto fail = [&](const std::string& why) {
     if (warn_) warn_("cannot write " + path_ + ": " + why);

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "config/channel_config.h"
 #include "config/output_path.h"
@@ -26,7 +27,9 @@ class ChannelsIni {
   // Fills a config that holds the defaults. A missing or empty file leaves the defaults. A line
   // that is not understood is warned of and passed over, and the lines after it are read; the
   // file is then kept as channels.ini.bak by the next save, so that nothing the user wrote is
-  // lost. The reason when a named file cannot be read (a directory, no permission).
+  // lost. The reason when a named file cannot be read (a directory, no permission), or when it
+  // holds lines and none of them reads as a line of a configuration without a warning: that is
+  // no configuration, and the config is left as it was.
   Status LoadChannelConfig(ChannelConfig& config);
 
   // Writes the whole file anew. With a counter: the first save of a run, without status columns,
@@ -45,7 +48,17 @@ class ChannelsIni {
   const std::string& path() const { return path_; }
 
  private:
-  void Read(const std::string& text, ChannelConfig& config);
+  // What reading a file's text gave: the warnings for its lines (told by Tell), the text to keep
+  // as the backup when there are any, and how many of its lines that are not blank there are
+  // and how many of them read without a warning.
+  struct Reading {
+    std::vector<std::string> warnings;
+    const std::string* unchanged = nullptr;
+    std::size_t lines = 0;
+    std::size_t understood = 0;
+  };
+  Reading Read(const std::string& text, ChannelConfig& config);
+  void Tell(const Reading& reading);
 
   std::string path_;
   OutputRule rule_;

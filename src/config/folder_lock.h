@@ -12,15 +12,12 @@ namespace tvsched {
 // process ends in any way; the file goes when the lock is released.
 class FolderLock {
  public:
-  // Why a lock was not taken: "another tvsched (process 1234) is working in FOLDER" when
-  // another run has it (busy), or why the lock file cannot be made.
-  struct Refusal {
-    bool busy = false;
-    std::string text;
-  };
-
-  // The folder's lock, or why not.
-  static Result<std::unique_ptr<FolderLock>, Refusal> Take(const std::string& folder);
+  // The folder's lock, or why not: "another tvsched (process 1234) is working in FOLDER" when
+  // another run has it, or why the lock file cannot be taken: a link, a directory, a file with
+  // another name (a hard link) or one that cannot be opened stands in its place. The lock file
+  // is opened without following a link, and taken only when it is a regular file with no other
+  // name.
+  static Result<std::unique_ptr<FolderLock>> Take(const std::string& folder);
 
   ~FolderLock();
   FolderLock(const FolderLock&) = delete;

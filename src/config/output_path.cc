@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "config/atomic_file.h"
 #include "util/descriptor_io.h"
@@ -98,24 +100,66 @@ bool IsStream(const std::string& path) {
   return stat(path.c_str(), &info) == 0 && IsStreamMode(info.st_mode);
 }
 
-Status WriteOutput(const std::string& path, std::string_view bytes, bool waitForReader) {
+namespace {
+
+// How often a FIFO that nothing reads yet is opened again.
+constexpr std::chrono::milliseconds kReaderLook{50};
+
+// Opens a FIFO or a device for writing without waiting on it: a FIFO without a reader is opened
+// again until one comes; -1 with `error` when it cannot be, or at a cancel.
+int OpenStream(const std::string& path, const CancelSignal* cancel, std::string& error) {
+  for (;;) {
+    if (cancel && cancel->requested()) {
+      error = "canceled";
+      return -1;
+    }
+    const int fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    if (fd >= 0) return fd;
+    if (errno != ENXIO) {
+      error = std::strerror(errno);
+      return -1;
+    }
+    if (cancel) {
+      cancel->WaitFor(kReaderLook);
+    } else {
+      std::this_thread::sleep_for(kReaderLook);
+    }
+  }
+}
+
+Status WriteStream(const std::string& path, std::string_view bytes, const CancelSignal* cancel) {
+  std::string error;
+  const int fd = OpenStream(path, cancel, error);
+  if (fd < 0) return Fail(error);
+  const bool written = WriteAllUnlessCancelled(fd, bytes, cancel);
+  const int reason = errno;
+  if (close(fd) != 0 && written) return Fail(std::strerror(errno));
+  if (!written) return Fail(reason == ECANCELED ? "canceled" : std::strerror(reason));
+  return {};
+}
+
+}  // namespace
+
+Result<std::unique_ptr<PreparedFile>> PrepareOutput(const std::string& path, std::string_view bytes,
+                                                    const CancelSignal* cancel,
+                                                    const std::string& like) {
   struct stat info;
   if (stat(path.c_str(), &info) == 0) {
     if (IsStreamMode(info.st_mode)) {
-      const int fd =
-          open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | (waitForReader ? 0 : O_NONBLOCK));
-      if (fd < 0) return Fail(errno == ENXIO ? "nothing reads the FIFO" : std::strerror(errno));
-      if (!waitForReader) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-      const bool written = WriteAll(fd, bytes);
-      const int error = errno;
-      if (close(fd) != 0 && written) return Fail(std::strerror(errno));
-      if (!written) return Fail(std::strerror(error));
-      return {};
+      if (Status written = WriteStream(path, bytes, cancel); !written) return written.failure();
+      return std::unique_ptr<PreparedFile>();
     }
     if (S_ISDIR(info.st_mode)) return Fail(std::strerror(EISDIR));
     if (!S_ISREG(info.st_mode)) return Fail(kNotWritable);
   }
-  return WriteFileAtomically(FollowLinks(path), bytes);
+  return PreparedFile::Write(FollowLinks(path), bytes, like);
+}
+
+Status WriteOutput(const std::string& path, std::string_view bytes, const CancelSignal* cancel,
+                   const std::string& like) {
+  Result<std::unique_ptr<PreparedFile>> prepared = PrepareOutput(path, bytes, cancel, like);
+  if (!prepared) return prepared.failure();
+  return *prepared ? (*prepared)->Commit() : Status();
 }
 
 Result<std::optional<std::string>> ReadInput(const std::string& path, OutputRule rule) {

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "config/atomic_file.h"
+#include "util/cancel_signal.h"
 #include "util/result.h"
 
 namespace tvsched {
@@ -31,11 +34,19 @@ std::string FolderOf(const std::string& path);
 // The path that a Named path's links lead to (the path itself when it is no link).
 std::string FollowLinks(const std::string& path);
 
-// Writes `bytes` to a Named path: a regular file (or none yet) is replaced atomically, a FIFO or
-// a character device is opened and written. With `waitForReader` false a FIFO without a reader
-// is not waited for (an error). Nothing is ever renamed over a file that is not a regular file.
-// The reason when it fails.
-Status WriteOutput(const std::string& path, std::string_view bytes, bool waitForReader = true);
+// Writes `bytes` to a Named path: a regular file (or none yet) is replaced atomically, taking the
+// owner and mode of the file at `like` (see PreparedFile); a FIFO or a character device is
+// opened and written. A FIFO without a reader, or one whose reader takes its time, is waited for
+// until a request of `cancel` (when given), which ends the write with "canceled". Nothing is ever
+// renamed over a file that is not a regular file. The reason when it fails.
+Status WriteOutput(const std::string& path, std::string_view bytes,
+                   const CancelSignal* cancel = nullptr, const std::string& like = {});
+
+// WriteOutput in two steps: a FIFO or a device is written at once, and gives nothing; a regular
+// file gives the file that is to replace it, put in place by its Commit.
+Result<std::unique_ptr<PreparedFile>> PrepareOutput(const std::string& path, std::string_view bytes,
+                                                    const CancelSignal* cancel = nullptr,
+                                                    const std::string& like = {});
 
 // Whether the file at a Named path is a FIFO or a device, written directly rather than replaced.
 bool IsStream(const std::string& path);

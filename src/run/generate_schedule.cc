@@ -26,6 +26,7 @@ int Stopped(const RunStop& stop, Console& console) {
 Step<int> RunSteps(const Settings& settings, const RunOptions& options, RunEnvironment& env) {
   Step<RunConfiguration> setup = ReadConfiguration(options, env.console);
   if (!setup) return setup.failure();
+  if (env.openCache) env.openCache();
   Step<ChannelNames> names = ReadOfferedChannels(settings, env, setup->config);
   if (!names) return names.failure();
   // Planned before any file is touched, so that a plan too large for the memory ends the run
@@ -39,16 +40,13 @@ Step<int> RunSteps(const Settings& settings, const RunOptions& options, RunEnvir
   RunProgress progress{env.console, "NTV+", "", 0, ChannelDays(plan.days, channels), 1};
   const RunLosses losses = ReadDays(plan, settings, options, env, setup->config, writers, progress);
   env.console.EndLine();
-  if (Step<void> saved = FinalSave(*setup, writers, losses, progress.pages, options, env); !saved) {
+  GuideFiles guides;
+  if (writers.guide) guides = WriteGuides(*writers.guide, settings, options, env);
+  if (Step<void> saved = FinalSave(*setup, writers, guides, losses, progress.pages, options, env);
+      !saved) {
     return saved.failure();
   }
-  std::size_t programmes = 0;
-  if (writers.guide) {
-    Step<std::size_t> guides = WriteGuides(*writers.guide, settings, options, env);
-    if (!guides) return guides.failure();
-    programmes = *guides;
-  }
-  return FinalStatus(losses, progress.pages, options.grabber, programmes, env.console);
+  return FinalStatus(losses, progress.pages, options.grabber, guides.programmes, env.console);
 }
 
 }  // namespace

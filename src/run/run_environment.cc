@@ -10,8 +10,10 @@ RunEnvironment::CreateSchedule CreateScheduleFile() {
   return [](const std::string& path) { return ScheduleFile::Create(path); };
 }
 
-RunEnvironment::WriteFile ReplaceOutput() {
-  return [](const std::string& path, std::string_view bytes) { return WriteOutput(path, bytes); };
+RunEnvironment::PrepareFile PrepareOutputs(const CancelSignal& cancel) {
+  return [&cancel](const std::string& path, std::string_view bytes) {
+    return PrepareOutput(path, bytes, &cancel);
+  };
 }
 
 std::function<std::int64_t()> SystemClock() {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "config/atomic_file.h"
 #include "page/page_loader.h"
 #include "records/site_zone.h"
 #include "run/cancel.h"
@@ -23,13 +24,16 @@ namespace tvsched {
 // channels.ini is read and written by ChannelsIni at the path the options give.
 struct RunEnvironment {
   using CreateSchedule = std::function<Result<std::unique_ptr<ScheduleFile>>(const std::string&)>;
-  using WriteFile = std::function<Status(const std::string& path, std::string_view bytes)>;
+  using PrepareFile = std::function<Result<std::unique_ptr<PreparedFile>>(const std::string& path,
+                                                                          std::string_view bytes)>;
 
-  // Files: schedule.new as it is written (ScheduleFile::Create), and the guides, each replaced
-  // whole (config/output_path's WriteOutput); a grab's document goes to `standardOutput` when
-  // no file is named.
+  // Files: schedule.new as it is written (ScheduleFile::Create), and the guides, each written
+  // whole beside its place and put there at the end of the run (config/output_path's
+  // PrepareOutput; a FIFO or a device is written at once); a grab's document goes to
+  // `standardOutput` when no file is named (none when the program was started with its standard
+  // output closed).
   CreateSchedule createSchedule;
-  WriteFile writeOutput;
+  PrepareFile prepareOutput;
   std::FILE* standardOutput;
 
   // The clock: the time now, in seconds since 1970, and the zone the sites' days are counted in.
@@ -44,11 +48,15 @@ struct RunEnvironment {
   PageLoader& loader;
   AheadReader::MakeLoader makeLoader;
   AheadReader::MakeStore makeStore;
+  // Opens the page cache for the loaders, once the run's files have been checked and its folders
+  // locked: a run that stops before touches nothing, not even the cache's folder. None: no cache.
+  std::function<void()> openCache = nullptr;
 };
 
-// The real pieces: ScheduleFile::Create, and config's WriteOutput for the guides.
+// The real pieces: ScheduleFile::Create, and config's PrepareOutput for the guides, whose waits
+// for a FIFO's reader end at a request of `cancel`.
 RunEnvironment::CreateSchedule CreateScheduleFile();
-RunEnvironment::WriteFile ReplaceOutput();
+RunEnvironment::PrepareFile PrepareOutputs(const CancelSignal& cancel);
 
 // The system's clock.
 std::function<std::int64_t()> SystemClock();

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 
 #include "config/output_path.h"
 #include "guide/html_writer.h"
@@ -14,6 +13,7 @@
 #include "run/exit_status.h"
 #include "run/version.h"
 #include "text/narrow_text.h"
+#include "util/descriptor_io.h"
 #include "util/url.h"
 
 namespace tvsched {
@@ -64,37 +64,44 @@ Status CheckOutputs(const RunOptions& options, OutputRule configRule) {
     }
   }
   if (folderToMake) {
-    std::error_code code;
-    std::filesystem::create_directories(configFolder, code);
-    if (code) return Fail("cannot write " + options.configFile + ": " + code.message());
+    // Only the folder itself, in a home folder that is there: a HOME that names no folder must
+    // not make one (a grab run as root would make the whole chain).
+    if (const Status home = CheckOutput(configFolder, OutputRule::Own); !home) {
+      return Fail("cannot write " + options.configFile + ": " + home.error());
+    }
+    if (mkdir(configFolder.c_str(), 0777) != 0 && errno != EEXIST) {
+      return Fail("cannot write " + options.configFile + ": " + std::strerror(errno));
+    }
   }
   return {};
 }
 
 using Locks = std::vector<std::unique_ptr<FolderLock>>;
 
-// Locks each folder that `paths` are written in (a FIFO or a device is no folder's), so that
-// two runs never write one folder's files at once. A lock that cannot be made at all is warned
-// of and gone without.
-Step<Locks> LockFolders(const std::vector<std::string>& paths, Console& console) {
+// Locks each folder that `paths` are written in (a FIFO or a device is no folder's), once
+// however it is named ("sub", "sub//", a link to it), so that two runs never write one folder's
+// files at once. A lock that cannot be taken ends the run: it never goes on unlocked.
+Step<Locks> LockFolders(const std::vector<std::string>& paths) {
   std::vector<std::string> folders;
+  std::vector<std::pair<dev_t, ino_t>> seen;
   for (const std::string& path : paths) {
     if (IsStream(path)) continue;
     const std::string folder = FolderOf(FollowLinks(path));
-    if (std::find(folders.begin(), folders.end(), folder) == folders.end()) {
-      folders.push_back(folder);
+    struct stat info;
+    if (stat(folder.c_str(), &info) == 0) {
+      const std::pair<dev_t, ino_t> identity{info.st_dev, info.st_ino};
+      if (std::find(seen.begin(), seen.end(), identity) != seen.end()) continue;
+      seen.push_back(identity);
+    } else if (std::find(folders.begin(), folders.end(), folder) != folders.end()) {
+      continue;
     }
+    folders.push_back(folder);
   }
   Locks locks;
   for (const std::string& folder : folders) {
     auto lock = FolderLock::Take(folder);
-    if (lock) {
-      locks.push_back(std::move(*lock));
-    } else if (lock.error().busy) {
-      return Stop(kExitBusy, lock.error().text);
-    } else {
-      console.Warning(lock.error().text);
-    }
+    if (!lock) return Stop(kExitBusy, lock.error());
+    locks.push_back(std::move(*lock));
   }
   return locks;
 }
@@ -147,13 +154,29 @@ void WriteUnit(const RunUnit& unit, const DayDate& date, RunUnitResult& result,
 }  // namespace
 
 bool WriteDocument(const std::string& document, const std::optional<std::string>& path,
-                   RunEnvironment& env) {
+                   RunEnvironment& env, std::vector<PreparedDocument>* prepared) {
   if (!path) {
-    std::fwrite(document.data(), 1, document.size(), env.standardOutput);
-    return std::fflush(env.standardOutput) == 0;
+    std::FILE* out = env.standardOutput;
+    const bool written = out && std::fflush(out) == 0 &&
+                         WriteAllUnlessCancelled(fileno(out), document, &env.cancel.signal());
+    if (!written && !env.cancel.requested()) {
+      env.console.Message(std::string("cannot write to standard output: ") +
+                          std::strerror(out ? errno : EBADF));
+    }
+    return written;
   }
-  const Status written = env.writeOutput(*path, document);
-  if (!written) env.console.Message("cannot write " + *path + ": " + written.error());
+  Result<std::unique_ptr<PreparedFile>> file = env.prepareOutput(*path, document);
+  Status written = file ? Status() : file.failure();
+  if (written && *file) {
+    if (prepared) {
+      prepared->push_back({*path, std::move(*file)});
+    } else {
+      written = (*file)->Commit();
+    }
+  }
+  if (!written && !env.cancel.requested()) {
+    env.console.Message("cannot write " + *path + ": " + written.error());
+  }
   return written.ok();
 }
 
@@ -165,7 +188,7 @@ Step<RunConfiguration> ReadConfiguration(const RunOptions& options, Console& con
   }
   std::vector<std::string> written{options.configFile};
   if (options.outputFile && !configureOnly) written.push_back(*options.outputFile);
-  Step<Locks> locks = LockFolders(written, console);
+  Step<Locks> locks = LockFolders(written);
   if (!locks) return locks.failure();
   RunConfiguration setup{
       std::move(*locks),
@@ -278,9 +301,11 @@ RunLosses ReadDays(const RunPlan& plan, const Settings& settings, const RunOptio
   return losses;
 }
 
-Step<void> FinalSave(RunConfiguration& setup, RunWriters& writers, const RunLosses& losses,
-                     std::int32_t pages, const RunOptions& options, RunEnvironment& env) {
+Step<void> FinalSave(RunConfiguration& setup, RunWriters& writers, GuideFiles& guides,
+                     const RunLosses& losses, std::int32_t pages, const RunOptions& options,
+                     RunEnvironment& env) {
   if (env.cancel.requested()) {
+    guides.files.clear();
     if (writers.schedule) writers.schedule->Close();
     FinalStatus(losses, pages, options.grabber, 0, env.console);
     return Stop(env.cancel.status());
@@ -291,36 +316,47 @@ Step<void> FinalSave(RunConfiguration& setup, RunWriters& writers, const RunLoss
   }
   setup.ini.SaveChannelConfig(setup.config, nullptr);
   if (writers.schedule) writers.schedule->Commit();
+  for (const PreparedDocument& guide : guides.files) {
+    if (const Status placed = guide.file->Commit(); !placed) {
+      env.console.Message("cannot write " + guide.path + ": " + placed.error());
+      guides.failed = true;
+    }
+  }
+  if (guides.failed) return Stop(kExitInternalError);
   return {};
 }
 
-Step<std::size_t> WriteGuides(const GuideCollector& guide, const Settings& settings,
-                              const RunOptions& options, RunEnvironment& env) {
-  if (env.cancel.requested()) return Stop(env.cancel.status());
+GuideFiles WriteGuides(const GuideCollector& guide, const Settings& settings,
+                       const RunOptions& options, RunEnvironment& env) {
+  GuideFiles guides;
+  if (env.cancel.requested()) return guides;
   const Guide built = guide.Build();
-  const std::size_t programmes = built.programmeCount();
-  bool written = true;
+  guides.programmes = built.programmeCount();
   const auto leftAsItWas = [&](const std::string& path) {
     env.console.Message("the guide has no programme; " + path + " is left as it was");
+  };
+  const auto write = [&](const std::string& document, const std::optional<std::string>& path) {
+    if (!env.cancel.requested() && !WriteDocument(document, path, env, &guides.files)) {
+      guides.failed = !env.cancel.requested();
+    }
   };
   if (options.grabber || options.xmltvFile) {
     const std::optional<std::string> path =
         options.grabber ? options.outputFile : options.xmltvFile;
-    if (programmes == 0 && !options.grabber) {
+    if (guides.programmes == 0 && !options.grabber) {
       leftAsItWas(*path);
     } else {
-      written = WriteDocument(XmltvDocument(built, SourceOf(settings)), path, env);
+      write(XmltvDocument(built, SourceOf(settings)), path);
     }
   }
   if (options.htmlFile) {
-    if (programmes == 0) {
+    if (guides.programmes == 0) {
       leftAsItWas(*options.htmlFile);
     } else {
-      written = WriteDocument(HtmlGuide(built), options.htmlFile, env) && written;
+      write(HtmlGuide(built), options.htmlFile);
     }
   }
-  if (!written) return Stop(kExitInternalError);
-  return programmes;
+  return guides;
 }
 
 int FinalStatus(const RunLosses& losses, std::int32_t pages, bool grabber, std::size_t programmes,

@@ -98,29 +98,45 @@ RunLosses ReadDays(const RunPlan& plan, const Settings& settings, const RunOptio
                    RunEnvironment& env, ChannelConfig& config, RunWriters& writers,
                    RunProgress& progress);
 
-// The end of the files: after a cancel the last whole schedule stays, what this run wrote is
-// kept beside it, and the lost pages are told; else the configuration is saved again, with its
-// status columns and the switches the user changed during the run, and schedule.new is put in
-// place.
-Step<void> FinalSave(RunConfiguration& setup, RunWriters& writers, const RunLosses& losses,
-                     std::int32_t pages, const RunOptions& options, RunEnvironment& env);
+// The guides as WriteGuides leaves them: their files written beside their places, to be put
+// there by FinalSave; a FIFO, a device and a grab's standard output are written already.
+struct PreparedDocument {
+  std::string path;  // as the user named it
+  std::unique_ptr<PreparedFile> file;
+};
+struct GuideFiles {
+  std::size_t programmes = 0;
+  std::vector<PreparedDocument> files;
+  bool failed = false;  // one could not be written, and was told
+};
 
 // Writes the guide as the options ask: as XMLTV (a run's --xmltv file, or a grab's document) and
 // as a web page. A file is only ever replaced by a guide with programmes; a grab's document is
-// written even without. Gives the number of programmes; a file that cannot be written is told
-// and ends the run with status 1.
-Step<std::size_t> WriteGuides(const GuideCollector& guide, const Settings& settings,
-                              const RunOptions& options, RunEnvironment& env);
+// written even without. A file that cannot be written is told. A cancel ends the writing, and
+// nothing more is written.
+GuideFiles WriteGuides(const GuideCollector& guide, const Settings& settings,
+                       const RunOptions& options, RunEnvironment& env);
+
+// The end of the files: after a cancel the last whole schedule and the guides stay, what this
+// run wrote is kept beside them, and the lost pages are told; else the configuration is saved
+// again, with its status columns and the switches the user changed during the run, and
+// schedule.new and the guides' files are put in place, one after another. A guide that cannot be
+// put in place is told, and ends the run with status 1.
+Step<void> FinalSave(RunConfiguration& setup, RunWriters& writers, GuideFiles& guides,
+                     const RunLosses& losses, std::int32_t pages, const RunOptions& options,
+                     RunEnvironment& env);
 
 // The status of a run by its lost pages, after the lines that name the hosts that were down and
 // count the pages.
 int FinalStatus(const RunLosses& losses, std::int32_t pages, bool grabber, std::size_t programmes,
                 Console& console);
 
-// Writes a document to `path` (the standard output when none) in one piece; false, after the
-// message that says why, when it cannot.
+// Writes a document to `path`, or to the standard output when none: a FIFO, a device and the
+// standard output at once; a regular file beside its place, given to `prepared` to be put in
+// place later, or at once without `prepared`. False, after the message that says why, when it
+// cannot (and without one after a cancel).
 bool WriteDocument(const std::string& document, const std::optional<std::string>& path,
-                   RunEnvironment& env);
+                   RunEnvironment& env, std::vector<PreparedDocument>* prepared = nullptr);
 
 // The guide's source: this program, the operator and its site.
 XmltvSource SourceOf(const Settings& settings);

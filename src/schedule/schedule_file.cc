@@ -15,32 +15,22 @@ std::string NotRegular(const struct stat& info) {
   return S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "not a regular file";
 }
 
-// Opens the regular file at `path` for writing, truncated; -1 with errno set, or with `error`.
-int OpenRegular(const std::string& path, std::string& error) {
-  for (int attempt = 0; attempt < 2; ++attempt) {
+// Makes the file at `path` anew for writing: whatever stands there that may be removed (a file
+// of an earlier run, a link, a hard link to another file) goes first, so that nothing is ever
+// written through it. -1 with errno set, or with `error`.
+int CreateAnew(const std::string& path, std::string& error) {
+  for (int attempt = 0; attempt < 10; ++attempt) {
     struct stat info;
     if (lstat(path.c_str(), &info) == 0) {
-      if (S_ISLNK(info.st_mode)) {
-        if (unlink(path.c_str()) != 0) return -1;
-      } else if (!S_ISREG(info.st_mode)) {
+      if (S_ISREG(info.st_mode) || S_ISLNK(info.st_mode)) {
+        if (unlink(path.c_str()) != 0 && errno != ENOENT) return -1;
+      } else {
         error = NotRegular(info);
         return -1;
       }
     }
-    // Not following a link that came meanwhile, nor waiting on a FIFO that did.
-    const int fd = open(path.c_str(),
-                        O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      if (errno == ELOOP) continue;
-      return -1;
-    }
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-      error = fstat(fd, &info) == 0 ? NotRegular(info) : std::strerror(errno);
-      close(fd);
-      return -1;
-    }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;  // EEXIST: made meanwhile, by someone else
   }
   return -1;
 }
@@ -49,7 +39,7 @@ int OpenRegular(const std::string& path, std::string& error) {
 
 Result<std::unique_ptr<ScheduleFile>> ScheduleFile::Create(const std::string& path) {
   std::string error;
-  const int fd = OpenRegular(path + kPartialSuffix, error);
+  const int fd = CreateAnew(path + kPartialSuffix, error);
   if (fd < 0) return tvsched::Fail(error.empty() ? std::strerror(errno) : error);
   std::FILE* file = fdopen(fd, "wb");
   if (!file) {

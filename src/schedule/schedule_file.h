@@ -24,8 +24,8 @@ class ScheduleFile {
  public:
   static constexpr const char* kPartialSuffix = ".partial";
 
-  // Creates or truncates PATH.partial, never through a symbolic link: a link in its place is
-  // removed and a regular file made. Or says why it cannot.
+  // Makes PATH.partial anew, never writing through what stands there: a file, a link or a hard
+  // link in its place is removed and a new file made. Or says why it cannot.
   static Result<std::unique_ptr<ScheduleFile>> Create(const std::string& path);
 
   ~ScheduleFile();

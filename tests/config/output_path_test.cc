@@ -1,12 +1,16 @@
 #include "config/output_path.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <thread>
 
 #include "config/folder_lock.h"
 #include "support/temp_dir.h"
@@ -63,32 +67,102 @@ TEST(OutputPathTest, EachKindOfFileByRule) {
   EXPECT_EQ(dir.Read("file"), "through the link");
   EXPECT_EQ(Why(WriteOutput(dir.File("dangling"), "made")), "");
   EXPECT_EQ(dir.Read("folder/new"), "made");
-  EXPECT_EQ(Why(WriteOutput(dir.File("fifo"), "nobody reads", false)), "nothing reads the FIFO");
+  CancelSignal cancelled;
+  cancelled.Request();
+  EXPECT_EQ(Why(WriteOutput(dir.File("fifo"), "nobody reads", &cancelled)), "canceled");
   EXPECT_EQ(Why(WriteOutput(dir.File("socket"), "no")), notWritable);
   EXPECT_EQ(Why(WriteOutput("/dev/null", "gone")), "");
   close(unixSocket);
 }
 
+TEST(OutputPathTest, AFifoIsWaitedForUntilItsReaderComesOrACancel) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo(dir.File("fifo").c_str(), 0600), 0);
+  // A reader that comes late gets the whole document, however much more a pipe holds at once.
+  const std::string document(1 << 20, 'g');
+  std::string got;
+  std::thread reader([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    got = dir.Read("fifo");
+  });
+  CancelSignal cancel;
+  EXPECT_EQ(Why(WriteOutput(dir.File("fifo"), document, &cancel)), "");
+  reader.join();
+  EXPECT_EQ(got, document);
+
+  // A reader that never comes, and one that stops reading: a cancel ends the wait.
+  for (const bool reads : {false, true}) {
+    SCOPED_TRACE(reads);
+    CancelSignal later;
+    const int held = reads ? open(dir.File("fifo").c_str(), O_RDONLY | O_NONBLOCK) : -1;
+    std::thread canceller([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      later.Request();
+    });
+    EXPECT_EQ(Why(WriteOutput(dir.File("fifo"), document, &later)), "canceled");
+    canceller.join();
+    if (held >= 0) close(held);
+  }
+}
+
 TEST(FolderLockTest, OneRunAtATimeAndTheFileGoesWithTheLock) {
   TempDir dir;
   auto first = FolderLock::Take(dir.File(""));
-  ASSERT_TRUE(first) << first.error().text;
+  ASSERT_TRUE(first) << first.error();
   EXPECT_EQ(dir.Read(".tvsched.lock"), std::to_string(getpid()) + "\n");
   const auto busy = FolderLock::Take(dir.File(""));
   ASSERT_FALSE(busy);
-  EXPECT_TRUE(busy.error().busy);
-  EXPECT_EQ(busy.error().text, "another tvsched (process " + std::to_string(getpid()) +
-                                   ") is working in " + dir.File("") +
-                                   "; this run touches nothing");
+  EXPECT_EQ(busy.error(), "another tvsched (process " + std::to_string(getpid()) +
+                              ") is working in " + dir.File("") + "; this run touches nothing");
   first->reset();
   EXPECT_FALSE(dir.Exists(".tvsched.lock"));
   EXPECT_TRUE(FolderLock::Take(dir.File("")));
 
   const auto missing = FolderLock::Take(dir.File("missing"));
   ASSERT_FALSE(missing);
-  EXPECT_FALSE(missing.error().busy);
-  EXPECT_EQ(missing.error().text, "cannot make the lock file " + dir.File("missing") +
-                                      "/.tvsched.lock: No such file or directory");
+  EXPECT_EQ(missing.error(), "cannot lock " + dir.File("missing") + ": " + dir.File("missing") +
+                                 "/.tvsched.lock cannot be made (No such file or directory) "
+                                 "(this run touches nothing)");
+}
+
+TEST(FolderLockTest, WhatStandsInTheLocksPlaceIsNeverTakenNorWritten) {
+  const struct {
+    const char* name;
+    std::function<void(const TempDir&)> plant;
+    const char* what;
+  } kCases[] = {
+      {"a directory", [](const TempDir& d) { mkdir(d.File(".tvsched.lock").c_str(), 0755); },
+       "is a directory"},
+      {"a link to a file",
+       [](const TempDir& d) {
+         ASSERT_EQ(symlink(d.File("victim").c_str(), d.File(".tvsched.lock").c_str()), 0);
+       },
+       "is a symbolic link"},
+      {"a link to nothing",
+       [](const TempDir& d) {
+         ASSERT_EQ(symlink(d.File("none").c_str(), d.File(".tvsched.lock").c_str()), 0);
+       },
+       "is a symbolic link"},
+      {"a hard link",
+       [](const TempDir& d) {
+         ASSERT_EQ(link(d.File("victim").c_str(), d.File(".tvsched.lock").c_str()), 0);
+       },
+       "has another name (a hard link)"},
+      {"a FIFO", [](const TempDir& d) { mkfifo(d.File(".tvsched.lock").c_str(), 0644); },
+       "is not a regular file"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    dir.Write("victim", "precious\n");
+    c.plant(dir);
+    const auto lock = FolderLock::Take(dir.File("."));
+    ASSERT_FALSE(lock);
+    EXPECT_EQ(lock.error(), "cannot lock " + dir.File(".") + ": " + dir.File(".") +
+                                "/.tvsched.lock " + c.what +
+                                "; remove it and run again (this run touches nothing)");
+    EXPECT_EQ(dir.Read("victim"), "precious\n");
+  }
 }
 
 }  // namespace

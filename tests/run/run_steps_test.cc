@@ -126,7 +126,7 @@ class RunStepsTest : public ::testing::Test {
 
   RunEnvironment Environment() {
     return {CreateScheduleFile(),
-            ReplaceOutput(),
+            PrepareOutputs(cancel_.signal()),
             document_.file(),
             [] { return kNow; },
             zone_,
@@ -186,7 +186,7 @@ TEST_F(RunStepsTest, AChannelListThatDoesNotComeTouchesNoFile) {
     Console console(progress_.file(), Console::Level::Normal, messages.file());
     RunEnvironment env = Environment();
     RunEnvironment here{env.createSchedule,
-                        env.writeOutput,
+                        env.prepareOutput,
                         env.standardOutput,
                         env.now,
                         zone_,
