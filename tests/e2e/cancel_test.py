@@ -11,8 +11,10 @@ reads its pages still writes its block, with the telecasts whose pages it did no
 its day listing alone. That block must list the same telecasts as in the whole run."""
 
 import collections
+import fcntl
 import os
 import signal
+import stat
 import subprocess
 import tempfile
 import time
@@ -26,6 +28,7 @@ from fault_server import (Empty, FaultSites, HeaderDrip, Hold, Normal, Stall, da
 TODAY, TOMORROW = day(harness.TODAY, 0), day(harness.TODAY, 1)
 CHANNELS_INI = b"days 2 announces +\r\n"
 EARLIER = b"the schedule of an earlier run\n"
+F_SETPIPE_SZ = 1031  # fcntl's, to make a pipe that a small document fills
 # Long enough that no held request is abandoned before the test lets it go.
 SETTINGS = {"TVSCHED_STALL_TIMEOUT": 10}
 
@@ -232,6 +235,89 @@ class CancelTest(harness.Case):
         # Ended at once, the run leaves its lock file (the kernel has let go of the lock).
         self.assertEqual(sorted(os.listdir(workdir)),
                          [".tvsched.lock", "channels.ini", "schedule.new.partial"])
+
+    def test_a_cancel_while_a_guide_waits_for_its_reader(self):
+        # The pages are all read; the run waits to write a guide to a FIFO that nothing reads,
+        # or whose reader takes nothing, or to a grab's standard output that nobody reads. A
+        # cancel ends it at once, and no file is replaced: not schedule.new, not the other guide.
+        grabber = os.path.join(self.workdir, "tv_grab_ru_tvsched")
+        os.symlink(harness.TVSCHED, grabber)
+        old_page = b"<p>the guide of an earlier run</p>\n"
+        cases = [  # name, the program and its arguments, whether something opens the FIFO
+            ("a run's FIFO without a reader", [harness.TVSCHED, "--xmltv", "g.xml", "--html",
+                                               "g.html"], False),
+            ("a run's FIFO whose reader takes nothing",
+             [harness.TVSCHED, "--xmltv", "g.xml", "--html", "g.html"], True),
+            ("a grab's FIFO without a reader", [grabber, "--days", "2", "--config-file",
+                                                "channels.ini", "--output", "g.xml"], False),
+            ("a grab's standard output that nobody reads", [grabber, "--days", "2",
+                                                            "--config-file", "channels.ini"],
+             None),
+        ]
+        for name, args, reader in cases:
+            with self.subTest(name):
+                workdir = tempfile.mkdtemp(dir=self.workdir)
+                for file, data in (("channels.ini", CHANNELS_INI), ("schedule.new", EARLIER),
+                                   ("g.html", old_page)):
+                    with open(os.path.join(workdir, file), "wb") as f:
+                        f.write(data)
+                os.mkfifo(os.path.join(workdir, "g.xml"))
+                held = None
+                if reader:
+                    held = os.open(os.path.join(workdir, "g.xml"), os.O_RDONLY | os.O_NONBLOCK)
+                    fcntl.fcntl(held, F_SETPIPE_SZ, 4096)
+                out_read, out_write = os.pipe()
+                fcntl.fcntl(out_write, F_SETPIPE_SZ, 4096)
+                sites = FaultSites().__enter__()
+                self.addCleanup(sites.__exit__)
+                # A grab's document goes to its standard output; a run's console to nowhere.
+                grab_to_stdout = args[0] == grabber and "--output" not in args
+                process = subprocess.Popen(
+                    args + ["--quiet"], cwd=workdir, stderr=subprocess.PIPE,
+                    stdout=out_write if grab_to_stdout else subprocess.DEVNULL,
+                    env=harness.environment(sites.urls, HOME=workdir, **SETTINGS))
+                os.close(out_write)
+                deadline = time.monotonic() + 120
+                while not self.waits_alone(process) and time.monotonic() < deadline:
+                    time.sleep(0.05)
+                self.assertTrue(self.waits_alone(process), "the run never came to its guide")
+                asked = len(sites.requests())
+                sent = time.monotonic()
+                process.send_signal(signal.SIGTERM)
+                status = process.wait(timeout=10)
+                self.assertLess(time.monotonic() - sent, 1.0)
+                stderr = process.stderr.read()
+                process.stderr.close()
+                os.close(out_read)
+                if held is not None:
+                    os.close(held)
+                self.assertEqual(status, 143, stderr)
+                self.assertEqual(len(sites.requests()), asked)
+                self.assertTrue(stat.S_ISFIFO(os.stat(os.path.join(workdir, "g.xml")).st_mode))
+                os.unlink(os.path.join(workdir, "g.xml"))
+                files = self.read_files(workdir)
+                self.assertEqual(files["g.html"], old_page)
+                self.assertEqual(files["schedule.new"], EARLIER)
+                self.assertEqual(files["channels.ini"], self.first_save)
+                self.assertEqual(sorted(files), sorted(
+                    ["channels.ini", "g.html", "schedule.new"]
+                    + (["schedule.new.partial"] if args[0] == harness.TVSCHED else [])))
+
+    @staticmethod
+    def waits_alone(process):
+        """True when the program has had no thread but its own for half a second, asleep: its
+        pages are all read, and it waits to write."""
+        for _ in range(5):
+            try:
+                with open("/proc/%d/stat" % process.pid) as f:
+                    state = f.read().rsplit(")", 1)[1].split()[0]
+                alone = len(os.listdir("/proc/%d/task" % process.pid)) == 1
+            except OSError:
+                return False
+            if state != "S" or not alone:
+                return False
+            time.sleep(0.1)
+        return True
 
     @staticmethod
     def stuck(process):
