@@ -110,7 +110,7 @@ RunEnvironment ProcessEnvironment(const Settings& settings, Console& console, Pa
 }
 
 int Generate(const CommandLine& line, const Settings& settings, Console& console) {
-  HostPoliteness hosts;
+  HostPoliteness hosts(settings.network.retry.firstPause);
   if (line.mode == CommandLine::Mode::ListChannels) {
     const auto loader = MakeLoader(settings.network, hosts, nullptr, false);
     RunEnvironment env = ProcessEnvironment(settings, console, *loader);
@@ -157,7 +157,7 @@ int Dump(const CommandLine& line, Console& console) {
     console.Message(error);
     return kExitBadSetup;
   }
-  HostPoliteness hosts;
+  HostPoliteness hosts(network->retry.firstPause);
   const auto loader = MakeLoader(*network, hosts, nullptr, false);
   const std::string& url = line.words[0];
   const LoadResult page =

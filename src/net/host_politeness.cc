@@ -12,6 +12,9 @@ namespace {
 // A cancel is looked for at least this often by a thread that waits for another's try.
 constexpr std::chrono::milliseconds kCancelLook{50};
 
+// The longest pause after a try without a connection.
+constexpr std::chrono::seconds kMostPause{30};
+
 }  // namespace
 
 std::string HostPoliteness::HostOf(const std::string& url) {
@@ -57,8 +60,8 @@ HostPoliteness::Turn HostPoliteness::AwaitTurn(const std::string& host, PageKind
     if (cancel.requested()) return {Turn::Cancelled};
     Turn turn;
     turn.failuresBefore = state.failures;
-    if (state.lostInARow[static_cast<int>(kind)] >= kLostBeforeSingleTries ||
-        state.unreachableInARow >= kUnreachableBeforeSingleTries) {
+    turn.unreachableBefore = state.unreachableInARow;
+    if (state.lostInARow[static_cast<int>(kind)] >= kLostBeforeSingleTries) {
       turn.what = Turn::LastTry;
     }
     if (onProbation) {
@@ -92,10 +95,7 @@ void HostPoliteness::EndTry(const std::string& host, const Turn& turn, TryEnd en
       case TryEnd::Unreachable:
         state.failing = true;
         ++state.failures;
-        if (++state.unreachableInARow >= kUnreachableBeforeDown && !state.down) {
-          state.down = true;
-          state.downReason = reason;
-        }
+        if (turn.unreachableBefore == state.unreachableInARow) Unreached(state, reason);
         break;
       case TryEnd::Cancelled:
         break;
@@ -106,6 +106,20 @@ void HostPoliteness::EndTry(const std::string& host, const Turn& turn, TryEnd en
     }
   }
   changed_.notify_all();
+}
+
+void HostPoliteness::Unreached(Host& state, const std::string& reason) {
+  const Clock::time_point now = Clock::now();
+  if (state.unreachableInARow++ == 0) state.unreachableSince = now;
+  if (state.unreachableInARow >= kUnreachableBeforeDown &&
+      now - state.unreachableSince >= kDownAfterPauses * firstPause_) {
+    if (!state.down) state.downReason = reason;
+    state.down = true;
+    return;
+  }
+  Clock::duration pause = firstPause_;
+  for (int i = 1; i < state.unreachableInARow && pause < kMostPause; ++i) pause *= 2;
+  state.heldUntil = std::max(state.heldUntil, now + std::min<Clock::duration>(pause, kMostPause));
 }
 
 HostPoliteness::Clock::time_point HostPoliteness::HeldUntil(const std::string& host) {

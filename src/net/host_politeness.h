@@ -33,14 +33,21 @@ enum class TryEnd {
 // burst (an answer to a try that was under way before the failure does not end this). A pause or a
 // Retry-After holds back every try to the host. Three pages of one kind lost in a row give
 // each further page of that kind a single try, until one loads. Tries without a connection
-// count in a row for the host, whatever the page: from the third on, each page gets a single
-// try, and after the fifth the host is down for the rest of the run.
+// count in a row for the host, whatever the page, one after another (a try that was under way
+// when another failed so adds nothing): after each the host is held back for the first pause,
+// doubled for each one before it (0.5, 1, 2, 4, 8 s at the default), and the host is down for
+// the rest of the run once five of them in a row span kDownAfterPauses first pauses (15 s):
+// a restart of a few seconds costs a wait, and a dead host is told in under 20 s.
 class HostPoliteness {
  public:
   using Clock = std::chrono::steady_clock;
   static constexpr int kLostBeforeSingleTries = 3;
-  static constexpr int kUnreachableBeforeSingleTries = 3;  // a page's own tries, too
   static constexpr int kUnreachableBeforeDown = 5;
+  static constexpr int kDownAfterPauses = 30;
+
+  // `firstPause` is the pause after a host's first try without a connection.
+  explicit HostPoliteness(std::chrono::milliseconds firstPause = std::chrono::milliseconds(500))
+      : firstPause_(firstPause) {}
 
   // "http://www.ntvplus.ru:80" for "http://WWW.ntvplus.ru/tv/lite.xl".
   static std::string HostOf(const std::string& url);
@@ -52,6 +59,7 @@ class HostPoliteness {
     enum What { Try, LastTry, HostDown, Cancelled } what = Try;
     bool probe = false;                // the one try under way while the host is on probation
     unsigned long failuresBefore = 0;  // the host's failed tries when this one started
+    int unreachableBefore = 0;         // its tries without a connection in a row, then
   };
 
   // Waits until a try of a page of `kind` may go to `host` (see above). LastTry when the page
@@ -88,6 +96,7 @@ class HostPoliteness {
     bool probing = false;  // a try is under way while the host is on probation
     int lostInARow[2] = {0, 0};
     int unreachableInARow = 0;
+    Clock::time_point unreachableSince{};  // when the first of them ended
     bool down = false;
     std::string downReason;
     std::string failedUrl;
@@ -98,10 +107,13 @@ class HostPoliteness {
     std::string reason;
   };
 
+  // A try of the host got no connection: counted in a row, the host held back, or down.
+  void Unreached(Host& state, const std::string& reason);
   // Waits on the state for a while, or until it changes; false when a cancel came.
   bool WaitAWhile(std::unique_lock<std::mutex>& lock, const CancelSignal& cancel,
                   Clock::time_point until);
 
+  const std::chrono::milliseconds firstPause_;
   std::mutex mutex_;
   std::condition_variable changed_;
   std::map<std::string, Host> hosts_;

@@ -118,7 +118,6 @@ PageBody PageLoader::Fetch(const PageRequest& asked) {
 struct PageLoader::Tries {
   HttpResult last;
   int made = 0;
-  int unreachable = 0;
   bool toldWait = false;
   // The page's time runs from its first try: a wait for the host's other pages is not its own.
   Clock::time_point deadline = Clock::time_point::max();
@@ -160,7 +159,6 @@ PageBody PageLoader::Download(const PageRequest& asked, const std::string& key,
     if (page.memory) page.memory->Idle();  // until the next try, or the body's reader
     ++tries.made;
     const TryEnd end = EndOf(tries.last);
-    if (end == TryEnd::Unreachable) ++tries.unreachable;
     Clock::time_point holdUntil{};
     const bool again = PlanNextTry(turn, tries, holdUntil);
     hosts_.EndTry(host, turn, end, url, tries.last.reason, holdUntil);
@@ -187,10 +185,13 @@ bool PageLoader::PlanNextTry(const HostPoliteness::Turn& turn, const Tries& trie
                              Clock::time_point& holdUntil) {
   const HttpResult& last = tries.last;
   const Clock::time_point now = Clock::now();
+  // A try that got no connection is tried again, whatever its page's tries so far, until the
+  // host answers or is down; its host holds the next try back (HostPoliteness).
+  if (EndOf(last) == TryEnd::Unreachable) {
+    return tries.made < policy_.maxTries && now < tries.deadline;
+  }
   bool again = WorthAnotherTry(last) && turn.what == HostPoliteness::Turn::Try &&
-               tries.made < policy_.maxTries &&
-               tries.unreachable < HostPoliteness::kUnreachableBeforeSingleTries &&
-               now < tries.deadline;
+               tries.made < policy_.maxTries && now < tries.deadline;
   if (last.retryAfter && !last.ok()) {
     if (*last.retryAfter > RetryPolicy::kMaxRetryAfter) {
       again = false;

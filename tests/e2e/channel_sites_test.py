@@ -220,7 +220,7 @@ class ChannelSitesTest(harness.Case):
         self.assertEqual(result.returncode, 3, result.stderr)
         self.assertEqual(lost, [MISSING[0], "{SET}/shows/schedule/ajax/03/%205/2010/1", MISSING[1]])
         self.assertEqual(count, 3)
-        self.assertIn(b": Connection refused (3 tries)\n", result.stderr)
+        self.assertIn(b": Connection refused (5 tries)\n", result.stderr)
         self.assertEqual(site_requests, [line for line in SITE_REQUESTS if not line.startswith("set ")])
         schedule = self.read("schedule.new")
         self.assertNotIn(heading("SET"), schedule)

@@ -15,7 +15,7 @@ that has requests left. A target that ends in "*" stands for every target that b
 comes before it, after the targets named whole. Every request is recorded with its site, its
 target as it arrived, its Host header, when it came and when its answer was written (`spans`),
 and whatever came that was no request at all. FaultSites(delay=S) answers every request S
-seconds late. Trap (a TCP port that records connections) and RecordingProxy (an HTTP proxy that
+seconds late; Restart(S) takes a site away for S seconds, as a server that restarts. Trap (a TCP port that records connections) and RecordingProxy (an HTTP proxy that
 records what reaches it and answers 502) show that nothing left for where it must not;
 ClosedPort refuses connections and BlackHole lets none through (they time out). Python 3
 standard library only."""
@@ -274,6 +274,21 @@ class Hold(Fault):
         self.then.answer(handler, page, status)
 
 
+class Restart(Fault):
+    """The page, as the site gives it; then the site goes away for `seconds`, as a server that
+    restarts: its connections are closed and its port refuses every connection until it is back.
+    FaultSites.restarts() says when it was away."""
+
+    def __init__(self, seconds):
+        self.seconds = seconds
+
+    def answer(self, handler, page, status):
+        handler.app.restart(handler.site, self.seconds, handler.connection)
+        handler.send_page(status, page)
+        handler.wfile.flush()
+        handler.close_connection = True
+
+
 class NotFound(Fault):
     """The sample sites' own 404 page, which no reader takes anything from: what a page that
     never came gives."""
@@ -309,6 +324,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def log_message(self, format, *args):
         pass
+
+    def setup(self):
+        super().setup()
+        self.app.connected(self.site, self.connection, True)
+
+    def finish(self):
+        self.app.connected(self.site, self.connection, False)
+        super().finish()
 
     def do_GET(self):
         start = time.monotonic()
@@ -398,31 +421,75 @@ class FaultSites:
         self._faults = {}  # (site, target) -> [[fault, requests left or None], ...]
         self._requests = []
         self._garbage = []
-        self._servers = []
+        self._servers = {}  # site -> its server
+        self._connections = {}  # site -> the connections open to it
+        self._restarts = []
         self.urls = {}    # variable name -> base address, for the environment of a run
         self.hosts = {}   # site -> "127.0.0.1:PORT"
 
+    def _serve(self, site, port=0):
+        handler = type("FaultHandler_" + site, (Handler,), {"site": site, "app": self})
+        server = QuietServer(("127.0.0.1", port), handler)
+        if site in self.tls:
+            context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+            context.load_cert_chain(*self_signed_certificate())
+            server.socket = context.wrap_socket(server.socket, server_side=True)
+        threading.Thread(target=server.serve_forever, args=(0.05,), daemon=True).start()
+        self._servers[site] = server
+        return server
+
     def __enter__(self):
         for site, variable in sample_server.SITES:
-            handler = type("FaultHandler_" + site, (Handler,), {"site": site, "app": self})
-            server = QuietServer(("127.0.0.1", 0), handler)
-            scheme = "http"
-            if site in self.tls:
-                context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-                context.load_cert_chain(*self_signed_certificate())
-                server.socket = context.wrap_socket(server.socket, server_side=True)
-                scheme = "https"
-            threading.Thread(target=server.serve_forever, args=(0.05,), daemon=True).start()
-            self._servers.append(server)
+            server = self._serve(site)
+            scheme = "https" if site in self.tls else "http"
             self.hosts[site] = "127.0.0.1:%d" % server.server_address[1]
             self.urls[variable] = scheme + "://" + self.hosts[site]
         return self
 
     def __exit__(self, *exc):
         self.stopping.set()
-        for server in self._servers:
+        with self._lock:
+            servers = list(self._servers.values())
+        for server in servers:
             server.shutdown()
             server.server_close()
+
+    def connected(self, site, connection, open_now):
+        with self._lock:
+            connections = self._connections.setdefault(site, set())
+            if open_now:
+                connections.add(connection)
+            else:
+                connections.discard(connection)
+
+    def restart(self, site, seconds, keep):
+        """Takes the site away for `seconds`: its port refuses connections at once, and its
+        connections but `keep` (the one whose answer is to go out still) are closed."""
+        with self._lock:
+            server = self._servers[site]
+            connections = [c for c in self._connections.get(site, ()) if c is not keep]
+        port = server.server_address[1]
+        server.shutdown()
+        server.server_close()
+        for connection in connections:
+            try:
+                connection.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+        went = time.monotonic()
+
+        def back():
+            if self.stopping.wait(seconds):
+                return
+            with self._lock:
+                self._restarts.append((site, went, time.monotonic()))
+                self._serve(site, port)
+        threading.Thread(target=back, daemon=True).start()
+
+    def restarts(self):
+        """[(site, when it went, when it was back)] of the restarts that have ended."""
+        with self._lock:
+            return list(self._restarts)
 
     def fault(self, site, target, fault, times=None):
         """Answers `target` of `site` with `fault`, for `times` requests or for good (None)."""

@@ -14,8 +14,8 @@ import unittest
 
 import harness
 from fault_server import (AnsweringProxy, BlackHole, ClosedPort, Cut, Empty, Endless, FaultSites,
-                          Gzip, HeaderDrip, InCharset, NotFound, RecordingProxy, Redirect, Stall,
-                          Status, Transform, Trap, Trickle, WholeThenSilent, day,
+                          Gzip, HeaderDrip, InCharset, NotFound, RecordingProxy, Redirect, Restart,
+                          Stall, Status, Transform, Trap, Trickle, WholeThenSilent, day,
                           firstch_day_target, hallmark_day_target, insert_before, replace,
                           schedule_target, spti_day_target, universal_day_target)
 
@@ -475,7 +475,7 @@ class FaultsTest(harness.Case):
         no_channel = Transform(lambda page: re.sub(rb"<option value=[^>]*>[^<]*</option>", b"",
                                                    page))
         cases = [  # name, fault on the channel list (or None: the site is down), reason
-            ("unreachable", None, "Connection refused (3 tries)"),
+            ("unreachable", None, "Connection refused (5 tries)"),
             ("503 every time", Status(503), "HTTP status 503 (30 tries)"),
             ("403", Status(403), "HTTP status 403"),
             ("an empty 200", Empty(), "an empty answer (30 tries)"),
@@ -641,20 +641,26 @@ class FailingHostsTest(harness.Case):
                 harness.with_site_names(result.stderr, named).decode(), seconds, spans, files)
 
     def test_a_dead_site_is_told_in_seconds(self):
-        # The pauses are the program's own: half a second, doubled. A site that cannot be
-        # reached costs the run its first page's three tries and one try for each of two more
-        # pages; then one line names it and counts the pages not asked for.
-        pause = {"TVSCHED_RETRY_PAUSE": "0.5", "TVSCHED_CONNECT_TIMEOUT": 1}
+        # A host is down once its tries without a connection, one after another, span thirty
+        # first pauses: 0.5, 1, 2, 4 and 8 s apart at the default pause of half a second, six
+        # tries in 15.5 s; then one line names it and counts the pages not asked for. A site
+        # whose connections time out has had five of its connect timeouts by then.
+        default = {"TVSCHED_RETRY_PAUSE": "0.5", "TVSCHED_CONNECT_TIMEOUT": 1}
         with ClosedPort() as closed:
             status, stdout, stderr, seconds, _, files = self.run_against(
-                WEEK, urls={"TVSCHED_OPERATOR_URL": closed.url}, **pause)
+                WEEK, urls={"TVSCHED_OPERATOR_URL": closed.url}, **default)
             self.assertEqual((status, files), (3, {"channels.ini": WEEK.encode()}))
-            self.assertEqual(stderr, "tvsched: cannot read the channel list at {OPERATOR}"
-                                     "/tv/lite.xl: Connection refused (3 tries)\n")
-            self.assertLess(seconds, 15)
+            self.assertEqual(stderr, "tvsched: cannot load {OPERATOR}/tv/lite.xl yet: Connection "
+                                     "refused (4 tries); trying again in 4 s\n"
+                                     "tvsched: cannot read the channel list at {OPERATOR}"
+                                     "/tv/lite.xl: Connection refused (6 tries)\n")
+            self.assertGreaterEqual(seconds, 15)
+            self.assertLess(seconds, 20)
+        # A channel site, at a pause of 0.1 s: down after 3 s of tries without a connection.
+        pause = {"TVSCHED_RETRY_PAUSE": "0.1", "TVSCHED_CONNECT_TIMEOUT": 1}
         up = {jobs: self.run_against(WEEK, jobs=jobs, **pause) for jobs in (1, 4)}
-        for name, dead, why in [("refusing", ClosedPort, "Connection refused"),
-                                ("black-holed", BlackHole, "no connection within 1 s")]:
+        for name, dead, why, tries in [("refusing", ClosedPort, "Connection refused", 6),
+                                       ("black-holed", BlackHole, "no connection within 1 s", 5)]:
             for jobs in (1, 4):
                 with self.subTest(name, jobs=jobs), dead() as hole:
                     status, stdout, stderr, seconds, spans, files = self.run_against(
@@ -663,10 +669,9 @@ class FailingHostsTest(harness.Case):
                     self.assertLess(seconds - up[jobs][3], 15)
                     lost = re.findall(r"(?m)^tvsched: cannot load \{HALLMARK\}(\S+): (.*)$",
                                       stderr)
-                    self.assertEqual(sum(tries_of(reason) for _, reason in lost), 5, stderr)
+                    self.assertEqual(sum(tries_of(reason) for _, reason in lost), tries, stderr)
                     if jobs == 1:
-                        self.assertEqual(lost, [(HALLMARK_DAYS[0], why + " (3 tries)"),
-                                                (HALLMARK_DAYS[1], why), (HALLMARK_DAYS[2], why)])
+                        self.assertEqual(lost, [(HALLMARK_DAYS[0], "%s (%d tries)" % (why, tries))])
                     not_read = 7 - len(lost)
                     self.assertIn("\ntvsched: {HOST} is not reachable (%s); %d pages of it not "
                                   "read\ntvsched: %d of " % (why, not_read, 2 + 7), stderr)
@@ -676,6 +681,45 @@ class FailingHostsTest(harness.Case):
                     self.assertEqual(collections.Counter(blocks), collections.Counter(
                         {name: 7 for name in (b"AXN SciFi", b"SET", b"SyFy Universal",
                                               b"Universal", "Первый канал".encode("cp1251"))}))
+
+    def test_a_restart_of_a_site_costs_a_wait_and_no_page(self):
+        # The operator's site goes away for three seconds in the middle of the run, once a day
+        # page has been answered: its connections are closed and its port refuses connections.
+        # At the default pause the run tries again 0.5, 1 and 2 s later, and then reads on: the
+        # pages asked for while the site was away are asked for again, and the files are those
+        # of a run without the restart.
+        ini = "days 2 announces +\r\n"
+        for jobs in (1, 8):
+            with self.subTest(jobs=jobs):
+                outcomes = []
+                for faults in ([], [("operator", schedule_target("3415", DAY), Restart(3), 1)]):
+                    workdir = tempfile.mkdtemp(dir=self.workdir)
+                    with open(os.path.join(workdir, "channels.ini"), "wb") as f:
+                        f.write(ini.encode())
+                    with FaultSites() as sites:
+                        for site, target, fault, times in faults:
+                            sites.fault(site, target, fault, times)
+                        result = harness.run(workdir, harness.environment(
+                            sites.urls, TVSCHED_JOBS=jobs, TVSCHED_RETRY_PAUSE="0.5"))
+                        restarts, spans = sites.restarts(), sites.spans()
+                        stderr = harness.with_site_names(result.stderr, sites.urls).decode()
+                    files = {}
+                    for name in ("schedule.new", "channels.ini"):
+                        with open(os.path.join(workdir, name), "rb") as f:
+                            files[name] = f.read()
+                    # A long wait is told; how long depends on when the tries fell.
+                    told = [line for line in stderr.splitlines(True)
+                            if " yet: " not in line and not line.startswith("tvsched: waiting")]
+                    outcomes.append((result.returncode, "".join(told), files))
+                    if faults:
+                        self.assertEqual(len(restarts), 1)
+                        _, went, back = restarts[0]
+                        self.assertGreaterEqual(back - went, 3)
+                        # The run was under way on both sides of the restart.
+                        self.assertTrue(any(span.start > back for span in spans
+                                            if span.site == "operator"))
+                self.assertEqual(outcomes[1], outcomes[0])
+                self.assertEqual(outcomes[0][0], 3)  # the sample sites' missing pages
 
     def test_a_long_wait_before_a_try_is_told_once_for_each_page(self):
         later = Status(503, headers=[("Retry-After", "3")])

@@ -63,7 +63,7 @@ class GenerationTest(harness.Case):
             self.assertEqual(sites.log(), [])
         self.assertEqual(result.returncode, 3)
         self.assertEqual(result.stderr, b"tvsched: cannot read the channel list at %s/tv/lite.xl: "
-                         b"Connection refused (3 tries)\n" % operator.encode())
+                         b"Connection refused (5 tries)\n" % operator.encode())
         self.assertExpected("dump/banner.out", result.stdout)
         self.assertEqual(self.read("channels.ini"), ini.encode())
         self.assertEqual(self.read("schedule.new"), b"a good schedule\n")

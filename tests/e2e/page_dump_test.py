@@ -23,7 +23,7 @@ class PageDumpTest(harness.Case):
         with harness.StaticSite(PAGES) as site:
             cases = [([site.url + "/missing.html", "x", "ignored"],
                       "%s/missing.html: HTTP status 404" % site.url),
-                     (["http://127.0.0.1:1/"], "http://127.0.0.1:1/: Connection refused (3 tries)"),
+                     (["http://127.0.0.1:1/"], "http://127.0.0.1:1/: Connection refused (5 tries)"),
                      (["about:blank"], "about:blank: not an http or https address")]
             for args, why in cases:
                 with self.subTest(args[0]):

@@ -284,26 +284,27 @@ TEST_F(PageLoaderTest, AFailingHostTakesOneTryAtATime) {
   EXPECT_GT(most, 1);  // once a page has come, the jobs go at once
 }
 
+// A port on this machine that nothing listens on: bound, then closed.
+int ClosedPort() {
+  const int bound = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  EXPECT_EQ(bind(bound, reinterpret_cast<sockaddr*>(&address), size), 0);
+  getsockname(bound, reinterpret_cast<sockaddr*>(&address), &size);
+  close(bound);
+  return ntohs(address.sin_port);
+}
+
 TEST_F(PageLoaderTest, AHostWithoutAConnectionGetsFiveTriesInAll) {
-  // Three for the first page, one each for two more, then the host is down for the run: also
-  // with jobs that ask for its pages at the same time.
-  // A port that nothing listens on: bound, then closed.
-  int port = 0;
-  {
-    const int bound = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    ASSERT_EQ(bind(bound, reinterpret_cast<sockaddr*>(&address), size), 0);
-    getsockname(bound, reinterpret_cast<sockaddr*>(&address), &size);
-    port = ntohs(address.sin_port);
-    close(bound);
-  }
+  // Without pauses: five tries in a row, the first page's own, then the host is down for the
+  // run; also with jobs that ask for its pages at the same time.
+  const int port = ClosedPort();
   const std::string base = "http://127.0.0.1:" + std::to_string(port);
   for (int jobs : {1, 8}) {
     SCOPED_TRACE(jobs);
-    HostPoliteness hosts;
+    HostPoliteness hosts(milliseconds(0));
     std::mutex mutex;
     int tries = 0, notAsked = 0;
     std::vector<std::string> reasons;
@@ -334,13 +335,45 @@ TEST_F(PageLoaderTest, AHostWithoutAConnectionGetsFiveTriesInAll) {
                 return why.find(" is not reachable") != std::string::npos;
               }));
     if (jobs == 1) {
-      EXPECT_EQ(
-          reasons,
-          (std::vector<std::string>{
-              "Connection refused (3 tries)", "Connection refused", "Connection refused",
-              "127.0.0.1:" + std::to_string(port) + " is not reachable (Connection refused)",
-              "127.0.0.1:" + std::to_string(port) + " is not reachable (Connection refused)"}));
+      const std::string down =
+          "127.0.0.1:" + std::to_string(port) + " is not reachable (Connection refused)";
+      EXPECT_EQ(reasons,
+                (std::vector<std::string>{"Connection refused (5 tries)", down, down, down, down}));
     }
+  }
+}
+
+TEST_F(PageLoaderTest, AHostIsDownOnlyOnceItsTriesWithoutAConnectionSpanAWhile) {
+  // A first pause of 20 ms, doubled after each try: the tries come 20, 40, 80, 160 and 320 ms
+  // apart, and the host is down after the sixth, 620 ms after the first (thirty first pauses),
+  // not after the fifth. Eight jobs that fail at once count as one.
+  const std::string base = "http://127.0.0.1:" + std::to_string(ClosedPort());
+  for (int jobs : {1, 8}) {
+    SCOPED_TRACE(jobs);
+    HostPoliteness hosts(milliseconds(20));
+    std::mutex mutex;
+    std::vector<Clock::time_point> ends;
+    const Clock::time_point start = Clock::now();
+    std::vector<std::thread> threads;
+    for (int job = 0; job < jobs; ++job) {
+      threads.emplace_back([&, job] {
+        CurlHttpClient client({5, 2, 10}, cancel_);
+        PageLoader loader(client, cancel_, hosts, kNoPauses);
+        for (int page = 0; page < 3; ++page) {
+          const LoadResult result = loader.Load(
+              base + "/" + std::to_string(job) + "/" + std::to_string(page), CodePage::Utf8);
+          EXPECT_EQ(result.outcome, LoadOutcome::Lost);
+          std::lock_guard<std::mutex> lock(mutex);
+          ends.push_back(Clock::now());
+        }
+      });
+    }
+    for (std::thread& thread : threads) thread.join();
+    const auto took = *std::max_element(ends.begin(), ends.end()) - start;
+    EXPECT_GE(took, milliseconds(600));
+    EXPECT_LT(took, milliseconds(3000));
+    EXPECT_TRUE(hosts.HeldUntil(HostPoliteness::HostOf(base)) < Clock::now());
+    EXPECT_NE(hosts.DownReason(HostPoliteness::HostOf(base)), "");
   }
 }
 
