@@ -369,6 +369,11 @@ HttpResult CurlHttpClient::Transfer(const std::string& url, const HttpRequest& r
   outcome.pageTimeRanOut =
       pageBinds && Clock::now() >= request.deadline - std::chrono::milliseconds(50);
   outcome.detail = Printable(handles_->error[0] ? handles_->error : curl_easy_strerror(code));
+  if (!outcome.connected) {
+    if (const auto endpoint = EndpointOf(url)) {
+      outcome.proxy = UnreachedProxy(outcome.detail, endpoint->host, endpoint->port);
+    }
+  }
   HttpResult result = ClassifyTransfer(
       outcome, {timeouts_.connectSeconds, timeouts_.transferSeconds, kMaxPageBytes >> 20});
   if (code != CURLE_OK) {

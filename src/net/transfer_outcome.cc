@@ -47,22 +47,27 @@ HttpResult FailedTransfer(const TransferOutcome& outcome, const TransferLimits& 
                        "larger than " + std::to_string(limits.maxPageMegabytes) + " MiB");
   }
   if (IsTlsError(outcome.code)) return HttpFailure(FetchError::Tls, "TLS: " + outcome.detail);
+  // A site behind a proxy that cannot be reached was never asked: the reason names the proxy.
+  const std::string toProxy = outcome.proxy.empty() ? "" : " to the proxy " + outcome.proxy;
   switch (outcome.code) {
     case CURLE_OPERATION_TIMEDOUT:
       if (outcome.pageTimeRanOut) {
         return HttpFailure(FetchError::PageTimeout, "the page's time ran out");
       }
       if (!outcome.connected) {
-        return HttpFailure(FetchError::ConnectTimeout,
-                           "no connection within " + std::to_string(limits.connectSeconds) + " s");
+        return HttpFailure(
+            FetchError::ConnectTimeout,
+            "no connection" + toProxy + " within " + std::to_string(limits.connectSeconds) + " s");
       }
       return HttpFailure(FetchError::TransferTimeout,
                          "not whole within " + std::to_string(limits.transferSeconds) + " s");
-    case CURLE_COULDNT_CONNECT:
+    case CURLE_COULDNT_CONNECT: {
+      const std::string why = outcome.systemError
+                                  ? std::strerror(static_cast<int>(outcome.systemError))
+                                  : outcome.detail;
       return HttpFailure(FetchError::Unreachable,
-                         outcome.systemError
-                             ? std::string(std::strerror(static_cast<int>(outcome.systemError)))
-                             : outcome.detail);
+                         toProxy.empty() ? why : "no connection" + toProxy + ": " + why);
+    }
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_RESOLVE_PROXY:
       return HttpFailure(FetchError::Unreachable, outcome.detail);
@@ -82,6 +87,25 @@ HttpResult FailedTransfer(const TransferOutcome& outcome, const TransferLimits& 
 }
 
 }  // namespace
+
+std::string UnreachedProxy(std::string_view detail, std::string_view host, std::string_view port) {
+  constexpr std::string_view kOpening = "Failed to connect to ";
+  constexpr std::string_view kPort = " port ";
+  if (!detail.starts_with(kOpening)) return {};
+  detail.remove_prefix(kOpening.size());
+  const std::size_t at = detail.find(kPort);
+  if (at == std::string_view::npos) return {};
+  const std::string_view tried = detail.substr(0, at);
+  std::string_view triedPort = detail.substr(at + kPort.size());
+  triedPort = triedPort.substr(0, triedPort.find(' '));
+  // The site's host as libcurl gives it may be in brackets ("[::1]"); its message has none.
+  if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
+    host = host.substr(1, host.size() - 2);
+  }
+  if (tried.empty() || triedPort.empty() || (tried == host && triedPort == port)) return {};
+  const bool six = tried.find(':') != std::string_view::npos;
+  return (six ? "[" + std::string(tried) + "]" : std::string(tried)) + ":" + std::string(triedPort);
+}
 
 bool IsRedirect(long status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <string>
+#include <string_view>
 
 #include "net/http_client.h"
 
@@ -27,7 +28,14 @@ struct TransferOutcome {
   bool validated = false;       // the request carried a stored copy's validators
   bool pageTimeRanOut = false;  // the page's time over all its tries, not the transfer's
   std::string detail;           // libcurl's own words, printable
+  // The proxy ("HOST:PORT") when the connection that could not be made was to it, not the site.
+  std::string proxy;
 };
+
+// The proxy that a failed connection went to: libcurl names where it tried to connect ("Failed
+// to connect to HOST port N after ..."), and when that is not the site's own host and port, it
+// was the proxy. Empty otherwise.
+std::string UnreachedProxy(std::string_view detail, std::string_view host, std::string_view port);
 
 bool IsRedirect(long status);
 

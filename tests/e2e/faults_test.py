@@ -721,6 +721,32 @@ class FailingHostsTest(harness.Case):
                 self.assertEqual(outcomes[1], outcomes[0])
                 self.assertEqual(outcomes[0][0], 3)  # the sample sites' missing pages
 
+    def test_a_proxy_that_cannot_be_reached_is_named_and_not_the_site(self):
+        # The sites on 127.0.0.1 are reached directly; one reached by name goes through the
+        # proxy, which refuses connections or lets none through.
+        for name, dead, why in [("refusing", ClosedPort, "no connection to the proxy %s: "
+                                 "Connection refused"),
+                                ("black-holed", BlackHole, "no connection to the proxy %s within "
+                                 "1 s")]:
+            with self.subTest(name), dead() as proxy:
+                why = why % proxy.url[len("http://"):]
+                status, _, stderr, _, _, _ = self.run_against(
+                    WEEK, urls={"TVSCHED_HALLMARK_URL": "http://www.hallmark.example"},
+                    http_proxy=proxy.url, TVSCHED_CONNECT_TIMEOUT=1)
+                self.assertEqual(status, 3)
+                # ({HALLMARK} is http://www.hallmark.example, {HOST} www.hallmark.example.)
+                self.assertIn("tvsched: cannot load {HALLMARK}%s: %s (5 tries)\n"
+                              % (HALLMARK_DAYS[0], why), stderr)
+                self.assertIn("\ntvsched: {HOST} is not reachable (%s); 6 pages of it not read\n"
+                              % why, stderr)
+                # The channel list, too.
+                status, _, stderr, _, _, files = self.run_against(
+                    WEEK, urls={"TVSCHED_OPERATOR_URL": "http://www.ntvplus.example"},
+                    http_proxy=proxy.url, TVSCHED_CONNECT_TIMEOUT=1)
+                self.assertEqual((status, files), (3, {"channels.ini": WEEK.encode()}))
+                self.assertEqual(stderr, "tvsched: cannot read the channel list at {OPERATOR}"
+                                         "/tv/lite.xl: %s (5 tries)\n" % why)
+
     def test_a_long_wait_before_a_try_is_told_once_for_each_page(self):
         later = Status(503, headers=[("Retry-After", "3")])
         status, _, stderr, _, _, _ = self.run_against(

@@ -64,6 +64,17 @@ TEST(TransferOutcomeTest, WhatEachEndComesTo) {
       {"a proxy that refuses",
        with(Outcome(CURLE_COULDNT_CONNECT, 0), [](TransferOutcome& o) { o.proxyStatus = 407; }),
        FetchError::HttpStatus, "the proxy answered HTTP status 407", false},
+      {"a proxy that cannot be reached",
+       with(Outcome(CURLE_COULDNT_CONNECT, 0),
+            [](TransferOutcome& o) {
+              o.systemError = ECONNREFUSED;
+              o.proxy = "127.0.0.1:9";
+            }),
+       FetchError::Unreachable, "no connection to the proxy 127.0.0.1:9: Connection refused", true},
+      {"a proxy that lets no connection through",
+       with(Outcome(CURLE_OPERATION_TIMEDOUT, 0),
+            [](TransferOutcome& o) { o.proxy = "proxy.test:3128"; }),
+       FetchError::ConnectTimeout, "no connection to the proxy proxy.test:3128 within 30 s", true},
       {"too large",
        with(Outcome(CURLE_WRITE_ERROR, 200, true), [](TransferOutcome& o) { o.tooLarge = true; }),
        FetchError::TooLarge, "larger than 64 MiB", false},
@@ -82,6 +93,33 @@ TEST(TransferOutcomeTest, WhatEachEndComesTo) {
     // The status of an answer stands; a transfer that brought none has the proxy's, if any.
     const bool answered = c.outcome.code == CURLE_OK || result.ok();
     EXPECT_EQ(result.status, answered ? c.outcome.status : c.outcome.proxyStatus) << c.name;
+  }
+}
+
+// libcurl says where a connection went that it could not make; when that is not the site, it
+// was the proxy.
+TEST(TransferOutcomeTest, AConnectionThatWentElsewhereWasTheProxys) {
+  const struct {
+    const char* detail;
+    const char* host;
+    const char* port;
+    const char* proxy;
+  } kCases[] = {
+      {"Failed to connect to 127.0.0.1 port 9 after 0 ms: Couldn't connect to server",
+       "www.hallmark.example", "80", "127.0.0.1:9"},
+      {"Failed to connect to www.hallmark.example port 80 after 3 ms: Couldn't connect to server",
+       "www.hallmark.example", "80", ""},
+      {"Failed to connect to 127.0.0.1 port 8080 after 0 ms: Couldn't connect to server",
+       "127.0.0.1", "80", "127.0.0.1:8080"},
+      {"Failed to connect to ::1 port 8080 after 0 ms: Couldn't connect to server", "[::1]", "8080",
+       ""},
+      {"Failed to connect to ::1 port 3128 after 0 ms: Couldn't connect to server", "x.test", "80",
+       "[::1]:3128"},
+      {"Connection timed out after 1001 milliseconds", "x.test", "80", ""},
+      {"Failed to connect to ", "x.test", "80", ""},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(UnreachedProxy(c.detail, c.host, c.port), c.proxy) << c.detail;
   }
 }
 
