@@ -18,7 +18,7 @@ void* Arena::AllocateSlow(std::size_t size) {
     used_ = 0;
   }
   const std::size_t blockSize = size > kBlockSize / 4 ? size : kBlockSize;
-  if (claim_) claim_->Add(blockSize);
+  if (claim_) claim_->AddUnrefused(blockSize);  // a parse cannot stop midway
   // The parser has no way to report a failed allocation; ending here is the only safe answer.
   std::byte* data = new (std::nothrow) std::byte[blockSize];
   if (!data) {

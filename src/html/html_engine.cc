@@ -1,5 +1,7 @@
 #include "html/html_engine.h"
 
+#include <new>
+
 #include "html/gumbo_tree.h"
 
 namespace tvsched {
@@ -62,6 +64,9 @@ DomNode Parse(const std::shared_ptr<PageMemory>& memory, std::string_view text,
   text = WithoutByteOrderMark(text);
   if (TrimToParserLimits(text, memory->trimmed, limits)) text = memory->trimmed;
   ChargeText(*memory);
+  // The tree cannot stop midway once it is begun: a page that could never have the memory it
+  // is likely to need is refused before.
+  memory->claim.Expect(PageBudget::kBytesPerPageByte * text.size());
   GumboOptions options = kGumboDefaultOptions;
   options.allocator = ArenaAllocate;
   options.deallocator = ArenaFree;
@@ -158,14 +163,23 @@ void HtmlEngine::ReleaseDownload() {
 DomNode HtmlEngine::ParseDownload(const std::string& charset) {
   if (memory_.use_count() > 1) return {};  // the buffer was not taken through DownloadBuffer
   PageMemory& memory = *memory_;
-  // A download that came from elsewhere (a stored page) is added to the claim here.
-  if (memory.claim.used() < memory.download.capacity()) {
-    memory.claim.Add(memory.download.capacity() - memory.claim.used());
+  // A page whose memory cannot be had gives back what it holds at once: held by a claim at
+  // work, it would hold back every other page.
+  try {
+    // A download that came from elsewhere (a stored page) is added to the claim here.
+    if (memory.claim.used() < memory.download.capacity()) {
+      memory.claim.Add(memory.download.capacity() - memory.claim.used());
+    }
+    if (DecodesUnchanged(memory.download, charset)) {
+      return Parse(memory_, memory.download, limits_);
+    }
+    memory.text.clear();
+    if (!DecodePage(memory.download, charset, memory.text)) return {};
+    return Parse(memory_, memory.text, limits_);
+  } catch (const std::bad_alloc&) {
+    memory.Release();
+    throw;
   }
-  if (DecodesUnchanged(memory.download, charset)) return Parse(memory_, memory.download, limits_);
-  memory.text.clear();
-  if (!DecodePage(memory.download, charset, memory.text)) return {};
-  return Parse(memory_, memory.text, limits_);
 }
 
 DomNode ParseHtml(std::string_view html, CodePage codePage) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <new>
 
 #include "net/curl_url.h"
 #include "net/network_address.h"
@@ -47,6 +48,7 @@ struct TransferState {
   Clock::time_point lastByte;
   PageBudget::Claim* memory = nullptr;
   bool tooLarge = false;
+  bool outOfMemory = false;
 };
 
 // Makes room in the body for `bytes` more, first adding the room to the claim (which may wait
@@ -91,8 +93,14 @@ std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* target
     transfer.tooLarge = true;
     return 0;  // ends the transfer
   }
-  MakeRoom(transfer, bytes);
-  transfer.body->append(data, bytes);
+  // Nothing may be thrown through libcurl: a body whose memory cannot be had ends the transfer.
+  try {
+    MakeRoom(transfer, bytes);
+    transfer.body->append(data, bytes);
+  } catch (const std::bad_alloc&) {
+    transfer.outOfMemory = true;
+    return 0;
+  }
   return bytes;
 }
 
@@ -363,6 +371,7 @@ HttpResult CurlHttpClient::Transfer(const std::string& url, const HttpRequest& r
   curl_easy_getinfo(e, CURLINFO_PRETRANSFER_TIME_T, &connected);
   outcome.connected = connected != 0;
   outcome.tooLarge = transfer.tooLarge;
+  outcome.outOfMemory = transfer.outOfMemory;
   outcome.bodyCame = !body.empty();
   outcome.validated = !request.ifNoneMatch.empty() || !request.ifModifiedSince.empty();
   const bool pageBinds = request.deadline - start < std::chrono::seconds(timeouts_.transferSeconds);

@@ -25,6 +25,7 @@ enum class FetchError {
   RedirectRefused,   // a redirect to a scheme other than http(s), or onto the user's network
   NotHttp,           // an answer that is not HTTP
   TooLarge,          // a page larger than the page ceiling
+  OutOfMemory,       // the memory for the page could not be had
 };
 
 struct HttpRequest {

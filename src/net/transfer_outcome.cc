@@ -42,6 +42,9 @@ HttpResult FailedTransfer(const TransferOutcome& outcome, const TransferLimits& 
                        "the proxy answered HTTP status " + std::to_string(outcome.proxyStatus),
                        outcome.proxyStatus);
   }
+  if (outcome.outOfMemory || outcome.code == CURLE_OUT_OF_MEMORY) {
+    return HttpFailure(FetchError::OutOfMemory, PageBudget::kNoMemory);
+  }
   if (outcome.tooLarge) {
     return HttpFailure(FetchError::TooLarge,
                        "larger than " + std::to_string(limits.maxPageMegabytes) + " MiB");

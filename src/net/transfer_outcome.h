@@ -24,6 +24,7 @@ struct TransferOutcome {
   long systemError = 0;         // errno of a connection that could not be made
   bool connected = false;       // the connection stood before the transfer ended
   bool tooLarge = false;        // the body outgrew the page ceiling
+  bool outOfMemory = false;     // the body's memory could not be had
   bool bodyCame = false;        // a 2xx answer brought bytes of a body
   bool validated = false;       // the request carried a stored copy's validators
   bool pageTimeRanOut = false;  // the page's time over all its tries, not the transfer's

@@ -1,6 +1,7 @@
 #include "page/page_loader.h"
 
 #include <algorithm>
+#include <new>
 #include <tuple>
 
 #include "util/url.h"
@@ -109,7 +110,15 @@ PageBody PageLoader::Fetch(const PageRequest& asked) {
   if (budget_) {
     page.memory = std::make_shared<PageBudget::Claim>(budget_, PageBudget::Use::Download);
   }
-  page = Download(asked, key, stored, std::move(page));
+  // Whatever becomes of the page, the loaders that wait for it hear of its end.
+  try {
+    page = Download(asked, key, stored, std::move(page));
+  } catch (const std::bad_alloc&) {
+    page = Outcome(LoadOutcome::Lost, PageBudget::kNoMemory);
+  } catch (...) {
+    hosts_.EndPage(url, false);
+    throw;
+  }
   hosts_.EndPage(url, page.outcome == LoadOutcome::Lost && page.downHost.empty(), page.reason);
   return page;
 }
@@ -147,15 +156,23 @@ PageBody PageLoader::Download(const PageRequest& asked, const std::string& key,
       hosts_.EndTry(host, turn, TryEnd::Cancelled);
       break;
     }
-    HttpRequest request;
-    request.url = url;
-    request.deadline = tries.deadline;
-    request.memory = page.memory.get();
-    if (validate) {
-      request.ifNoneMatch = stored->etag;
-      request.ifModifiedSince = stored->lastModified;
+    // The try is ended with its host whatever comes, so that the host's other pages go on.
+    try {
+      HttpRequest request;
+      request.url = url;
+      request.deadline = tries.deadline;
+      request.memory = page.memory.get();
+      if (validate) {
+        request.ifNoneMatch = stored->etag;
+        request.ifModifiedSince = stored->lastModified;
+      }
+      tries.last = client_.Fetch(request, page.page.body);
+    } catch (const std::bad_alloc&) {
+      tries.last = HttpFailure(FetchError::OutOfMemory, PageBudget::kNoMemory);
+    } catch (...) {
+      hosts_.EndTry(host, turn, TryEnd::Cancelled);
+      throw;
     }
-    tries.last = client_.Fetch(request, page.page.body);
     if (page.memory) page.memory->Idle();  // until the next try, or the body's reader
     ++tries.made;
     const TryEnd end = EndOf(tries.last);

@@ -76,6 +76,8 @@ class PageSource {
   virtual void KeepRecords(const PageRequest& /*request*/, const PageBody& /*body*/) {}
   // Ends a unit of work for the store (see PageStore::Commit).
   virtual void CommitStore() {}
+  // A page that came and could not be read (its memory could not be had): told as lost.
+  virtual void Lost(const PageRequest& /*request*/, const std::string& /*reason*/) {}
 };
 
 // Parses `body` on `engine`: in the character set the page declares (unless the request says

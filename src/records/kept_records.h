@@ -1,5 +1,6 @@
 #pragma once
 
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,30 +36,38 @@ struct KeptRead {
 // Reads one page with `read(root, records)`, a reader named `reader`: when the source holds the
 // records that this reader made of the very same bytes, read the same way, those are given and
 // the page is not parsed; otherwise the page is parsed and read, and what it gave is kept beside
-// it. A page that did not come is read as an empty tree.
+// it. A page that did not come is read as an empty tree. A page whose memory cannot be had (its
+// text, its tree, what is read of it) is lost: it gives no records, and the source tells it.
 template <typename Records, typename Read>
 KeptRead<Records> ReadKept(PageSource& pages, const PageRequest& request, std::string_view reader,
                            Read&& read) {
-  PageBody body = pages.Fetch(request);
   KeptRead<Records> kept;
-  kept.outcome = body.outcome;
-  kept.reason = body.reason;
-  if (body.outcome != LoadOutcome::Loaded) {
-    read(DomNode(), kept.records);
-    return kept;
-  }
-  if (!body.keepsRecords) {
+  try {
+    PageBody body = pages.Fetch(request);
+    kept.outcome = body.outcome;
+    kept.reason = body.reason;
+    if (body.outcome != LoadOutcome::Loaded) {
+      read(DomNode(), kept.records);
+      return kept;
+    }
+    if (!body.keepsRecords) {
+      read(pages.Parse(request, body), kept.records);
+      return kept;
+    }
+    const RecordSeal seal{reader, RecordShape<Records>(), request, body.page};
+    if (const auto payload = OpenRecords(seal, body.page.records)) {
+      if (DecodeRecords(*payload, kept.records)) return kept;
+      kept.records = Records{};
+    }
     read(pages.Parse(request, body), kept.records);
-    return kept;
-  }
-  const RecordSeal seal{reader, RecordShape<Records>(), request, body.page};
-  if (const auto payload = OpenRecords(seal, body.page.records)) {
-    if (DecodeRecords(*payload, kept.records)) return kept;
+    body.page.records = SealRecords(seal, EncodeRecords(kept.records));
+    pages.KeepRecords(request, body);
+  } catch (const std::bad_alloc&) {
     kept.records = Records{};
+    kept.outcome = LoadOutcome::Lost;
+    kept.reason = PageBudget::kNoMemory;
+    pages.Lost(request, kept.reason);
   }
-  read(pages.Parse(request, body), kept.records);
-  body.page.records = SealRecords(seal, EncodeRecords(kept.records));
-  pages.KeepRecords(request, body);
   return kept;
 }
 

@@ -271,8 +271,10 @@ RunLosses ReadDays(const RunPlan& plan, const Settings& settings, const RunOptio
                    RunEnvironment& env, ChannelConfig& config, RunWriters& writers,
                    RunProgress& progress) {
   RunLosses losses;
-  // The pages of all jobs share one budget of memory, whatever their number and their size.
-  PageBudget budget(PageBudget::kRunBytes, env.cancel.signal());
+  // The pages of all jobs share one budget of memory, whatever their number and their size,
+  // within what the process may map beside the threads that read them.
+  const int threads = options.jobs + (options.jobs > 1 ? 2 * options.jobs : 1);
+  PageBudget budget(PageBudget::ForThisProcess(threads), env.cancel.signal());
   const AheadReader::MakeLoader budgeted = [&] {
     std::shared_ptr<PageLoader> made = env.makeLoader();
     made->SetBudget(&budget);

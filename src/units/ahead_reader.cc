@@ -1,6 +1,8 @@
 #include "units/ahead_reader.h"
 
 #include <deque>
+#include <new>
+#include <system_error>
 #include <utility>
 
 #include "html/html_engine.h"
@@ -71,9 +73,13 @@ class AheadReader::UnitPages final : public PageSource {
       }
     }
     body.keepsRecords = store_ != nullptr;
-    // A page that came from the site is kept as it came (the fetching loaders keep nothing).
+    // A page that came from the site is kept as it came (the fetching loaders keep nothing);
+    // one that there is no memory to keep a copy of is read all the same.
     if (store_ && body.outcome == LoadOutcome::Loaded && body.page.storedAt == 0) {
-      store_->Keep(key, body.page);
+      try {
+        store_->Keep(key, body.page);
+      } catch (const std::bad_alloc&) {
+      }
     }
     return body;
   }
@@ -84,6 +90,10 @@ class AheadReader::UnitPages final : public PageSource {
 
   void KeepRecords(const PageRequest& request, const PageBody& body) override {
     if (store_) store_->Keep(StoreKey(request), body.page);
+  }
+
+  void Lost(const PageRequest& request, const std::string& reason) override {
+    if (report_) report_({RunEvent::Kind::PageLost, request.url, reason});
   }
 
  private:
@@ -115,7 +125,15 @@ AheadReader::AheadReader(std::size_t units, int jobs, std::size_t window,
     readers_.push_back(
         std::make_unique<UnitPages>(*pool_, makeStore ? makeStore() : nullptr, budget));
   }
-  for (auto& pages : readers_) threads_.emplace_back([this, &pages] { Work(*pages); });
+  // A process that may start no more threads reads with those it could start.
+  for (auto& pages : readers_) {
+    try {
+      threads_.emplace_back([this, &pages] { Work(*pages); });
+    } catch (const std::system_error&) {
+      if (threads_.empty()) throw;
+      break;
+    }
+  }
 }
 
 AheadReader::~AheadReader() {
@@ -154,11 +172,21 @@ void AheadReader::Work(UnitPages& pages) {
     };
     pages.StartUnit(index, report);
     RunUnitResult result;
-    read_(index, pages, report, result);
-    pages.EndUnit();
+    std::exception_ptr failure;
+    try {
+      read_(index, pages, report, result);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    try {
+      pages.EndUnit();
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
     {
       std::lock_guard<std::mutex> lock(mutex_);
       slot->result = std::move(result);
+      slot->failure = failure;
       slot->done = true;
     }
     slotChanged_.notify_one();
@@ -181,13 +209,16 @@ RunUnitResult AheadReader::Take(std::size_t index, const RunEvents& events) {
     for (const RunEvent& event : fresh) events(event);
     if (!done) continue;
     RunUnitResult result;
+    std::exception_ptr failure;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       result = std::move(slot.result);
+      failure = slot.failure;
       slots_[index].reset();
       taken_ = index + 1;
     }
     windowMoved_.notify_all();
+    if (failure) std::rethrow_exception(failure);
     return result;
   }
 }

@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -44,7 +45,7 @@ class AheadReader {
   AheadReader& operator=(const AheadReader&) = delete;
 
   // Gives the unit's events to `events` as they come, then its result; units are taken in
-  // order, each once.
+  // order, each once. What reading the unit threw is thrown here, on the run's thread.
   RunUnitResult Take(std::size_t index, const RunEvents& events);
 
  private:
@@ -53,6 +54,7 @@ class AheadReader {
     std::vector<RunEvent> events;
     bool done = false;
     RunUnitResult result;
+    std::exception_ptr failure;  // what reading the unit threw, for the run's thread
   };
 
   void Work(UnitPages& pages);

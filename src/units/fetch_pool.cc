@@ -1,5 +1,8 @@
 #include "units/fetch_pool.h"
 
+#include <exception>
+#include <new>
+#include <system_error>
 #include <tuple>
 
 namespace tvsched {
@@ -14,6 +17,7 @@ class FetchPool::Fetch {
   bool done = false;
   bool abandoned = false;
   PageBody body;
+  std::exception_ptr failure;       // what the fetch threw, for the thread that waits
   std::vector<WaitNotice> notices;  // not yet told
   std::condition_variable ready;
 };
@@ -28,7 +32,16 @@ bool FetchPool::Later::operator()(const Ticket& a, const Ticket& b) const {
 FetchPool::FetchPool(int fetchers, const MakeLoader& makeLoader) {
   // The loaders are made here, on the run's thread, before any fetching thread starts.
   for (int i = 0; i < fetchers; ++i) loaders_.push_back(makeLoader());
-  for (auto& loader : loaders_) threads_.emplace_back([this, &loader] { Work(*loader); });
+  // A process that may start no more threads (a limit on them, or on its memory) fetches with
+  // those it could start.
+  for (auto& loader : loaders_) {
+    try {
+      threads_.emplace_back([this, &loader] { Work(*loader); });
+    } catch (const std::system_error&) {
+      if (threads_.empty()) throw;
+      break;
+    }
+  }
 }
 
 FetchPool::~FetchPool() {
@@ -61,7 +74,10 @@ PageBody FetchPool::Wait(const Ticket& ticket, const std::function<void(const Wa
       for (const WaitNotice& notice : notices) told(notice);
       lock.lock();
     }
-    if (ticket->done && ticket->notices.empty()) return std::move(ticket->body);
+    if (ticket->done && ticket->notices.empty()) {
+      if (ticket->failure) std::rethrow_exception(ticket->failure);
+      return std::move(ticket->body);
+    }
   }
 }
 
@@ -88,11 +104,23 @@ void FetchPool::Work(PageLoader& loader) {
       }
       ticket->ready.notify_all();
     });
-    PageBody body = loader.Fetch(ticket->request);
+    // Nothing leaves the thread: a page whose memory cannot be had is lost, and anything else
+    // goes to the thread that waits for the page.
+    PageBody body;
+    std::exception_ptr failure;
+    try {
+      body = loader.Fetch(ticket->request);
+    } catch (const std::bad_alloc&) {
+      body.outcome = LoadOutcome::Lost;
+      body.reason = PageBudget::kNoMemory;
+    } catch (...) {
+      failure = std::current_exception();
+    }
     loader.SetWaitReport(nullptr);
     {
       std::lock_guard<std::mutex> lock(mutex_);
       ticket->body = std::move(body);
+      ticket->failure = failure;
       ticket->done = true;
     }
     ticket->ready.notify_all();

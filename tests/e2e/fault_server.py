@@ -225,6 +225,22 @@ class Gzip(Fault):
         handler.send_page(status, gzip.compress(page), [("Content-Encoding", "gzip")])
 
 
+class GzipBomb(Fault):
+    """The page with `megabytes` MB of text put before its end, gzipped, with Content-Encoding:
+    gzip: a few hundred KB on the wire that unpack to the whole."""
+
+    def __init__(self, megabytes):
+        self.megabytes = megabytes
+        self._made = {}
+
+    def answer(self, handler, page, status):
+        if page not in self._made:
+            at = page.index(b"</body>")
+            self._made[page] = gzip.compress(
+                page[:at] + b"<p>" + b"x" * (self.megabytes << 20) + b"</p>" + page[at:], 1)
+        handler.send_page(status, self._made[page], [("Content-Encoding", "gzip")])
+
+
 class InCharset(Fault):
     """The page in another character set, declared in the Content-Type header
     (`where`="header") or in its meta charset (`where`="meta"), with the other declaration

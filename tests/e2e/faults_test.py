@@ -8,13 +8,15 @@ go anywhere it must not."""
 import collections
 import os
 import re
+import resource
+import subprocess
 import tempfile
 import time
 import unittest
 
 import harness
 from fault_server import (AnsweringProxy, BlackHole, ClosedPort, Cut, Empty, Endless, FaultSites,
-                          Gzip, HeaderDrip, InCharset, NotFound, RecordingProxy, Redirect, Restart,
+                          Gzip, GzipBomb, HeaderDrip, InCharset, NotFound, RecordingProxy, Redirect, Restart,
                           Stall, Status, Transform, Trap, Trickle, WholeThenSilent, day,
                           firstch_day_target, hallmark_day_target, insert_before, replace,
                           schedule_target, spti_day_target, universal_day_target)
@@ -840,6 +842,71 @@ class FailingHostsTest(harness.Case):
                 self.assertLess(seconds, 3 * 2 + 10)
                 schedule = files["schedule.new"]
                 self.assertIn("(Анонс gmt+3) AXN SciFi\n".encode("cp1251"), schedule)
+
+
+class MemoryTest(harness.Case):
+    """A process whose address space is limited (ulimit -v, as on a 32-bit machine or in a tight
+    container), at 16 jobs: the run fits its pages to what it may map, a page whose memory
+    cannot be had is lost with its reason, and nothing aborts."""
+
+    def run_limited(self, megabytes, bomb, ini):
+        workdir = tempfile.mkdtemp(dir=self.workdir)
+        with open(os.path.join(workdir, "channels.ini"), "wb") as f:
+            f.write(ini)
+        limit = megabytes << 20
+
+        def limited():
+            resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+        with FaultSites() as sites:
+            if bomb:
+                sites.fault("operator", "/tv/lite.xl?*", GzipBomb(bomb))
+            result = subprocess.run([harness.TVSCHED], cwd=workdir, stdout=subprocess.DEVNULL,
+                                    stderr=subprocess.PIPE, timeout=600,
+                                    env=harness.environment(sites.urls, TVSCHED_JOBS=16),
+                                    preexec_fn=limited if megabytes else None)
+            stderr = harness.with_site_names(result.stderr, sites.urls).decode()
+        with open(os.path.join(workdir, "schedule.new"), "rb") as f:
+            return result.returncode, stderr, f.read()
+
+    def test_a_limited_address_space(self):
+        if any(name in os.environ for name in ("ASAN_OPTIONS", "TSAN_OPTIONS")):
+            self.skipTest("a sanitizer maps more address space than any limit leaves")
+        days = b"days 3 announces -\r\n"
+        sample = self.run_limited(0, None, days)
+        days_read = re.findall(rb"(?m)^\d+ May 2010\. [^\n]*$", sample[2])
+        self.assertEqual((sample[0], sample[1], len(days_read)), (0, "", 21))
+        cases = [  # name, the limit in MB, the MB each day page unpacks to (None: as it is),
+            #        what channels.ini asks for, whether every page must come
+            ("the sample sites in 1 GB", 1024, None, days, True),
+            ("gzip bombs of 10 MB in 2 GB", 2048, 10, days, True),
+            ("gzip bombs of 10 MB in 1 GB", 1024, 10, days, False),
+            ("gzip bombs of 60 MB in 1 GB", 1024, 60, b"days 1 announces +\r\n", False),
+        ]
+        for name, megabytes, bomb, ini, whole in cases:
+            with self.subTest(name):
+                status, stderr, schedule = self.run_limited(megabytes, bomb, ini)
+                if bomb is None:
+                    self.assertEqual((status, stderr, schedule), sample)
+                    continue
+                if whole:
+                    self.assertEqual((status, stderr), (0, ""))
+                    self.assertEqual(len(re.findall(rb"(?m)^\d+ May 2010\. ", schedule)), 21)
+                    continue
+                # Each day page is read, or lost for want of memory and named so; the rest
+                # comes (the sample sites' own missing pages aside), and the count is right.
+                lost = re.findall(r"(?m)^tvsched: cannot load (\S+): (.*)$", stderr)
+                for url, why in lost:
+                    day_page = url.startswith("{OPERATOR}/tv/lite.xl?")
+                    self.assertEqual(why, "not enough memory for the page" if day_page else
+                                     "HTTP status 404", url)
+                    self.assertTrue(day_page or url in harness.MISSING, url)
+                self.assertEqual(harness.losses(stderr.encode(), {})[1], len(lost))
+                self.assertEqual(status, 3 if lost else 0, stderr)
+                short = sum(why != "HTTP status 404" for _, why in lost)
+                if bomb == 60:
+                    # No page of 360 MB fits in 1 GB; the channel sites' blocks all come.
+                    self.assertEqual(short, 7)
+                    self.assertEqual(len(re.findall(rb"(?m)^21 May 2010\. \(", schedule)), 6)
 
 
 def programme_rows(count, title=lambda n: "Передача %d" % n, text=lambda n: "Выпуск %d" % n):

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <new>
 #include <random>
+#include <stdexcept>
 #include <thread>
 
 #include "sites/site_test_support.h"
@@ -62,6 +64,51 @@ TEST(AheadReaderTest, UnitsReadOutOfOrderAreHandedOverInOrderWithTheirEvents) {
   }
   EXPECT_FALSE(tooFarAhead);
   EXPECT_EQ(furthest, kUnits - 1);
+}
+
+// A client that cannot have the memory for one page and fails unforeseen on another.
+class FailingHttpClient final : public HttpClient {
+ public:
+  HttpResult Fetch(const HttpRequest& request, std::string& body) override {
+    if (request.url.ends_with("/huge")) throw std::bad_alloc();
+    if (request.url.ends_with("/broken")) throw std::logic_error("a fault of the program");
+    body = "<html><body><p>" + request.url + "</p></body></html>";
+    return {};
+  }
+};
+
+TEST(AheadReaderTest, NothingThrownLeavesAThread) {
+  // A page whose memory cannot be had is lost with its reason; anything else thrown while a
+  // unit is read is thrown again on the run's thread, when it takes that unit, and the other
+  // units, also of the same host, are read as ever.
+  FailingHttpClient client;
+  CancelSignal cancel;
+  HostPoliteness hosts;
+  const std::vector<std::string> paths{"/a", "/huge", "/b", "/broken", "/c"};
+  AheadReader reader(
+      paths.size(), 4, 16,
+      [&] { return std::make_shared<PageLoader>(client, cancel, hosts, RetryPolicy{}); },
+      [&](std::size_t index, PageSource& pages, const RunEvents&, RunUnitResult& result) {
+        // A page that is lost the source tells as an event of its own.
+        const PageBody body = pages.Fetch(PageAt("http://site.test" + paths[index]));
+        result.flags = body.outcome == LoadOutcome::Loaded;
+      });
+  for (std::size_t index = 0; index < paths.size(); ++index) {
+    SCOPED_TRACE(paths[index]);
+    std::vector<std::string> lost;
+    const auto take = [&] {
+      return reader.Take(index, [&](const RunEvent& event) { lost.push_back(event.reason); });
+    };
+    if (paths[index] == "/broken") {
+      EXPECT_THROW(take(), std::logic_error);
+      continue;
+    }
+    const RunUnitResult result = take();
+    EXPECT_EQ(result.flags, paths[index] == "/huge" ? 0u : 1u);
+    EXPECT_EQ(lost, paths[index] == "/huge"
+                        ? std::vector<std::string>{"not enough memory for the page"}
+                        : std::vector<std::string>{});
+  }
 }
 
 TEST(AheadReaderTest, ADestroyedReaderTakesNoFurtherUnit) {

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <new>
 #include <thread>
 
 namespace tvsched {
@@ -80,6 +81,35 @@ TEST(PageBudgetTest, ACancelEndsTheWaitAndNoBudgetCountsNothing) {
   PageBudget::Claim none;
   none.Add(100 * kMB);
   EXPECT_EQ(none.held(), 0u);
+}
+
+TEST(PageBudgetTest, AClaimThatWouldPassTheCeilingIsRefusedAndTakesNothing) {
+  // Past the budget when no other claim is at work, as without a ceiling, but never past the
+  // ceiling: the claim is refused, and what it held stays as it was. The parser's tree, which
+  // cannot stop midway, is never refused; a page too large for the ceiling is refused before.
+  CancelSignal cancel;
+  PageBudget budget({50 * kMB, 80 * kMB}, cancel);
+  PageBudget::Claim idle(&budget), page(&budget);
+  idle.Add(30 * kMB);
+  idle.Idle();
+  page.Add(30 * kMB);
+  page.Add(10 * kMB);  // 70 MB: past the budget, within the ceiling
+  EXPECT_THROW(page.Add(20 * kMB), std::bad_alloc);
+  EXPECT_EQ(page.used(), 40 * kMB);
+  EXPECT_EQ(budget.used(), 70 * kMB);
+  // Refused, the claim is no longer at work: another one does not wait for it.
+  PageBudget::Claim other(&budget);
+  EXPECT_FALSE(Waits([&] { other.Add(5 * kMB); }, [] {}));
+  other.Idle();
+  page.AddUnrefused(20 * kMB);
+  EXPECT_EQ(budget.used(), 95 * kMB);
+  EXPECT_NO_THROW(other.Expect(80 * kMB));
+  EXPECT_THROW(other.Expect(81 * kMB), std::bad_alloc);
+  // Without a ceiling nothing is refused.
+  PageBudget open(10 * kMB, cancel);
+  PageBudget::Claim big(&open);
+  EXPECT_NO_THROW(big.Add(100 * kMB));
+  EXPECT_NO_THROW(big.Expect(1000 * kMB));
 }
 
 }  // namespace
