@@ -199,6 +199,16 @@ std::vector<std::string>& Role(Credits& credits, Label label) {
   }
 }
 
+// A country as the texts name one: up to three words, each a capital and then letters or hyphens
+// ("США", "Новая Зеландия").
+bool IsCountry(View part) {
+  const std::vector<View> words = Words(part);
+  return !words.empty() && words.size() <= 3 && std::all_of(words.begin(), words.end(), [](View w) {
+    return IsUpperLetter(w.front()) &&
+           std::all_of(w.begin(), w.end(), [](char32_t c) { return IsLetter(c) || c == '-'; });
+  });
+}
+
 // A sentence that opens with a label. False when the sentence has none; `whole` tells whether
 // the sentence said nothing but the label's facts.
 bool ReadLabelled(View sentence, TextFacts& facts, bool& whole) {
@@ -224,12 +234,24 @@ bool ReadLabelled(View sentence, TextFacts& facts, bool& whole) {
         if (whole && facts.year.empty()) facts.year = Encoded(year);
         break;
       }
+      // A part that is no genre or country (a number, a piece of a text that was cut) is not
+      // taken, and the sentence stays in the description.
       case Label::Genre:
-        for (View genre : Split(WithoutStop(rest), ',')) facts.AddCategory(Encoded(genre));
+        for (View genre : Split(WithoutStop(rest), ',')) {
+          if (std::none_of(genre.begin(), genre.end(), IsLetter)) {
+            whole = whole && genre.empty();
+            continue;
+          }
+          facts.AddCategory(Encoded(genre));
+        }
         break;
       case Label::Country:
         for (View country : Split(WithoutStop(rest), ',')) {
-          if (!country.empty()) AddName(facts.countries, Encoded(country));
+          if (!IsCountry(country)) {
+            whole = whole && country.empty();
+            continue;
+          }
+          AddName(facts.countries, Encoded(country));
         }
         break;
       default:
@@ -294,14 +316,7 @@ Part ReadPart(View part) {
   if (auto age = AgeMark(part)) return {Part::Age, 0, std::move(*age)};
   if (const auto year = Number(part); year && part.size() == 4 && *year >= 1900 && *year < 2100)
     return {Part::Year, *year, Encoded(part)};
-  const std::vector<View> original = Words(part);
-  const bool country = !original.empty() && original.size() <= 3 &&
-                       std::all_of(original.begin(), original.end(), [](View word) {
-                         return IsUpperLetter(word.front()) &&
-                                std::all_of(word.begin(), word.end(),
-                                            [](char32_t c) { return IsLetter(c) || c == '-'; });
-                       });
-  if (country) return {Part::Country, 0, Encoded(part)};
+  if (IsCountry(part)) return {Part::Country, 0, Encoded(part)};
   return {};
 }
 

@@ -10,11 +10,24 @@ namespace {
 
 bool IsContinuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
 
-// Cuts `text` to at most `bytes` bytes, at the end of a character; true when it cut.
+bool IsBlank(char byte) { return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\r'; }
+
+// A word longer than this is no word of a text, and is cut where the bytes end.
+constexpr std::size_t kLongestWord = 256;
+
+// Cuts `text` to at most `bytes` bytes, at the end of its last whole word (so that no piece of
+// a word stays to be read as a word of its own: "драм" of "драма", "19" of "1982"), or, in a run
+// of more than kLongestWord bytes without a blank, at the end of a character; true when it cut.
 bool CutToBytes(std::string& text, std::size_t bytes) {
   if (text.size() <= bytes) return false;
   std::size_t end = bytes;
   while (end > 0 && IsContinuation(text[end])) --end;
+  std::size_t word = bytes;
+  while (word > 0 && bytes - word <= kLongestWord && !IsBlank(text[word])) --word;
+  if (IsBlank(text[word])) {
+    while (word > 0 && IsBlank(text[word - 1])) --word;
+    end = word;
+  }
   text.resize(end);
   text.shrink_to_fit();  // what was cut goes now, not when the day is written
   return true;

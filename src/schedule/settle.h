@@ -10,8 +10,9 @@ namespace tvsched {
 
 // What a day's records keep before they are written, and what they tell of the channel. Each
 // keeps the records within their bounds (records.h): the first kMaxProgrammesPerDay programmes
-// or items, titles cut to kMaxTitleCharacters characters and other texts to kMaxTextBytes, at a
-// character's end; `cuts`, when given, counts what was cut.
+// or items, titles cut to kMaxTitleCharacters characters and other texts to kMaxTextBytes, at the
+// end of a word (of a character, in a run without blanks); `cuts`, when given, counts what was
+// cut.
 
 struct RecordCuts {
   std::size_t programmes = 0;  // programmes or items kept, when some were dropped

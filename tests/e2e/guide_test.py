@@ -209,6 +209,46 @@ class StopsTest(harness.Case):
                                         ("3460", "20100521233000 +0400")])
 
 
+def cut_text(tail, bound_within):
+    """A description of words whose 64 KB bound falls `bound_within` bytes into its last word:
+    a sentence of filler words, then `tail`."""
+    head = tail[:tail.rindex(" ") + 1]
+    filler_bytes = 65536 - bound_within - len((". " + head).encode())
+    filler = "слово " * (filler_bytes // len("слово ".encode()))
+    filler = filler.rstrip() + "a" * (filler_bytes - len(filler.rstrip().encode()))
+    return filler + ". " + tail
+
+
+class CutTextsTest(harness.Case):
+    def test_a_text_cut_to_its_bound_gives_no_piece_of_a_word(self):
+        # Two descriptions of the sample's day page, cut inside their last word: the guide has
+        # the whole genres and countries before it, and no piece of one.
+        texts = {"Семейный сериал": cut_text("Жанр: комедия, приключения", 4),
+                 "Детективный сериал": cut_text("Страна: США, 1982", 2)}
+        target = schedule_target("3375", datetime.date.fromisoformat(harness.TODAY[:10]))
+
+        def change(page):
+            for old, new in texts.items():
+                page = page.replace(("<p>%s</p>" % old).encode(), ("<p>%s</p>" % new).encode())
+            return page
+        with FaultSites() as sites:
+            sites.fault("operator", target, Transform(change))
+            result = guide_run(self.workdir, sites.urls, 1)
+        self.assertIn(b"channel 3375: 2 texts cut to 64 KB", result.stderr)
+        cut = [p for c, p in programmes(self.path("guide.xml"))
+               if c == "3375" and any(len(d.text or "") > 30000 for d in p.iter("desc"))]
+        self.assertEqual(len(cut), 2)
+        categories = [[c.text for c in p.iter("category") if c.get("lang") == "ru"]
+                      for p in cut]
+        countries = [[c.text for c in p.iter("country")] for p in cut]
+        self.assertIn("комедия", categories[0])
+        self.assertEqual([c for c in categories[0] if c.startswith("пр")], [])
+        self.assertIn("США", countries[1])
+        self.assertEqual([c for c in countries[1] if re.search(r"\d", c)], [])
+        for programme in cut:
+            self.assertNotRegex(programme.findtext("desc"), r"(пр|, 19)$")
+
+
 class NightsTest(unittest.TestCase):
     """The nights the clocks change in Moscow, each read by machines in three zones at two
     moments: 19:00 in Moscow on the day before (02:00 or 03:00 of the next day in Vladivostok)

@@ -53,6 +53,37 @@ TEST(RecordBoundsTest, TextsAreCutAtTheEndOfACharacter) {
   }
 }
 
+TEST(RecordBoundsTest, ATextIsCutAtTheEndOfAWord) {
+  // The bound falls within a word: the text ends with the word before it, without the blanks
+  // after that, so that no piece of a word stays ("драм" of "драма", "19" of "1982").
+  const std::string filler = Repeated("a", 65536 - 40);
+  const struct {
+    std::string text;
+    std::string kept;
+  } kCases[] = {
+      {filler + " Жанр: комедия, драма, приключения", filler + " Жанр: комедия, драма,"},
+      {filler + " Страна: США, Франция, 1982 год.", filler + " Страна: США, Франция,"},
+      {filler + "\nСтрана: США\n\nВ ролях: Иван Петров", filler + "\nСтрана: США\n\nВ ролях:"},
+      // A word that ends at the bound is kept whole; one that runs past it is not.
+      {Repeated("word ", 13107) + "x yz", Repeated("word ", 13107) + "x"},
+      {Repeated("word ", 13107) + "xyz", Repeated("word ", 13106) + "word"},
+      // More than 256 bytes without a blank before the bound: cut where the bytes end.
+      {Repeated("a", 65536 - 301) + " " + Repeated("\xD0\x96", 200),
+       Repeated("a", 65536 - 301) + " " + Repeated("\xD0\x96", 150)},
+  };
+  for (const auto& c : kCases) {
+    ChannelDay day{"3460", {"Day", {{"06:00", "/a", "Film", c.text, 0}}}, {}};
+    ChannelEntry entry;
+    RecordCuts cuts;
+    SettleProgrammes(day.schedule, entry, &cuts);
+    const std::string& kept = day.schedule.programmes[0].description;
+    // Compared by their ends, which is where they differ.
+    EXPECT_EQ(kept.size(), c.kept.size()) << c.kept.substr(c.kept.size() - 60);
+    EXPECT_TRUE(kept == c.kept) << kept.substr(kept.size() - 60);
+    EXPECT_EQ(cuts.texts, 1u);
+  }
+}
+
 TEST(RecordBoundsTest, ADayKeepsItsFirstTwoThousandProgrammesAndItems) {
   // Every fourth programme repeats the time before it: it is dropped before the bound counts.
   DaySchedule schedule{Repeated("T", 1200), {}};
