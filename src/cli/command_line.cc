@@ -302,11 +302,13 @@ Settings (environment variables):
 
 Exit statuses:
   0    the run lost no page; the page was dumped
-  1    internal error, or schedule.new could not be written
+  1    internal error, or schedule.new, a guide or a grab's standard output
+       could not be written
   2    a setting, an argument or an output file is not valid (nothing touched)
   3    pages could not be loaded (the run says which); the channel list or the
        dumped page could not be loaded (then nothing was written)
-  4    another run is working in the same folder (nothing touched)
+  4    another run is working in the same folder, or its lock cannot be taken
+       (nothing touched)
   128+N  canceled by signal N: 130 for Ctrl+C, 143 for SIGTERM (the last
        schedule.new and guides stay as they were)
 )";
