@@ -93,7 +93,10 @@ void GuideCollector::Collect(const DayDate& date, const ChannelDay& day, bool st
 
 void GuideCollector::Write(const DayDate& date, const ChannelEntry&, const SiteDay& day) {
   std::vector<SiteTexts>& texts = channels_[day.channelId].siteTexts;
-  ListingClock clock(zone_, date);
+  std::string unknown;
+  const std::optional<SiteZone> own =
+      day.zone.empty() ? std::nullopt : SiteZone::Named(day.zone, unknown);
+  ListingClock clock(own ? *own : zone_, date);
   for (const SiteItem& item : day.items) {
     const std::optional<int> minutes = LeadingClockMinutes(item.time);
     if (!minutes) continue;

@@ -76,6 +76,7 @@ struct SiteDay {
   std::string channelId;
   SiteItemForm form = SiteItemForm::TitleAndNotes;
   std::vector<SiteItem> items;
+  std::string zone{};  // the zone of the items' times when it is not the sites' zone, by name
 };
 
 }  // namespace tvsched

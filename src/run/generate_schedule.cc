@@ -24,13 +24,15 @@ int Stopped(const RunStop& stop, Console& console) {
 }
 
 Step<int> RunSteps(const Settings& settings, const RunOptions& options, RunEnvironment& env) {
+  const Step<ChannelSites> sites = ReadChannelSites(settings);
+  if (!sites) return sites.failure();
   Step<RunConfiguration> setup = ReadConfiguration(options, env.console);
   if (!setup) return setup.failure();
   Step<ChannelNames> names = ReadOfferedChannels(settings, env, setup->config);
   if (!names) return names.failure();
   // Planned before any file is touched, so that a plan too large for the memory ends the run
   // with the files as they were.
-  const RunPlan plan = PlanDays(options, setup->config, env);
+  const RunPlan plan = PlanDays(options, setup->config, env, *sites);
   const std::int32_t channels = FirstSave(setup->ini, setup->config);
   Step<std::unique_ptr<RunWriters>> opened = OpenWriters(options, env, std::move(*names));
   if (!opened) return opened.failure();

@@ -157,6 +157,14 @@ bool WriteDocument(const std::string& document, const std::optional<std::string>
   return written.ok();
 }
 
+Step<ChannelSites> ReadChannelSites(const Settings& settings) {
+  const Result<SiteDefinitions> definitions = SiteDefinitionsInUse(settings);
+  if (!definitions) return Stop(kExitBadSetup, definitions.error());
+  Result<ChannelSites> sites = ChannelSitesOf(*definitions);
+  if (!sites) return Stop(kExitBadSetup, sites.error());
+  return std::move(*sites);
+}
+
 Step<RunConfiguration> ReadConfiguration(const RunOptions& options, Console& console,
                                          bool configureOnly) {
   const OutputRule rule = options.grabber ? OutputRule::Named : OutputRule::Own;
@@ -202,12 +210,13 @@ Step<ChannelNames> ReadOfferedChannels(const Settings& settings, RunEnvironment&
   return names;
 }
 
-RunPlan PlanDays(const RunOptions& options, ChannelConfig& config, const RunEnvironment& env) {
+RunPlan PlanDays(const RunOptions& options, ChannelConfig& config, const RunEnvironment& env,
+                 const ChannelSites& sites) {
   RunPlan plan;
   // The file keeps its own days; a grabber's --days is for this grab only.
   plan.days = options.days.value_or(config.days);
   const bool followingDay = options.writesGuide() && plan.days > 0;
-  plan.units = PlanRun(config, plan.days);
+  plan.units = PlanRun(config, plan.days, sites);
   if (followingDay) {
     for (RunUnit& unit : PlanFollowingDay(config, plan.days)) plan.units.push_back(std::move(unit));
   }

@@ -50,6 +50,10 @@ struct RunConfiguration {
   ChannelConfig config;
 };
 
+// The channel sites of the definitions in use (the user's folder's and the built-in ones),
+// read before anything else: a definition that does not read ends the run at once.
+Step<ChannelSites> ReadChannelSites(const Settings& settings);
+
 // Checks every file that the run will write, so that a mistyped folder does not cost a whole
 // run, makes the folder of the grabber's default configuration, locks the folders of the
 // configuration and of a grab's output (of the configuration alone for `configureOnly`), and
@@ -74,7 +78,8 @@ struct RunPlan {
   std::vector<RunUnit> units;
   std::vector<DayDate> dates;
 };
-RunPlan PlanDays(const RunOptions& options, ChannelConfig& config, const RunEnvironment& env);
+RunPlan PlanDays(const RunOptions& options, ChannelConfig& config, const RunEnvironment& env,
+                 const ChannelSites& sites);
 
 // The first save of the configuration, without status columns. Gives the number of channels
 // the run reads each day (none when the file could not be written).

@@ -56,7 +56,7 @@ std::string WaitLine(const WaitNotice& notice) {
          notice.reason + " at " + EncodeUrl(notice.url);
 }
 
-std::vector<RunUnit> PlanRun(ChannelConfig& config, std::int32_t days) {
+std::vector<RunUnit> PlanRun(ChannelConfig& config, std::int32_t days, const ChannelSites& sites) {
   std::vector<RunUnit> units;
   for (std::size_t day = 0; std::cmp_less(day, days); ++day) {
     for (const auto& [id, entry] : config.channels) {
@@ -64,7 +64,7 @@ std::vector<RunUnit> PlanRun(ChannelConfig& config, std::int32_t days) {
       units.push_back({day, id, nullptr, !config.announcesOff && !entry.Has(NoAnnounces)});
     }
     if (config.announcesOff) continue;
-    for (const ChannelSite* site : ChannelSitesToRead(config.channels)) {
+    for (const ChannelSite* site : ChannelSitesToRead(sites, config.channels)) {
       units.push_back({day, site->channelId, site, false});
     }
   }
@@ -86,7 +86,7 @@ void ReadRunUnit(const RunUnit& unit, const DayDate& date, const Settings& setti
   RecordCuts cuts;
   if (unit.site) {
     SiteReading reading{pages, cancel, [&] { events({}); }};
-    result.siteDay = ReadChannelSiteDay(*unit.site, reading, settings, date, result.flags, cuts);
+    result.siteDay = ReadChannelSiteDay(*unit.site, reading, date, result.flags, cuts);
   } else {
     const std::string url = settings.operatorUrl + kSchedulePath + "?channel=" + unit.channelId +
                             "&day=" + OperatorDateText(date);

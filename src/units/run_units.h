@@ -49,7 +49,7 @@ struct RunUnitResult {
 
 // The units of a run in the order of the schedule: per day, each enabled channel, then the
 // channel sites.
-std::vector<RunUnit> PlanRun(ChannelConfig& config, std::int32_t days);
+std::vector<RunUnit> PlanRun(ChannelConfig& config, std::int32_t days, const ChannelSites& sites);
 
 // The line that tells of a long wait before a try.
 std::string WaitLine(const WaitNotice& notice);

@@ -1,5 +1,5 @@
-// What the four channel site families share: the counting of pages, a day page that does not
-// come, and the cancellation of the telecast pages.
+// What the four built-in channel site definitions share: the counting of pages, a day page that
+// does not come, and the cancellation of the telecast pages.
 
 #include "sites/site_day.h"
 
@@ -7,11 +7,7 @@
 
 #include <ostream>
 
-#include "sites/firstch_reader.h"
-#include "sites/hallmark_reader.h"
 #include "sites/site_test_support.h"
-#include "sites/spti_reader.h"
-#include "sites/universal_reader.h"
 
 namespace tvsched {
 namespace {
@@ -20,7 +16,7 @@ namespace {
 struct Family {
   const char* name;
   const char* label;  // also the channel's name
-  SiteDay (SiteDayTest::*read)(const std::string& base);
+  const char* key;    // the built-in definition
   std::string base;
   std::string dayUrl;
   std::string dayPage;
@@ -49,21 +45,20 @@ std::vector<Family> Families() {
            title + "</td>";
   };
   return {
-      {"Spti", "AXN SciFi", &SiteDayTest::Read<SptiFamily>, spti,
-       spti + "/shows/schedule/ajax/03/ 5/2010/1",
+      {"Spti", "AXN SciFi", "spti", spti, spti + "/shows/schedule/ajax/03/ 5/2010/1",
        "<table>" +
            sptiRow("06:00", "<div class=\"schedule-title\"><a href=\"/shows/one/\">One</a></div>") +
            sptiRow("07:00", "<div class=\"schedule-title\"><a href=\"/shows/two/\">Two</a></div>") +
            "</table>",
        "<table>" + sptiRow("06:00", "") + "</table>", spti + "/shows/one/", spti + "/shows/two/",
        "<div class=\"side-recap\"><p>Told.</p></div>"},
-      {"Universal", "SyFy Universal", &SiteDayTest::Read<UniversalFamily>, universal,
+      {"Universal", "SyFy Universal", "universal", universal,
        universal + "/schedule/year/2010/month/ 3/day/5",
        "<table>" + universalRow("06:00", "<h4><a href=\"/programmes/one\">One</a></h4>") +
            universalRow("07:00", "<h4><a href=\"/programmes/two\">Two</a></h4>") + "</table>",
        "<table>" + universalRow("06:00", "") + "</table>", universal + "/programmes/one",
        universal + "/programmes/two", "<div class=\"inner-container\"><p>Told.</p></div>"},
-      {"Hallmark", "Hallmark", &SiteDayTest::Read<HallmarkFamily>, hallmark,
+      {"Hallmark", "Hallmark", "hallmark", hallmark,
        hallmark + "/listings_by_day.aspx?Day= 5-March-2010",
        "<table><tr>" +
            hallmarkCell("06:00", "<div class=\"h1\"><a href=\"/program.aspx?id=1\">One</a></div>") +
@@ -71,7 +66,7 @@ std::vector<Family> Families() {
            "</tr></table>",
        "<table><tr>" + hallmarkCell("06:00", "") + "</tr></table>", hallmark + "/program.aspx?id=1",
        hallmark + "/program.aspx?id=2", "<div id=\"copy_area\">Told.</div>"},
-      {"FirstCh", "First Channel", &SiteDayTest::Read<FirstChFamily>, firstCh,
+      {"FirstCh", "First Channel", "firstch", firstCh,
        firstCh + "/owa/win/one_wap.shed?inzone=0&p_date=5. 3.2010",
        "06:00 One<a href=\"" + firstCh +
            "/owa/win/one_wap.prog?id=1\">&raquo;</a><br>07:00 Two<a href=\"" + firstCh +
@@ -98,7 +93,7 @@ class SiteReaderTest : public SiteDayTest, public ::testing::WithParamInterface<
     client_.pages[family.secondUrl] = family.telecastPage;
   }
 
-  SiteDay ReadTheDay() { return (this->*GetParam().read)(GetParam().base); }
+  SiteDay ReadTheDay() { return Read(GetParam().key, GetParam().base); }
 
   ChannelEntry entry_{GetParam().label, OnSite};
 };

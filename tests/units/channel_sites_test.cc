@@ -11,12 +11,17 @@ namespace {
 class ChannelSitesTest : public SiteDayTest {
  protected:
   ChannelSitesTest() {
-    settings_.axnSciFiUrl = "http://axn.test";
-    settings_.setUrl = "http://set.test";
-    settings_.syfyUrl = "http://syfy.test";
-    settings_.universalUrl = "http://universal.test";
-    settings_.hallmarkUrl = "http://hallmark.test";
-    settings_.firstChUrl = "http://1tv.test";
+    const Result<SiteDefinitions> definitions = SitesInUse({});
+    EXPECT_TRUE(definitions);
+    const std::map<std::string, std::string> bases = {
+        {"3460", "http://axn.test"},      {"33999", "http://set.test"},
+        {"3452", "http://syfy.test"},     {"3451", "http://universal.test"},
+        {"3375", "http://hallmark.test"}, {"3385", "http://1tv.test"}};
+    for (const auto& definition : *definitions) {
+      for (const SiteChannel& channel : definition->channels) {
+        sites_.push_back({definition, channel.id, channel.label, bases.at(channel.id)});
+      }
+    }
     auto spti = [](const char* title) {
       return "<table><tr><td class=\"time\">06:00</td><td><div class=\"schedule-title\">" +
              std::string(title) + "</div></td></tr></table>";
@@ -44,10 +49,10 @@ class ChannelSitesTest : public SiteDayTest {
 
   // Reads the day's channel sites and writes what they give, as a run does.
   void ReadTheDay() {
-    for (const ChannelSite* site : ChannelSitesToRead(channels_)) {
+    for (const ChannelSite* site : ChannelSitesToRead(sites_, channels_)) {
       std::uint32_t flags = 0;
       RecordCuts cuts;
-      const SiteDay day = ReadChannelSiteDay(*site, siteReading_, settings_, date_, flags, cuts);
+      const SiteDay day = ReadChannelSiteDay(*site, siteReading_, date_, flags, cuts);
       ChannelEntry& entry = channels_.EntryFor(site->channelId);
       entry.flags |= flags;
       writer_.Write(date_, entry, day);
@@ -60,7 +65,7 @@ class ChannelSitesTest : public SiteDayTest {
 
   static constexpr const char* kFirstChDay =
       "http://1tv.test/owa/win/one_wap.shed?inzone=0&p_date=5. 3.2010";
-  Settings settings_;
+  ChannelSites sites_;
   ChannelTable channels_;
   TempDir dir_;
   std::unique_ptr<ScheduleFile> file_ = Create(dir_.File("schedule.new"));

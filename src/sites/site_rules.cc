@@ -1,0 +1,111 @@
+#include "sites/site_rules.h"
+
+#include "html/markup_match.h"
+
+namespace tvsched {
+
+void LandmarkSearch::Look(const DomNode& node) {
+  if (allFound()) return;
+  for (std::size_t i = 0; i < landmarks_.size(); ++i) {
+    const std::uint32_t bit = std::uint32_t{1} << i;
+    if (!(found_ & bit) && landmarks_[i].Matches(node)) found_ |= bit;
+  }
+}
+
+const DayRule* SiteDayVisitor::RuleFor(const DomNode& node) const {
+  const bool awaiting = awaited_ && next_ < awaited_->size();
+  for (const DayRule& rule : day_.rules) {
+    if (rule.when && (!awaiting || (*awaited_)[next_] != *rule.when)) continue;
+    if (rule.match.Matches(node)) return &rule;
+  }
+  return nullptr;
+}
+
+void SiteDayVisitor::Fill(std::size_t field, std::string value) {
+  if (field == kTimeField) {
+    SiteTelecast& telecast = page_.telecasts.emplace_back();
+    telecast.fields.resize(fieldCount_);
+    telecast.fields[kTimeField] = std::move(value);
+  } else if (!page_.telecasts.empty()) {
+    page_.telecasts.back().fields[field] = std::move(value);
+  }
+}
+
+bool SiteDayVisitor::StopReading() {
+  reading_ = false;
+  return !landmarks_.allFound();
+}
+
+bool SiteDayVisitor::Enter(const DomNode& node, std::int32_t) {
+  landmarks_.Look(node);
+  if (!reading_) return !landmarks_.allFound();
+  if (day_.block && !block_.inside()) {
+    if (day_.block->Matches(node)) block_.Mark(node);
+    return true;
+  }
+  const DayRule* rule = RuleFor(node);
+  if (!rule) {
+    if (!IsText(node)) {
+      awaited_ = nullptr;
+    } else if (awaited_ && next_ < awaited_->size()) {
+      Fill((*awaited_)[next_++], NodeValue(node));
+    }
+    return true;
+  }
+  if (rule->put) Fill(*rule->put, NodeValue(node));
+  for (const auto& [field, attribute] : rule->set) Fill(field, AttributeValue(node, attribute));
+  if (rule->next == DayRule::Next::Forget) {
+    awaited_ = nullptr;
+  } else if (rule->next == DayRule::Next::Await) {
+    awaited_ = &rule->await;
+    next_ = 0;
+  }
+  return rule->end ? StopReading() : true;
+}
+
+bool SiteDayVisitor::Leave(const DomNode& node, std::int32_t) {
+  if (block_.Leaving(node)) awaited_ = nullptr;
+  return reading_ || !landmarks_.allFound();
+}
+
+bool SitePageVisitor::StopReading() {
+  reading_ = false;
+  return !landmarks_.allFound();
+}
+
+bool SitePageVisitor::Enter(const DomNode& node, std::int32_t) {
+  landmarks_.Look(node);
+  if (!reading_) return !landmarks_.allFound();
+  if (rules_.block && !blockMet_) {
+    if (rules_.block->Matches(node)) {
+      block_.Mark(node);
+      blockMet_ = true;
+    }
+    return true;
+  }
+  if (rules_.start && !started_) {
+    started_ = rules_.start->Matches(node);
+    return true;
+  }
+  for (const PageRule& rule : rules_.rules) {
+    if (!rule.match.Matches(node)) continue;
+    if (rule.separate) separatorPending_ = true;
+    return rule.end ? StopReading() : true;
+  }
+  if (!IsText(node)) return true;
+  if (rules_.texts == TelecastPage::Texts::First) {
+    page_.text = NodeValue(node);
+    return StopReading();
+  }
+  if (separatorPending_) page_.text += rules_.separator;
+  page_.text += NodeValue(node);
+  separatorPending_ = false;
+  return true;
+}
+
+bool SitePageVisitor::Leave(const DomNode& node, std::int32_t) {
+  if (block_.Leaving(node)) return StopReading();
+  return reading_ || !landmarks_.allFound();
+}
+
+}  // namespace tvsched
