@@ -65,6 +65,23 @@ constexpr Option kOptions[] = {
     {"--refresh", "", "", Where::Both, "ask the sites for every page anew, and keep what comes",
      "Ask the sites for every page anew, and keep what comes in the page cache.", "",
      [](CommandLine& l, const std::string&, int) { l.refresh = true; }},
+    {"--sites", "", "", Where::Both,
+     "list the channel site definitions in use, where each comes from, and their channels",
+     "List the channel site definitions in use (the user's own, read first from "
+     "TVSCHED_SITES_DIR or ~/.config/tvsched/sites, and the built-in ones), where each comes "
+     "from, and the channels each reads with their sites' addresses, and exit.",
+     "", [](CommandLine& l, const std::string&, int) { l.mode = Mode::Sites; }},
+    {"--try-site", "", "FILE", Where::Run,
+     "read the page URL [DATE] with the site definition FILE; print what it finds",
+     "Read one day of a channel site with the definition in FILE: the day page URL (or, when URL "
+     "is only the site's address, the definition's day page on it for DATE, YYYY-MM-DD, today "
+     "when none) and its telecast pages, and print each telecast it finds on a line (its time, "
+     "title, link and notes), then the count, and the landmarks it did not find. Status 3 when "
+     "a page did not load or the day page holds none of its landmarks.",
+     "", [](CommandLine& l, const std::string& v, int) {
+       l.mode = Mode::TrySite;
+       l.siteFile = v;
+     }},
     {"--description", "", "", Where::Grabber, "the grabber's description, in one line",
      "Print the grabber's one-line description, by which programs such as tvheadend list it, "
      "and exit.",
@@ -180,6 +197,10 @@ Result<OptionValue> ValueOf(const Option& option, std::string_view argument, int
 Status CheckWords(CommandLine& line) {
   if (line.grabber && !line.words.empty())
     return Fail("a grabber takes no address" + SeeHelp(true));
+  if (line.mode == Mode::TrySite && (line.words.empty() || line.words.size() > 2)) {
+    return Fail("--try-site reads one page: tvsched --try-site FILE URL [DATE]");
+  }
+  if (line.mode == Mode::Sites && !line.words.empty()) return Fail("--sites takes no address");
   if (line.mode == Mode::Run && !line.words.empty()) line.mode = Mode::Dump;
   if (line.mode == Mode::Dump && (line.xmltvFile || line.htmlFile)) {
     return Fail(std::string(line.xmltvFile ? "--xmltv" : "--html") +
@@ -278,7 +299,9 @@ std::string UsageText(bool grabber) {
         "Usage:\n"
         "  tvsched [OPTION]...     write schedule.new from the sites as channels.ini says\n"
         "  tvsched URL [ansi|oem]  print the element tree of a page (read as UTF-8, or as\n"
-        "                          CP1251 or CP866)\n\n"
+        "                          CP1251 or CP866)\n"
+        "  tvsched --try-site FILE URL [DATE]\n"
+        "                          read a channel site's day with the definition FILE\n\n"
         "Options:\n" +
         OptionLines(Where::Run);
     text += "\n" + Wrapped("",

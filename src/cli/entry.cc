@@ -20,6 +20,7 @@
 #include "run/console.h"
 #include "run/generate_schedule.h"
 #include "run/run_environment.h"
+#include "run/site_tools.h"
 #include "schedule/schedule_file.h"
 #include "settings/settings.h"
 #include "units/shared_page_cache.h"
@@ -159,6 +160,16 @@ int Dump(const CommandLine& line, Console& console) {
   return kExitPagesLost;
 }
 
+int TryOneSite(const CommandLine& line, const Settings& settings, Console& console) {
+  HostPoliteness hosts;
+  const auto loader = MakeLoader(settings.network, hosts, nullptr, false);
+  const SiteTrial trial{line.siteFile, line.words[0],
+                        line.words.size() > 1 ? std::optional(line.words[1]) : std::nullopt};
+  const int status =
+      TrySite(trial, settings, *loader, ProcessCancel().signal(), SystemClock()(), stdout, console);
+  return ProcessCancel().requested() ? ProcessCancel().status() : status;
+}
+
 int RunMode(const CommandLine& line, Console& console) {
   if (line.mode == CommandLine::Mode::Dump) return Dump(line, console);
   std::string error;
@@ -167,7 +178,14 @@ int RunMode(const CommandLine& line, Console& console) {
     console.Message(error);
     return kExitBadSetup;
   }
+  if (line.mode == CommandLine::Mode::Sites) return ListSites(*settings, stdout, console);
+  if (line.mode == CommandLine::Mode::TrySite) return TryOneSite(line, *settings, console);
   return Generate(line, *settings, console);
+}
+
+// The modes that print a listing of their own, without the banner.
+bool Listing(CommandLine::Mode mode) {
+  return mode == CommandLine::Mode::Sites || mode == CommandLine::Mode::TrySite;
 }
 
 // A program started with standard input, output or error closed would give that number to the
@@ -223,7 +241,9 @@ int RunProgram(int argc, char** argv) {
   // A grabber's standard output holds nothing but its document.
   Console console(line->grabber ? stderr : stdout, LevelOf(*line));
   try {
-    if (!line->quiet) std::fprintf(line->grabber ? stderr : stdout, "%s\n", kBanner);
+    if (!line->quiet && !Listing(line->mode)) {
+      std::fprintf(line->grabber ? stderr : stdout, "%s\n", kBanner);
+    }
     const int status = RunMode(*line, console);
     std::fflush(stdout);
     return status;

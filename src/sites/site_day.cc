@@ -33,6 +33,7 @@ SiteDayPages ReadSiteDayPages(const SiteDefinition& site, SiteReading& reading,
         Walk(root, visitor);
       });
   read.dayOutcome = day.outcome;
+  read.dayReason = std::move(day.reason);
   read.day = std::move(day.records);
   std::vector<SiteTelecast>& telecasts = read.day.telecasts;
   read.pages.resize(telecasts.size());
@@ -60,7 +61,8 @@ SiteDayPages ReadSiteDayPages(const SiteDefinition& site, SiteReading& reading,
                                          SitePageVisitor visitor(*site.page, text);
                                          Walk(root, visitor);
                                        });
-    read.pages[i] = TelecastPageRead{requests[i]->url, page.outcome, page.records.landmarks};
+    read.pages[i] = TelecastPageRead{requests[i]->url, page.outcome, std::move(page.reason),
+                                     page.records.landmarks};
     telecasts[i].fields[kPageField] = std::move(page.records.text);
   }
   return read;

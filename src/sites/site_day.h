@@ -29,6 +29,7 @@ struct SiteReading {
 struct TelecastPageRead {
   std::string url;
   LoadOutcome outcome = LoadOutcome::Lost;
+  std::string reason;  // why it did not load
   std::uint32_t landmarks = 0;
 };
 
@@ -38,6 +39,7 @@ struct TelecastPageRead {
 struct SiteDayPages {
   std::string dayUrl;
   LoadOutcome dayOutcome = LoadOutcome::Lost;
+  std::string dayReason;  // why it did not load
   SiteDayPage day;
   std::vector<std::optional<TelecastPageRead>> pages;
 };
