@@ -71,14 +71,15 @@ constexpr Option kOptions[] = {
      "TVSCHED_SITES_DIR or ~/.config/tvsched/sites, and the built-in ones), where each comes "
      "from, and the channels each reads with their sites' addresses, and exit.",
      "", [](CommandLine& l, const std::string&, int) { l.mode = Mode::Sites; }},
-    {"--try-site", "", "FILE", Where::Run,
+    {"--try-site", "", "FILE", Where::Both,
      "read the page URL [DATE] with the site definition FILE; print what it finds",
      "Read one day of a channel site with the definition in FILE: the day page URL (or, when URL "
      "is only the site's address, the definition's day page on it for DATE, YYYY-MM-DD, today "
      "when none) and its telecast pages, and print each telecast it finds on a line (its time, "
      "title, link and notes), then the count, and the landmarks it did not find. Status 3 when "
      "a page did not load or the day page holds none of its landmarks.",
-     "", [](CommandLine& l, const std::string& v, int) {
+     "",
+     [](CommandLine& l, const std::string& v, int) {
        l.mode = Mode::TrySite;
        l.siteFile = v;
      }},
@@ -195,12 +196,12 @@ Result<OptionValue> ValueOf(const Option& option, std::string_view argument, int
 
 // What the words that are not options make of the mode.
 Status CheckWords(CommandLine& line) {
-  if (line.grabber && !line.words.empty())
-    return Fail("a grabber takes no address" + SeeHelp(true));
   if (line.mode == Mode::TrySite && (line.words.empty() || line.words.size() > 2)) {
     return Fail("--try-site reads one page: tvsched --try-site FILE URL [DATE]");
   }
   if (line.mode == Mode::Sites && !line.words.empty()) return Fail("--sites takes no address");
+  if (line.grabber && !line.words.empty() && line.mode != Mode::TrySite)
+    return Fail("a grabber takes no address" + SeeHelp(true));
   if (line.mode == Mode::Run && !line.words.empty()) line.mode = Mode::Dump;
   if (line.mode == Mode::Dump && (line.xmltvFile || line.htmlFile)) {
     return Fail(std::string(line.xmltvFile ? "--xmltv" : "--html") +

@@ -167,7 +167,8 @@ int TrySite(const SiteTrial& trial, const Settings& settings, PageSource& pages,
     for (const auto& [held, url] : telecastPages) failed = failed || held == 0;
   }
   if (missing.empty()) std::fprintf(out, "every landmark found\n");
-  for (const std::string& line : missing) std::fprintf(out, "landmark not found: %s\n", line.c_str());
+  for (const std::string& line : missing)
+    std::fprintf(out, "landmark not found: %s\n", line.c_str());
   return failed ? kExitPagesLost : kExitOk;
 }
 

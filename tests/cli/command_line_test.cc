@@ -43,6 +43,10 @@ TEST(CommandLineTest, ModesAndOptions) {
       {{"--configure", "--config-file", "c.conf"}, kGrab, Mode::Configure},
       {{"--list-channels"}, kGrab, Mode::ListChannels},
       {{}, "tv_grab_ru_tvsched", Mode::Run},
+      {{"--sites"}, kRun, Mode::Sites},
+      {{"--sites"}, kGrab, Mode::Sites},
+      {{"--try-site", "f.toml", "http://x.test/"}, kRun, Mode::TrySite},
+      {{"--try-site=f.toml", "http://x.test/day", "2010-03-05"}, kGrab, Mode::TrySite},
   };
   for (const auto& c : kCases) {
     std::string error;
@@ -85,6 +89,14 @@ TEST(CommandLineTest, WhatIsNotUnderstoodSaysWhy) {
        kGrab,
        "--xmltv is for a run; a grabber writes its document to standard output or --output"},
       {{"http://x.test/"}, kGrab, "a grabber takes no address (see tv_grab_ru_tvsched --help)"},
+      {{"--try-site", "f.toml"},
+       kRun,
+       "--try-site reads one page: tvsched --try-site FILE URL [DATE]"},
+      {{"--try-site", "f", "u", "2010-03-05", "x"},
+       kRun,
+       "--try-site reads one page: tvsched --try-site FILE URL [DATE]"},
+      {{"--try-site"}, kRun, "the option \"--try-site\" needs a value (see tvsched --help)"},
+      {{"--sites", "http://x.test/"}, kRun, "--sites takes no address"},
       {{"http://x.test/", "--html", "p.html"}, kRun, "--html is for a run, not a page dump"},
       // Under its own name the program never turns into the grabber.
       {{"--days", "3"},

@@ -280,6 +280,21 @@ TEST(GuideTest, FirstChannelItemsMatchByTheTimeThatOpensTheirText) {
   EXPECT_EQ(guide.channels[0].name, "3385");  // no name from the page: the id stands in
 }
 
+TEST(GuideTest, ASiteWhoseTimesAreInAZoneOfTheirOwnJoinsTheProgrammesOfThoseMoments) {
+  GuideCollector collector(Moscow(), {}, [](const std::string&) {});
+  const DayDate day{21, 5, "May", 2010};
+  ChannelEntry entry;
+  collector.Write(day, entry, ChannelDay{"1", {"", {At("06:00", "Six"), At("09:00", "Nine")}}, {}});
+  // 06:00 in London is 09:00 in Moscow, in May.
+  collector.Write(
+      day, entry,
+      SiteDay{"1", SiteItemForm::TitleAndNotes, {{"06:00", "N", {"London."}}}, "Europe/London"});
+  const Guide guide = collector.Build();
+  ASSERT_EQ(guide.channels[0].programmes.size(), 2u);
+  EXPECT_EQ(guide.channels[0].programmes[0].desc, "");
+  EXPECT_EQ(guide.channels[0].programmes[1].desc, "London.");
+}
+
 TEST(GuideTest, AChannelWhoseIdCannotNameAnXmltvChannelIsLeftOutWithAWarning) {
   std::vector<std::string> warnings;
   GuideCollector collector(Moscow(), {}, [&](const std::string& w) { warnings.push_back(w); });

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "sites/definition_file.h"
 #include "sites/site_test_support.h"
 #include "support/temp_dir.h"
 
@@ -114,6 +115,51 @@ TEST_F(ChannelSitesTest, AReaderWorksOnlyForAnOfferedChannelThatIsSwitchedOn) {
   EXPECT_TRUE(client_.requested.empty());
   EXPECT_EQ(pages_, 0);
   EXPECT_EQ(Written(), "");
+}
+
+TEST(ChannelSitesOfTest, ASitesAddressSettingReplacesItsDefinitionsAddress) {
+  const char* variable = "TVSCHED_CHANNEL_SITES_TEST_URL";
+  Result<SiteDefinition> read = ReadSiteDefinition(
+      std::string("name = \"Test\"\n[[channel]]\nid = \"1\"\nlabel = \"One\"\n"
+                  "address = \"http://one.test\"\naddress_setting = \"") +
+          variable +
+          "\"\n[[channel]]\nid = \"2\"\nlabel = \"Two\"\naddress = \"http://two.test/\"\n"
+          "[day]\naddress = \"/\"\nlandmarks = [{ element = \"UL\" }]\n",
+      {"test", "test", "test.toml"});
+  ASSERT_TRUE(read) << read.error();
+  const SiteDefinitions definitions{std::make_shared<const SiteDefinition>(std::move(*read))};
+  const auto bases = [&]() -> std::string {
+    const Result<ChannelSites> sites = ChannelSitesOf(definitions);
+    if (!sites) return sites.error();
+    std::string text;
+    for (const ChannelSite& site : *sites) text += site.channelId + " " + site.base + "\n";
+    return text;
+  };
+  unsetenv(variable);
+  EXPECT_EQ(bases(), "1 http://one.test\n2 http://two.test\n");
+  setenv(variable, "http://127.0.0.1:8080/", 1);
+  EXPECT_EQ(bases(), "1 http://127.0.0.1:8080\n2 http://two.test\n");
+  setenv(variable, "ftp://one.test", 1);
+  EXPECT_EQ(bases(), std::string(variable) +
+                         " must be \"http://\" or \"https://\" followed by a host and an optional "
+                         "port, not \"ftp://one.test\"");
+  unsetenv(variable);
+}
+
+// --help and the man page show the address of each built-in site as its setting's default.
+TEST(ChannelSitesOfTest, TheSettingsShowTheBuiltInSitesAddresses) {
+  const std::string settings = SettingsText();
+  const Result<SiteDefinitions> definitions = SitesInUse({});
+  ASSERT_TRUE(definitions);
+  for (const auto& definition : *definitions) {
+    for (const SiteChannel& channel : definition->channels) {
+      const std::size_t at = settings.find("  " + channel.addressSetting + " ");
+      ASSERT_NE(at, std::string::npos) << channel.addressSetting;
+      EXPECT_NE(settings.find("(" + channel.address + ")\n", at), std::string::npos)
+          << channel.addressSetting;
+      EXPECT_LT(settings.find("(" + channel.address + ")\n", at), settings.find("\n  T", at + 2));
+    }
+  }
 }
 
 }  // namespace
