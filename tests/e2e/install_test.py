@@ -15,6 +15,9 @@ import harness
 
 BUILD_DIR = os.path.dirname(os.path.abspath(harness.TVSCHED))
 PREFIX = "/usr/local"
+# The channel site definitions, as the program has them compiled in.
+SITES = sorted(name for name in os.listdir(os.path.join(harness.REPO, "sites"))
+               if name.endswith(".toml"))
 # The man page as the build makes it from doc/tvsched.1.in.
 DOC = os.path.join(os.path.dirname(harness.TVSCHED), "tvsched.1")
 
@@ -72,6 +75,13 @@ class InstallTest(unittest.TestCase):
         result = subprocess.run([program, "--version"], stdout=subprocess.PIPE, timeout=30)
         self.assertEqual(result.returncode, 0)
         self.assertRegex(result.stdout.decode(), r"^tvsched \d+\.\d+\.\d+\n$")
+
+    def test_the_site_definitions_are_installed_as_they_are_compiled_in(self):
+        sites = os.path.join(self.root, "share", "tvsched", "sites")
+        self.assertEqual(sorted(os.listdir(sites)), SITES)
+        for name in SITES:
+            self.assertTrue(filecmp.cmp(os.path.join(sites, name),
+                                        os.path.join(harness.REPO, "sites", name), shallow=False))
 
     def test_the_grabber_is_a_relative_link_to_the_program(self):
         link = os.path.join(self.root, "bin", "tv_grab_ru_tvsched")
@@ -153,10 +163,10 @@ class DebianPackageTest(unittest.TestCase):
         ("-rw-r--r--", "./usr/share/doc/tvsched/examples/tv_grab_ru_tvsched.timer"),
         ("lrwxrwxrwx", "./usr/share/man/man1/tv_grab_ru_tvsched.1.gz -> tvsched.1.gz"),
         ("-rw-r--r--", "./usr/share/man/man1/tvsched.1.gz"),
-    ]
+    ] + [("-rw-r--r--", "./usr/share/tvsched/sites/" + name) for name in SITES]
     # What the program links to, by the packages that hold the libraries.
     LIBRARIES = {"libc6", "libcurl4", "libdate-tz3", "libgcc-s1", "libgumbo1", "libsqlite3-0",
-                 "libstdc++6", "libxml2"}
+                 "libstdc++6", "libtomlplusplus3", "libxml2"}
 
     @classmethod
     def setUpClass(cls):

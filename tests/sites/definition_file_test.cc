@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
 
 #include "sites/shipped_sites.h"
@@ -51,6 +56,24 @@ TEST(DefinitionFileTest, EveryBuiltInDefinitionReads) {
     EXPECT_EQ(site->digest.size(), 64u);
   }
   ASSERT_TRUE(ReadText(kGood)) << ReadText(kGood).error();
+}
+
+// The files under sites/ are the ones compiled in, byte for byte.
+TEST(DefinitionFileTest, TheBuiltInDefinitionsAreTheFilesOfTheSitesFolder) {
+  std::set<std::string> files;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(std::string(TVSCHED_TEST_DATA) + "/../sites")) {
+    files.insert(entry.path().filename().string());
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const auto shipped = ShippedSites();
+    const auto same = std::find_if(shipped.begin(), shipped.end(), [&](const ShippedSite& site) {
+      return std::string(site.key) + ".toml" == entry.path().filename().string();
+    });
+    ASSERT_NE(same, shipped.end()) << entry.path();
+    EXPECT_EQ(same->text, bytes) << entry.path();
+  }
+  EXPECT_EQ(files.size(), ShippedSites().size());
 }
 
 TEST(DefinitionFileTest, AFaultIsOneLineWithTheFileLineAndColumn) {
