@@ -161,6 +161,7 @@ class DebianPackageTest(unittest.TestCase):
         ("-rwxr-xr-x", "./usr/bin/tvsched"),
         ("-rw-r--r--", "./usr/share/doc/tvsched/examples/tv_grab_ru_tvsched.service"),
         ("-rw-r--r--", "./usr/share/doc/tvsched/examples/tv_grab_ru_tvsched.timer"),
+        ("-rw-r--r--", "./usr/share/doc/tvsched/sites.md"),
         ("lrwxrwxrwx", "./usr/share/man/man1/tv_grab_ru_tvsched.1.gz -> tvsched.1.gz"),
         ("-rw-r--r--", "./usr/share/man/man1/tvsched.1.gz"),
     ] + [("-rw-r--r--", "./usr/share/tvsched/sites/" + name) for name in SITES]
