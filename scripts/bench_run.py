@@ -77,9 +77,9 @@ def stop_server(server):
         server.wait()
 
 
-def one_run(channels, days, delay_ms, keep, jobs=1, cache=None, shared=None):
-    """One run against a server of its own, or against `shared` (its addresses and log), so
-    that a warm cache finds the addresses it stored."""
+def one_run(channels, days, delay_ms, keep, jobs=1, cache=None, shared=None, program=TVSCHED):
+    """One run of `program` against a server of its own, or against `shared` (its addresses and
+    log), so that a warm cache finds the addresses it stored."""
     workdir = tempfile.mkdtemp(prefix="tvsched-bench-")
     rundir = os.path.join(workdir, "run")
     os.mkdir(rundir)
@@ -105,7 +105,7 @@ def one_run(channels, days, delay_ms, keep, jobs=1, cache=None, shared=None):
         with open(os.path.join(workdir, "stderr.txt"), "wb") as err:
             started = time.monotonic()
             status = subprocess.call(
-                ["/usr/bin/time", "-v", "-o", time_path, TVSCHED], cwd=rundir, env=env,
+                ["/usr/bin/time", "-v", "-o", time_path, program], cwd=rundir, env=env,
                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=err)
             wall = time.monotonic() - started
     finally:
@@ -156,6 +156,28 @@ def repeated(channels, days, delay_ms, repeat, keep, jobs=1):
         runs.append(run)
         print_run(run, "run %d/%d" % (i + 1, repeat))
     return median_run(runs)
+
+
+def compared(args, delays, jobs_list):
+    """Each configuration run cold by this build and by --against in turn, --repeat times; the
+    medians of both and their ratios."""
+    results = []
+    for d in delays:
+        for j in jobs_list:
+            runs = {"ours": [], "other": []}
+            for i in range(args.repeat):
+                for name, program in (("ours", TVSCHED), ("other", args.against)):
+                    run = one_run(args.channels, args.days, d, args.keep, j, program=program)
+                    runs[name].append(run)
+                    print_run(run, "%s %d/%d" % ("this" if name == "ours" else args.against,
+                                                 i + 1, args.repeat))
+            ours, other = median_run(runs["ours"]), median_run(runs["other"])
+            ours["run"], other["run"] = "this", "other"
+            print("delay %d ms, jobs %d: this / %s: wall %.3f, CPU %.3f (medians of %d)" % (
+                d, j, args.against, ours["wall"] / other["wall"], ours["cpu"] / other["cpu"],
+                args.repeat), flush=True)
+            results += [ours, other]
+    print_table(results)
 
 
 def print_run(r, title):
@@ -237,10 +259,10 @@ def cpu_of(command, env, out):
     return usage.ru_utime + usage.ru_stime
 
 
-def page_bench(runs):
+def page_bench(runs, against=None):
     """The page dump of a 1 MB page (`tvsched URL`) against a bare C program that fetches,
     parses and prints it: their output compared once, then their CPU over `runs` runs each,
-    one after the other."""
+    one after the other; with `against`, that program's dump of the page between them."""
     import http.server
     import threading
     page = schedule_page(1000000)
@@ -263,6 +285,7 @@ def page_bench(runs):
     url = "http://127.0.0.1:%d/" % server.server_address[1]
     env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LC_ALL": "C.UTF-8"}
     ours, floor = [TVSCHED, url], [PAGE_FLOOR, url]
+    other = [against, url] if against else None
     try:
         outputs = []
         for command in (ours, floor):
@@ -274,10 +297,12 @@ def page_bench(runs):
         banner = outputs[0][:len(outputs[0]) - len(outputs[1])]
         if not outputs[0].endswith(outputs[1]) or banner.count(b"\n") != 4:
             raise SystemExit("bench-run: the two programs print different lines")
-        times = {"ours": [], "floor": []}
+        times = {"ours": [], "floor": [], "other": []}
         with open(os.devnull, "wb") as null:
             for _ in range(runs):
                 times["ours"].append(cpu_of(ours, env, null))
+                if other:
+                    times["other"].append(cpu_of(other, env, null))
                 times["floor"].append(cpu_of(floor, env, null))
     finally:
         server.shutdown()
@@ -292,6 +317,14 @@ def page_bench(runs):
     print("  tvsched / C: %.3f (medians), %.3f (median of the pairs), %.3f (minimums)" % (
         statistics.median(times["ours"]) / statistics.median(times["floor"]),
         statistics.median(ratios), min(times["ours"]) / min(times["floor"])))
+    if other:
+        t = sorted(times["other"])
+        pairs = sorted(a / b for a, b in zip(times["ours"], times["other"]))
+        print("  %s CPU median %.1f ms, min %.1f ms, max %.1f ms" % (
+            against, 1000 * statistics.median(t), 1000 * t[0], 1000 * t[-1]))
+        print("  tvsched / %s: %.3f (medians), %.3f (median of the pairs), %.3f (minimums)" % (
+            against, statistics.median(times["ours"]) / statistics.median(t),
+            statistics.median(pairs), min(times["ours"]) / t[0]))
 
 
 def main():
@@ -310,6 +343,9 @@ def main():
     parser.add_argument("--page", action="store_true",
                         help="the page dump of a 1 MB page against a bare C program")
     parser.add_argument("--runs", type=int, default=20, help="runs of each with --page")
+    parser.add_argument("--against", metavar="PROGRAM",
+                        help="another build of tvsched, run in turn with this one (the page "
+                        "path, or whole runs); the table gives both and their ratios")
     parser.add_argument("--jobs", default="1",
                         help="pages read at a time; a list such as 1,4,8 runs each (floor: "
                         "pages x delay / jobs)")
@@ -333,7 +369,12 @@ def main():
         return
 
     if args.page:
-        page_bench(args.runs)
+        page_bench(args.runs, args.against)
+        return
+
+    if args.against:
+        delays = [args.delay_ms] if args.delay_ms is not None else [20, 0]
+        compared(args, delays, jobs_list)
         return
 
     delays = [args.delay_ms] if args.delay_ms is not None else [20, 0]
