@@ -218,22 +218,21 @@ NodeMatch ReadMatch(const Table& table, bool elementsOnly) {
     }
     return match;
   }
+  std::vector<std::string> names;
   if (element->is_array()) {
-    for (const toml::node& each : *element->as_array()) {
-      match.names.push_back(ElementName(table, each));
-    }
-    if (match.names.empty()) table.Fail(*element, "element", "must name at least one element");
+    for (const toml::node& each : *element->as_array()) names.push_back(ElementName(table, each));
+    if (names.empty()) table.Fail(*element, "element", "must name at least one element");
   } else {
-    match.names.push_back(ElementName(table, *element));
+    names.push_back(ElementName(table, *element));
   }
-  if (std::find(match.names.begin(), match.names.end(), "*") != match.names.end()) {
-    if (match.names.size() > 1) table.Fail(*element, "element", "takes \"*\" alone");
+  if (std::find(names.begin(), names.end(), "*") != names.end()) {
+    if (names.size() > 1) table.Fail(*element, "element", "takes \"*\" alone");
     match.kind = NodeMatch::Kind::AnyElement;
-    match.names.clear();
     match.shown = "any element";
   } else {
-    for (const std::string& name : match.names) {
+    for (std::string& name : names) {
       match.shown += (match.shown.empty() ? "" : " or ") + name;
+      match.names.emplace_back(std::move(name));
     }
   }
   const auto attribute = [&](const std::string& name, const std::string& value) {
@@ -370,6 +369,13 @@ class Fields {
   std::vector<std::string> names_;
 };
 
+template <typename Rule>
+RuleIndex IndexOf(const std::vector<Rule>& rules) {
+  std::vector<const NodeMatch*> matches;
+  for (const Rule& rule : rules) matches.push_back(&rule.match);
+  return RuleIndex(matches);
+}
+
 DayRule ReadDayRule(const Table& table, Fields& fields) {
   DayRule read;
   read.match = ReadMatch(table, false);
@@ -424,6 +430,7 @@ DayListing ReadDay(const toml::table& day, Fields& fields) {
     }
   }
   read.landmarks = Landmarks(table);
+  read.index = IndexOf(read.rules);
   return read;
 }
 
@@ -447,6 +454,7 @@ TelecastPage ReadPage(const toml::table& page) {
     read.rules.push_back(std::move(each));
   }
   read.landmarks = Landmarks(table);
+  read.index = IndexOf(read.rules);
   return read;
 }
 

@@ -9,9 +9,9 @@ namespace tvsched {
 
 namespace {
 
-bool NamedAsOneOf(const DomNode& node, const std::vector<std::string>& names) {
-  for (const std::string& name : names) {
-    if (IsElement(node, name)) return true;
+bool NamedAsOneOf(const DomNode& node, const std::vector<NodeNameKey>& names) {
+  for (const NodeNameKey& name : names) {
+    if (name.Names(node)) return true;
   }
   return false;
 }
@@ -37,23 +37,83 @@ bool StartsWithClockTime(const std::string& text) {
   return std::sscanf(text.c_str(), "%2u:%2u", &hours, &minutes) == 2;
 }
 
-bool NodeMatch::Matches(const DomNode& node) const {
+bool NodeFacts::AttributeIs(const std::string& name, const std::string& text) {
+  if (!name_ || *name_ != name) {
+    name_ = &name;
+    found_.emplace(node_, name);
+  }
+  return found_->TextIs(text);
+}
+
+bool NodeMatch::Matches(NodeFacts& facts) const {
+  const bool text = facts.tag() == kTextTag;
   switch (kind) {
     case Kind::Text:
-      return IsText(node);
     case Kind::ClockText:
-      return IsText(node) && StartsWithClockTime(NodeValue(node));
+      if (!text) return false;
+      break;
     case Kind::AnyElement:
-      if (IsText(node)) return false;
+      if (text) return false;
       break;
     case Kind::Element:
-      if (!NamedAsOneOf(node, names)) return false;
+      if (!NamedAsOneOf(facts.node(), names)) return false;
       break;
   }
+  return MatchesItsTag(facts);
+}
+
+bool NodeMatch::MatchesItsTag(NodeFacts& facts) const {
+  switch (kind) {
+    case Kind::Text:
+      return true;
+    case Kind::ClockText:
+      return StartsWithClockTime(NodeValue(facts.node()));
+    case Kind::AnyElement:
+      break;
+    case Kind::Element:
+      // A name of no known tag is told from the node's own name.
+      if (facts.tag() == kUnknownTag && !NamedAsOneOf(facts.node(), names)) return false;
+      break;
+  }
+  return MatchesAttributes(facts);
+}
+
+bool NodeMatch::MatchesAttributes(NodeFacts& facts) const {
   for (const auto& [name, value] : attributes) {
-    if (!AttributeIs(node, name, value)) return false;
+    if (!facts.AttributeIs(name, value)) return false;
   }
   return true;
+}
+
+bool NodeMatch::MayMatch(int tag) const {
+  switch (kind) {
+    case Kind::Text:
+    case Kind::ClockText:
+      return tag == kTextTag;
+    case Kind::AnyElement:
+      return tag != kTextTag;
+    case Kind::Element:
+      break;
+  }
+  for (const NodeNameKey& name : names) {
+    if (name.MayName(tag)) return true;
+  }
+  return false;
+}
+
+RuleIndex::RuleIndex(const std::vector<const NodeMatch*>& matches)
+    : elements_(static_cast<std::size_t>(kTagCount)) {
+  for (std::size_t rule = 0; rule < matches.size(); ++rule) {
+    if (matches[rule]->MayMatch(kTextTag)) texts_.push_back(rule);
+    for (int tag = 0; tag < kTagCount; ++tag) {
+      if (matches[rule]->MayMatch(tag)) elements_[static_cast<std::size_t>(tag)].push_back(rule);
+    }
+  }
+}
+
+const std::vector<std::size_t>& RuleIndex::For(const NodeFacts& node) const {
+  const int tag = node.tag();
+  return tag == kTextTag ? texts_ : elements_[static_cast<std::size_t>(tag)];
 }
 
 std::string DayPageAddress(const SiteDefinition& site, const std::string& base,

@@ -16,18 +16,55 @@ namespace tvsched {
 // read from a definition file (definition_file.h, whose words doc/sites.md describes) and read
 // pages with by the rules of site_rules.h.
 
+// One node as the rules look at it: its tag, and the attribute that the last rule compared,
+// looked up once for the rules after it that compare the same one.
+class NodeFacts {
+ public:
+  explicit NodeFacts(const DomNode& node) : node_(node), tag_(NodeTag(node)) {}
+  const DomNode& node() const { return node_; }
+  int tag() const { return tag_; }
+  // Whether the attribute `name` is `text`, as AttributeIs compares them.
+  bool AttributeIs(const std::string& name, const std::string& text);
+
+ private:
+  const DomNode& node_;
+  int tag_;
+  const std::string* name_ = nullptr;
+  std::optional<AttributeLookup> found_;
+};
+
 // What a rule, a block or a landmark looks for in a node: an element by its name (or any
 // element) with attributes of whole values, or a text node (any, or one that starts with a
 // clock time).
 struct NodeMatch {
   enum class Kind { Element, AnyElement, Text, ClockText };
   Kind kind = Kind::Element;
-  std::vector<std::string> names;  // Kind::Element: one of these names, in upper case
+  std::vector<NodeNameKey> names;  // Kind::Element: one of these names, in upper case
   // Each attribute's name and its whole value in narrow form, as AttributeIs compares them.
   std::vector<std::pair<std::string, std::string>> attributes;
   std::string shown;  // how the definition writes it, for the messages
 
-  bool Matches(const DomNode& node) const;
+  bool Matches(NodeFacts& node) const;
+  // Whether it may match a node of the tag (see NodeTag).
+  bool MayMatch(int tag) const;
+  // Matches, for a match that MayMatch the node's tag.
+  bool MatchesItsTag(NodeFacts& node) const;
+
+ private:
+  bool MatchesAttributes(NodeFacts& node) const;
+};
+
+// Which of a list of rules may match a node of each tag, in their order: the rules a node needs
+// to be tried with.
+class RuleIndex {
+ public:
+  RuleIndex() = default;
+  explicit RuleIndex(const std::vector<const NodeMatch*>& matches);
+  const std::vector<std::size_t>& For(const NodeFacts& node) const;
+
+ private:
+  std::vector<std::vector<std::size_t>> elements_;  // by tag
+  std::vector<std::size_t> texts_;
 };
 
 // Whether the text starts with a clock time as sites write it: one or two digits of hours, a
@@ -76,6 +113,7 @@ struct DayListing {
   std::vector<AddressPart> address;  // a path on the site, "/" or "?" first
   std::optional<NodeMatch> block;    // the elements that hold the telecasts (none: the page)
   std::vector<DayRule> rules;
+  RuleIndex index;  // of the rules
   std::vector<NodeMatch> landmarks;
 };
 
@@ -88,6 +126,7 @@ struct TelecastPage {
   Texts texts = Texts::All;
   std::string separator;
   std::vector<PageRule> rules;
+  RuleIndex index;  // of the rules
   std::vector<NodeMatch> landmarks;
 };
 

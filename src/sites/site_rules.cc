@@ -4,19 +4,19 @@
 
 namespace tvsched {
 
-void LandmarkSearch::Look(const DomNode& node) {
-  if (allFound()) return;
+void LandmarkSearch::LookFor(NodeFacts& node) {
   for (std::size_t i = 0; i < landmarks_.size(); ++i) {
     const std::uint32_t bit = std::uint32_t{1} << i;
     if (!(found_ & bit) && landmarks_[i].Matches(node)) found_ |= bit;
   }
 }
 
-const DayRule* SiteDayVisitor::RuleFor(const DomNode& node) const {
+const DayRule* SiteDayVisitor::RuleFor(NodeFacts& node) const {
   const bool awaiting = awaited_ && next_ < awaited_->size();
-  for (const DayRule& rule : day_.rules) {
+  for (const std::size_t index : day_.index.For(node)) {
+    const DayRule& rule = day_.rules[index];
     if (rule.when && (!awaiting || (*awaited_)[next_] != *rule.when)) continue;
-    if (rule.match.Matches(node)) return &rule;
+    if (rule.match.MatchesItsTag(node)) return &rule;
   }
   return nullptr;
 }
@@ -37,13 +37,14 @@ bool SiteDayVisitor::StopReading() {
 }
 
 bool SiteDayVisitor::Enter(const DomNode& node, std::int32_t) {
-  landmarks_.Look(node);
+  NodeFacts facts(node);
+  landmarks_.Look(facts);
   if (!reading_) return !landmarks_.allFound();
   if (day_.block && !block_.inside()) {
-    if (day_.block->Matches(node)) block_.Mark(node);
+    if (day_.block->Matches(facts)) block_.Mark(node);
     return true;
   }
-  const DayRule* rule = RuleFor(node);
+  const DayRule* rule = RuleFor(facts);
   if (!rule) {
     if (!IsText(node)) {
       awaited_ = nullptr;
@@ -74,21 +75,23 @@ bool SitePageVisitor::StopReading() {
 }
 
 bool SitePageVisitor::Enter(const DomNode& node, std::int32_t) {
-  landmarks_.Look(node);
+  NodeFacts facts(node);
+  landmarks_.Look(facts);
   if (!reading_) return !landmarks_.allFound();
   if (rules_.block && !blockMet_) {
-    if (rules_.block->Matches(node)) {
+    if (rules_.block->Matches(facts)) {
       block_.Mark(node);
       blockMet_ = true;
     }
     return true;
   }
   if (rules_.start && !started_) {
-    started_ = rules_.start->Matches(node);
+    started_ = rules_.start->Matches(facts);
     return true;
   }
-  for (const PageRule& rule : rules_.rules) {
-    if (!rule.match.Matches(node)) continue;
+  for (const std::size_t index : rules_.index.For(facts)) {
+    const PageRule& rule = rules_.rules[index];
+    if (!rule.match.MatchesItsTag(facts)) continue;
     if (rule.separate) separatorPending_ = true;
     return rule.end ? StopReading() : true;
   }

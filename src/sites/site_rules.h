@@ -35,7 +35,9 @@ class LandmarkSearch {
   explicit LandmarkSearch(const std::vector<NodeMatch>& landmarks, std::uint32_t& found)
       : landmarks_(landmarks), found_(found) {}
 
-  void Look(const DomNode& node);
+  void Look(NodeFacts& node) {
+    if (!allFound()) LookFor(node);
+  }
   bool allFound() const { return found_ == AllOf(landmarks_.size()); }
 
   // The bits of `count` landmarks (at most 32).
@@ -44,6 +46,8 @@ class LandmarkSearch {
   }
 
  private:
+  void LookFor(NodeFacts& node);
+
   const std::vector<NodeMatch>& landmarks_;
   std::uint32_t& found_;
 };
@@ -65,7 +69,7 @@ class SiteDayVisitor final : public PageVisitor {
   bool Leave(const DomNode& node, std::int32_t depth) override;
 
  private:
-  const DayRule* RuleFor(const DomNode& node) const;
+  const DayRule* RuleFor(NodeFacts& node) const;
   void Fill(std::size_t field, std::string value);
   // The walk goes on after the reading ends only while a landmark is still to be met.
   bool StopReading();
