@@ -74,7 +74,8 @@ class Table {
  public:
   Table(const toml::table& table, std::string context, const std::vector<const char*>& keys)
       : table_(table), context_(std::move(context)) {
-    for (auto&& [key, node] : table) {
+    for (const auto& entry : table) {
+      const toml::key& key = entry.first;
       if (std::none_of(keys.begin(), keys.end(), [&](const char* k) { return key.str() == k; })) {
         std::string list;
         for (const char* each : keys) list += std::string(list.empty() ? "" : ", ") + each;
@@ -572,6 +573,24 @@ SiteDefinition Read(const toml::table& document, const DefinitionOrigin& origin)
   return read;
 }
 
+// A message on one line: a control character of the file shows as "\n", "\t" or "\x1B".
+std::string OneLine(std::string_view text) {
+  std::string line;
+  for (const char c : text) {
+    if (c == '\n') {
+      line += "\\n";
+    } else if (c == '\t') {
+      line += "\\t";
+    } else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+      static constexpr char kDigits[] = "0123456789ABCDEF";
+      line += std::string("\\x") + kDigits[(c >> 4) & 0xF] + kDigits[c & 0xF];
+    } else {
+      line += c;
+    }
+  }
+  return line;
+}
+
 }  // namespace
 
 Result<SiteDefinition> ReadSiteDefinition(std::string_view text, const DefinitionOrigin& origin) {
@@ -584,9 +603,9 @@ Result<SiteDefinition> ReadSiteDefinition(std::string_view text, const Definitio
     read.digest = Hex(Digest().Add(text).Finish());
     return read;
   } catch (const toml::parse_error& error) {
-    return Fail(where(error.source().begin) + std::string(error.description()));
+    return Fail(OneLine(where(error.source().begin) + std::string(error.description())));
   } catch (const Fault& fault) {
-    return Fail(where(fault.at) + fault.what);
+    return Fail(OneLine(where(fault.at) + fault.what));
   }
 }
 

@@ -84,6 +84,9 @@ TEST(DefinitionFileTest, AFaultIsOneLineWithTheFileLineAndColumn) {
   } kCases[] = {
       {"a syntax error", Changed("name = \"Test\"", "name = "),
        "1:8: Error while parsing key-value pair: expected value, saw '\\n'"},
+      {"a syntax error that the parser shows with a line end",
+       Changed("await = [\"time\", \"title\"]", "keep = tru"),
+       "14:11: Error while parsing boolean: expected 'true', saw 'tru\\n'"},
       {"an unknown key", Changed("name = \"Test\"", "name = \"Test\"\nnmae = \"x\""),
        "2:1: unknown key \"nmae\" in the definition (it takes name, channel, day, page, item, "
        "time)"},
