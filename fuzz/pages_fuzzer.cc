@@ -179,7 +179,7 @@ void RunReaders(BytesClient& client, PageLoader& loader, ScheduleWriter& writer)
 
   const DayDate date{21, 5, "May", 2010};
   client.pagesLeft = 1;
-  ChannelDay day{"1", ReadDaySchedule(loader, kBase), {}};
+  ChannelDay day{"1", ReadDaySchedule(loader, kBase).records, {}};
   ChannelEntry entry;
   SettleProgrammes(day.schedule, entry);
   client.pagesLeft = kPagesPerReader;
@@ -190,7 +190,7 @@ void RunReaders(BytesClient& client, PageLoader& loader, ScheduleWriter& writer)
     if (!address) continue;
     if (address->compare(0, std::string_view(kBase).size(), kBase) != 0) std::abort();
     day.announces.push_back(
-        {i, ReadAnnounce(loader, {*address, CodePage::Utf8, true, link}), *address});
+        {i, ReadAnnounce(loader, {*address, CodePage::Utf8, true, link}).records, *address});
   }
   SettleAnnounces(day);
   writer.Write(date, entry, day);

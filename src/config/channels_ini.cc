@@ -1,6 +1,7 @@
 #include "config/channels_ini.h"
 
 #include <climits>
+#include <cstdio>
 #include <functional>
 #include <string_view>
 #include <vector>
@@ -199,8 +200,25 @@ ChannelsIni::ChannelsIni(std::string path, OutputRule rule, Warn warn)
 Status ChannelsIni::LoadChannelConfig(ChannelConfig& config) {
   const Result<std::optional<std::string>> read = ReadInput(path_, rule_);
   if (!read) return Fail(read.error());
+  loaded_ = *read;
   if (*read) Read(**read, config);
   return {};
+}
+
+void ChannelsIni::PutBack() {
+  if (!saved_) return;
+  const Result<std::optional<std::string>> now = ReadInput(path_, rule_);
+  if (!now || !*now || **now != *saved_) return;
+  const bool named = rule_ == OutputRule::Named;
+  if (!loaded_) {
+    std::remove((named ? FollowLinks(path_) : path_).c_str());
+  } else if (const Status written = named ? WriteOutput(path_, *loaded_)
+                                          : WriteFileAtomically(path_, *loaded_);
+             !written) {
+    if (warn_) warn_("cannot write " + path_ + ": " + written.error());
+    return;
+  }
+  saved_.reset();
 }
 
 void ChannelsIni::Read(const std::string& text, ChannelConfig& config) {

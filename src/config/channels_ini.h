@@ -42,6 +42,11 @@ class ChannelsIni {
   // two switches are taken from it into `config`; what the run found stays. True when so.
   bool TakeEditsSinceSave(ChannelConfig& config);
 
+  // Undoes this object's saves: the file as it was loaded goes back in its place (a file that was
+  // not there goes), unless it has changed since the last save (the user edited it). A backup
+  // that a save kept stays.
+  void PutBack();
+
   const std::string& path() const { return path_; }
 
  private:
@@ -53,6 +58,7 @@ class ChannelsIni {
   bool toStreams_ = false;
   std::optional<std::string> unchangedFile_;  // kept as the backup by the next save
   std::optional<std::string> saved_;          // what the last save wrote
+  std::optional<std::string> loaded_;         // the file as it was loaded; none when missing
 };
 
 // The file's text as SaveChannelConfig writes it.

@@ -35,4 +35,22 @@ inline std::string ClassOf(const DomNode& node) { return AttributeText(node, "cl
 // Whether the attribute `name` is `value` as the page writes it (UTF-8), with no conversion.
 bool AttributeValueIs(const DomNode& node, std::string_view name, std::string_view value);
 
+// A block that every page of one kind holds when its site's markup is the one its reader reads:
+// an element by its name and, when `attribute` is given, by that attribute's whole value as
+// the page writes it ({"DIV", "class", "side-recap"}, {"P"}). None when `element` is empty.
+struct Landmark {
+  std::string_view element;
+  std::string_view attribute = {};
+  std::string_view value = {};
+};
+
+bool IsLandmark(const DomNode& node, const Landmark& landmark);
+
+// The first node of the tree under `root` (itself included) that is the landmark, or an empty
+// node.
+DomNode FindLandmark(const DomNode& root, const Landmark& landmark);
+
+// Whether an element named `name` stands anywhere below `block`.
+bool HoldsElement(const DomNode& block, std::string_view name);
+
 }  // namespace tvsched

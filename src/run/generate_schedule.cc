@@ -6,6 +6,7 @@
 #include "guide/guide.h"
 #include "guide/xmltv_writer.h"
 #include "run/exit_status.h"
+#include "run/last_good_days.h"
 #include "run/run_steps.h"
 
 namespace tvsched {
@@ -37,18 +38,25 @@ Step<int> RunSteps(const Settings& settings, const RunOptions& options, RunEnvir
   RunWriters& writers = **opened;
   // The channel list is the run's first page.
   RunProgress progress{env.console, "NTV+", "", 0, ChannelDays(plan.days, channels), 1};
-  const RunLosses losses = ReadDays(plan, settings, options, env, setup->config, writers, progress);
+  const DaysRead read = ReadDays(plan, settings, options, env, setup->config, writers, progress);
   env.console.EndLine();
-  if (Step<void> saved = FinalSave(*setup, writers, losses, progress.pages, options, env); !saved) {
+  if (read.noListing() && !env.cancel.requested()) {
+    return LeaveFilesAsTheyWere(*setup, writers, read, progress.pages, settings, options, env);
+  }
+  if (Step<void> saved = FinalSave(*setup, writers, read.losses, progress.pages, options, env);
+      !saved) {
     return saved.failure();
   }
   std::size_t programmes = 0;
   if (writers.guide) {
+    if (settings.keepLastGood) {
+      KeepLastGoodDays(plan, read.notUnderstood, settings, env, setup->config, *writers.guide);
+    }
     Step<std::size_t> guides = WriteGuides(*writers.guide, settings, options, env);
     if (!guides) return guides.failure();
     programmes = *guides;
   }
-  return FinalStatus(losses, progress.pages, options.grabber, programmes, env.console);
+  return FinalStatus(read.losses, progress.pages, options.grabber, programmes, env.console);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "config/output_path.h"
 #include "guide/html_writer.h"
+#include "net/host_politeness.h"
 #include "operator/channel_list_reader.h"
 #include "run/exit_status.h"
 #include "run/version.h"
@@ -107,6 +108,7 @@ void ShowEvent(const RunEvent& event, bool grabber, RunProgress& progress, RunLo
   switch (event.kind) {
     case RunEvent::Kind::PageRead:
       progress.PageRead();
+      losses.Read(event.page);
       break;
     case RunEvent::Kind::PageLost:
       if (losses.Lost(event.url)) tell("cannot load " + EncodeUrl(event.url) + ": " + event.reason);
@@ -244,10 +246,10 @@ Step<std::unique_ptr<RunWriters>> OpenWriters(const RunOptions& options, RunEnvi
   return writers;
 }
 
-RunLosses ReadDays(const RunPlan& plan, const Settings& settings, const RunOptions& options,
-                   RunEnvironment& env, ChannelConfig& config, RunWriters& writers,
-                   RunProgress& progress) {
-  RunLosses losses;
+DaysRead ReadDays(const RunPlan& plan, const Settings& settings, const RunOptions& options,
+                  RunEnvironment& env, ChannelConfig& config, RunWriters& writers,
+                  RunProgress& progress) {
+  DaysRead read;
   // The pages of all jobs share one budget of memory, whatever their number and their size.
   PageBudget budget(PageBudget::kRunBytes, env.cancel.signal());
   const AheadReader::MakeLoader budgeted = [&] {
@@ -271,11 +273,41 @@ RunLosses ReadDays(const RunPlan& plan, const Settings& settings, const RunOptio
     const DayDate& date = plan.dates[unit.day];
     progress.label = unit.site ? unit.site->label : "NTV+";
     progress.heading = DayHeading(date);
-    RunUnitResult result = reader.Take(
-        index, [&](const RunEvent& event) { ShowEvent(event, options.grabber, progress, losses); });
+    RunUnitResult result = reader.Take(index, [&](const RunEvent& event) {
+      ShowEvent(event, options.grabber, progress, read.losses);
+    });
+    if (!unit.site && !unit.stopsOnly) {
+      ++read.listings;
+      if (!result.channelDay.schedule.understood) read.notUnderstood.push_back(index);
+    }
     WriteUnit(unit, date, result, config, writers, progress, env.cancel);
   }
-  return losses;
+  return read;
+}
+
+int LeaveFilesAsTheyWere(RunConfiguration& setup, RunWriters& writers, const DaysRead& read,
+                         std::int32_t pages, const Settings& settings, const RunOptions& options,
+                         RunEnvironment& env) {
+  if (writers.schedule) writers.schedule->Discard();
+  setup.ini.PutBack();
+  FinalStatus(read.losses, pages, options.grabber, 0, env.console);
+  std::vector<std::string> files;
+  if (options.scheduleNew) files.push_back(options.scheduleFile);
+  files.push_back(options.configFile);
+  for (const auto* path : {&options.xmltvFile, &options.htmlFile, &options.outputFile}) {
+    if (*path) files.push_back(**path);
+  }
+  std::string named = files.front();
+  for (std::size_t i = 1; i < files.size(); ++i) {
+    named += (i + 1 < files.size() ? ", " : " and ") + files[i];
+  }
+  std::string line = "no day page of " +
+                     HostPoliteness::HostName(HostPoliteness::HostOf(settings.operatorUrl)) +
+                     " could be read; " + named +
+                     (files.size() == 1 ? " is left as it was" : " are left as they were");
+  if (options.grabber && !options.outputFile) line += ", and no guide is written";
+  env.console.Message(line);
+  return kExitPagesLost;
 }
 
 Step<void> FinalSave(RunConfiguration& setup, RunWriters& writers, const RunLosses& losses,
@@ -325,12 +357,15 @@ Step<std::size_t> WriteGuides(const GuideCollector& guide, const Settings& setti
 
 int FinalStatus(const RunLosses& losses, std::int32_t pages, bool grabber, std::size_t programmes,
                 Console& console) {
-  if (losses.lost == 0) return kExitOk;
+  // A site that has changed is an error of a grab too: it stays so until tvsched reads it again.
+  for (const std::string& line : losses.NotUnderstood()) console.Message(line);
+  const int understood = losses.notUnderstood() > 0 ? kExitPagesLost : kExitOk;
+  if (losses.lost == 0) return understood;
   const bool warnOnly = grabber && programmes > 0;
   for (const std::string& line : losses.DownHosts()) Tell(console, warnOnly, line);
   Tell(console, warnOnly,
        std::to_string(losses.lost) + " of " + std::to_string(pages) + " pages could not be loaded");
-  return warnOnly ? kExitOk : kExitPagesLost;
+  return warnOnly ? understood : kExitPagesLost;
 }
 
 XmltvSource SourceOf(const Settings& settings) {

@@ -91,12 +91,30 @@ struct RunWriters {
 Step<std::unique_ptr<RunWriters>> OpenWriters(const RunOptions& options, RunEnvironment& env,
                                               ChannelNames names);
 
+// What reading the days gave: the pages lost and not understood, and the units of the
+// operator's day pages of the schedule (not those read for the guide's stops) whose page was not
+// understood or did not load.
+struct DaysRead {
+  RunLosses losses;
+  std::size_t listings = 0;  // the operator's day pages of the schedule that were read
+  std::vector<std::size_t> notUnderstood;
+
+  // Not one of the operator's day pages gave a schedule.
+  bool noListing() const { return listings > 0 && notUnderstood.size() == listings; }
+};
+
 // Reads the units on the jobs' threads and hands each to the writers in the schedule's order,
-// showing the progress page by page as if they were read one after another. Gives the pages
-// lost.
-RunLosses ReadDays(const RunPlan& plan, const Settings& settings, const RunOptions& options,
-                   RunEnvironment& env, ChannelConfig& config, RunWriters& writers,
-                   RunProgress& progress);
+// showing the progress page by page as if they were read one after another.
+DaysRead ReadDays(const RunPlan& plan, const Settings& settings, const RunOptions& options,
+                  RunEnvironment& env, ChannelConfig& config, RunWriters& writers,
+                  RunProgress& progress);
+
+// The end of a run that read none of the operator's day pages (all lost or not understood): as
+// after a channel list that did not come, schedule.new, the configuration and the guides stay as
+// they were (neither is made), and the lines say why. Gives the status.
+int LeaveFilesAsTheyWere(RunConfiguration& setup, RunWriters& writers, const DaysRead& read,
+                         std::int32_t pages, const Settings& settings, const RunOptions& options,
+                         RunEnvironment& env);
 
 // The end of the files: after a cancel the last whole schedule stays, what this run wrote is
 // kept beside it, and the lost pages are told; else the configuration is saved again, with its
@@ -112,8 +130,9 @@ Step<void> FinalSave(RunConfiguration& setup, RunWriters& writers, const RunLoss
 Step<std::size_t> WriteGuides(const GuideCollector& guide, const Settings& settings,
                               const RunOptions& options, RunEnvironment& env);
 
-// The status of a run by its lost pages, after the lines that name the hosts that were down and
-// count the pages.
+// The status of a run by its lost pages and the pages it did not understand, after the lines
+// that tell the pages not understood per host and kind of page, name the hosts that were down
+// and count the pages lost.
 int FinalStatus(const RunLosses& losses, std::int32_t pages, bool grabber, std::size_t programmes,
                 Console& console);
 

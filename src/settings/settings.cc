@@ -157,6 +157,14 @@ const Setting kSettings[] = {
        if (megabytes) s.cache.maxMegabytes = *megabytes;
        return megabytes.has_value();
      }},
+    {"TVSCHED_KEEP_LAST_GOOD", "yes",
+     "whether the guides keep a channel's day from the page cache's last good copy of its page "
+     "when the run's page is lost or not understood",
+     false, "be yes or no",
+     [](Settings& s, const std::string& value) {
+       s.keepLastGood = value == "yes";
+       return value == "yes" || value == "no";
+     }},
 };
 
 // Reads the settings of the table that `wanted` picks, each from its variable or its default.

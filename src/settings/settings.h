@@ -41,6 +41,9 @@ struct Settings {
   int jobs = 4;                      // pages of each site read at a time
   NetworkSettings network;
   CacheSettings cache;
+  // The guides keep a channel's day from the last good copy of its page when the run's page was
+  // lost or not understood.
+  bool keepLastGood = true;
 };
 
 // Reads every setting. When a value is not valid the result is empty and `error` names the

@@ -48,6 +48,11 @@ struct FirstChFamily {
   // The site links its telecast pages with whole addresses.
   static std::optional<std::string> PageAddress(const std::string& base, const std::string& link);
   static SiteItem Item(const Telecast& telecast);
+  // The day page is plain text and links: a telecast's time line is all it always holds.
+  static constexpr Landmark kListing{};
+  static constexpr std::string_view kRow = {};
+  // Its text ends at the first P, which every telecast page has (its links to the site).
+  static constexpr Landmark kTelecastText{"P"};
   static constexpr const char* kName = "firstch";
   static constexpr SiteItemForm kForm = SiteItemForm::TimeAndText;
 };

@@ -43,6 +43,9 @@ struct HallmarkFamily : LinksOnTheSite {
 
   static std::string DayAddress(const std::string& base, const DayDate& date);
   static SiteItem Item(const Telecast& telecast);
+  static constexpr Landmark kListing{"TABLE", "class", "listings"};
+  static constexpr std::string_view kRow = "TD";
+  static constexpr Landmark kTelecastText{"DIV", "id", "copy_area"};
   static constexpr const char* kName = "hallmark";
   static constexpr SiteItemForm kForm = SiteItemForm::TitleAndNotes;
 };

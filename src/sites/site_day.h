@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "html/dom_node.h"
+#include "html/markup_match.h"
 #include "html/page_visitor.h"
 #include "net/site_address.h"
 #include "page/page_source.h"
@@ -18,11 +19,24 @@
 namespace tvsched {
 
 // What a channel site reader gets from the run: the pages, the cancel flag, and a word after
-// each page it has read (the run counts it and shows its progress).
+// each page it has read (the run counts it, shows its progress and counts the pages that were
+// not understood).
 struct SiteReading {
   PageSource& pages;
   const CancelSignal& cancel;
-  std::function<void()> pageRead;
+  std::function<void(const PageRead&)> pageRead;
+};
+
+// What the driver keeps of a family's day page and of a telecast page: what the family's
+// visitor read, and whether the page held the family's landmarks (see ReadSiteDay).
+template <typename Telecast>
+struct SiteDayPage {
+  std::vector<Telecast> telecasts;
+  bool understood = false;
+};
+struct SiteTelecastPage {
+  std::string text;
+  bool understood = false;
 };
 
 // Loads one page of a channel site (UTF-8), reads it with `read(root, records)` (or takes what
@@ -32,10 +46,14 @@ struct SiteReading {
 template <typename Records, typename Read>
 Records ReadSitePage(SiteReading& reading, const PageRequest& request, std::string_view reader,
                      Read&& read) {
-  Records records = ReadKept<Records>(reading.pages, request, reader, read).records;
-  reading.pageRead();
-  return records;
+  KeptRead<Records> kept = ReadKept<Records>(reading.pages, request, reader, read);
+  reading.pageRead(
+      {request.url, request.kind, kept.outcome == LoadOutcome::Loaded, kept.records.understood});
+  return std::move(kept.records);
 }
+
+// Whether the page holds the listing block with no `row` element in it: a day with nothing on.
+bool HoldsEmptyListing(const DomNode& root, const Landmark& listing, std::string_view row);
 
 // One day of a channel site family: its day page, then, until a cancel, the page of each telecast
 // that has a link. A family gives only its page shapes:
@@ -47,16 +65,28 @@ Records ReadSitePage(SiteReading& reading, const PageRequest& request, std::stri
 //                       passed over); `link` is narrow text, as it is asked for
 //   Item(telecast)      the item that schedule.new and the other writers show
 //   kForm               how the items are shown
+// and its landmarks, what the site's pages always hold when their markup is the one the family
+// reads:
+//   kListing, kRow      the day page's listing block (none: the page has no markup of its own)
+//                       and the element its telecasts are rows of. A day page is understood
+//                       when it gave a telecast, or holds the listing block with no row in it.
+//   kTelecastText       the block of a telecast page that holds its text; a telecast page is
+//                       understood when it holds it (a show may have no text: the run tells
+//                       only a site none of whose telecast pages held it).
 template <typename Family>
 SiteDay ReadSiteDay(SiteReading& reading, const std::string& base, const DayDate& date) {
-  using Telecasts = std::vector<typename Family::Telecast>;
+  using DayPage = SiteDayPage<typename Family::Telecast>;
   const std::string name = Family::kName;
-  Telecasts telecasts =
-      ReadSitePage<Telecasts>(reading, PageAt(Family::DayAddress(base, date)), name + " day",
-                              [](const DomNode& root, Telecasts& read) {
-                                typename Family::DayVisitor day(read);
-                                Walk(root, day);
-                              });
+  std::vector<typename Family::Telecast> telecasts =
+      ReadSitePage<DayPage>(reading, PageAt(Family::DayAddress(base, date)), name + " day",
+                            [](const DomNode& root, DayPage& read) {
+                              typename Family::DayVisitor day(read.telecasts);
+                              Walk(root, day);
+                              read.understood =
+                                  !read.telecasts.empty() ||
+                                  HoldsEmptyListing(root, Family::kListing, Family::kRow);
+                            })
+          .telecasts;
   // The telecast pages are all known now: the source may load them while they are read. A day
   // keeps no more telecasts than its bound (see settle.h), nor are more pages asked for.
   std::vector<std::optional<PageRequest>> requests(telecasts.size());
@@ -66,19 +96,23 @@ SiteDay ReadSiteDay(SiteReading& reading, const std::string& base, const DayDate
     const std::optional<std::string> address = Family::PageAddress(base, ToNarrow(telecast.link));
     if (!address) continue;
     const SiteItem item = Family::Item(telecast);
-    requests[i] =
-        PageRequest{*address, CodePage::Utf8, true,
-                    base + "\n" + DayHeading(date) + "\n" + item.time + "\n" + item.title};
+    requests[i] = PageRequest{
+        *address, CodePage::Utf8, true,
+        base + "\n" + DayHeading(date) + "\n" + item.time + "\n" + item.title, PageKind::Telecast};
     reading.pages.Expect(*requests[i]);
   }
   for (std::size_t i = 0; i < telecasts.size(); ++i) {
     if (reading.cancel.requested()) break;
     if (!requests[i]) continue;
-    telecasts[i].pageText = ReadSitePage<std::string>(reading, *requests[i], name + " telecast",
-                                                      [](const DomNode& root, std::string& text) {
-                                                        typename Family::TelecastVisitor page(text);
-                                                        Walk(root, page);
-                                                      });
+    telecasts[i].pageText =
+        ReadSitePage<SiteTelecastPage>(
+            reading, *requests[i], name + " telecast",
+            [](const DomNode& root, SiteTelecastPage& read) {
+              typename Family::TelecastVisitor page(read.text);
+              Walk(root, page);
+              read.understood = !FindLandmark(root, Family::kTelecastText).empty();
+            })
+            .text;
   }
   SiteDay read;
   read.form = Family::kForm;

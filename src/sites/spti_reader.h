@@ -45,6 +45,9 @@ struct SptiFamily : LinksOnTheSite {
 
   static std::string DayAddress(const std::string& base, const DayDate& date);
   static SiteItem Item(const Telecast& telecast);
+  static constexpr Landmark kListing{"TABLE", "class", "schedule"};
+  static constexpr std::string_view kRow = "TD";
+  static constexpr Landmark kTelecastText{"DIV", "class", "side-recap"};
   static constexpr const char* kName = "spti";
   static constexpr SiteItemForm kForm = SiteItemForm::TitleAndNotes;
 };

@@ -43,6 +43,9 @@ struct UniversalFamily : LinksOnTheSite {
 
   static std::string DayAddress(const std::string& base, const DayDate& date);
   static SiteItem Item(const Telecast& telecast);
+  static constexpr Landmark kListing{"TABLE", "class", "schedule-listing"};
+  static constexpr std::string_view kRow = "TD";
+  static constexpr Landmark kTelecastText{"DIV", "class", "inner-container"};
   static constexpr const char* kName = "universal";
   static constexpr SiteItemForm kForm = SiteItemForm::TitleAndNotes;
 };

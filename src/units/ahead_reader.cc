@@ -86,6 +86,10 @@ class AheadReader::UnitPages final : public PageSource {
     if (store_) store_->Keep(StoreKey(request), body.page);
   }
 
+  void Forget(const PageRequest& request) override {
+    if (store_) store_->Forget(StoreKey(request));
+  }
+
  private:
   struct Expected {
     std::string key;
