@@ -22,6 +22,9 @@ namespace tvsched {
 namespace {
 
 constexpr const char* kSchedulePath = "/tv/lite.xl";
+constexpr const char* kNoChannel =
+    "the page lists no channel that tvsched can read (the site's pages may have changed; "
+    "\"tvsched URL\" shows a page's elements)";
 
 // A line that is a warning when `asWarning`, else an error.
 void Tell(Console& console, bool asWarning, const std::string& text) {
@@ -194,7 +197,7 @@ Step<ChannelNames> ReadOfferedChannels(const Settings& settings, RunEnvironment&
     return Stop(
         kExitPagesLost,
         "cannot read the channel list at " + EncodeUrl(listUrl) + ": " +
-            (list.outcome != LoadOutcome::Loaded ? list.reason : "the page lists no channel"));
+            (list.outcome != LoadOutcome::Loaded ? list.reason : kNoChannel));
   }
   MarkOfferedChannels(list.channels, config.channels);
   ChannelNames names;

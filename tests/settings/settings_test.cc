@@ -116,6 +116,34 @@ TEST(SettingsTest, CacheDaysAndMegabytesAreWholeNumbersFromOne) {
   }
 }
 
+TEST(SettingsTest, KeepingTheLastGoodDaysIsYesOrNo) {
+  const struct {
+    const char* value;  // none: unset
+    bool keeps;
+    const char* error;
+  } kCases[] = {
+      {nullptr, true, nullptr},
+      {"yes", true, nullptr},
+      {"no", false, nullptr},
+      {"0", false, "TVSCHED_KEEP_LAST_GOOD must be yes or no, not \"0\""},
+      {"No", false, "TVSCHED_KEEP_LAST_GOOD must be yes or no, not \"No\""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.value ? c.value : "unset");
+    if (c.value) setenv("TVSCHED_KEEP_LAST_GOOD", c.value, 1);
+    std::string error;
+    const auto loaded = LoadSettings(error);
+    unsetenv("TVSCHED_KEEP_LAST_GOOD");
+    if (c.error) {
+      EXPECT_FALSE(loaded);
+      EXPECT_EQ(error, c.error);
+    } else {
+      ASSERT_TRUE(loaded) << error;
+      EXPECT_EQ(loaded->keepLastGood, c.keeps);
+    }
+  }
+}
+
 TEST(SettingsTest, HelpListsEverySettingWithItsDefault) {
   const std::string text = SettingsText();
   for (const char* line : {
