@@ -95,6 +95,7 @@ PageBody PageLoader::Fetch(const PageRequest& asked) {
   if (stored && StandsIn(*stored, asked)) {
     if (cancel_.requested()) return Outcome(LoadOutcome::Cancelled);
     page.page = std::move(*stored);
+    page.stoodIn = true;
     return page;
   }
   std::string lostBefore;

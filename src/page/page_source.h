@@ -55,6 +55,7 @@ struct PageBody {
   // bytes before, as it was stored (or nothing).
   StoredPage page;
   bool keepsRecords = false;  // a store keeps what a reader makes of the bytes
+  bool stoodIn = false;       // a stored copy, used without asking the site
   // Not asked for, as its host is down (it counts as lost): the host as a user writes it, and
   // why it is down.
   std::string downHost;
@@ -82,12 +83,13 @@ class PageSource {
   virtual void CommitStore() {}
 };
 
-// What a reader made of one page, for the run to count: whether it loaded, and whether it held
-// what every page of its kind holds as its reader reads it (its landmarks; see the readers).
+// What a reader made of one page, for the run to count: whether the site gave it in this run (it
+// loaded, and no stored copy stood in for it), and whether it held what every page of its kind
+// holds as its reader reads it (its landmarks; see the readers).
 struct PageRead {
   std::string url;
   PageKind kind = PageKind::Listing;
-  bool loaded = false;
+  bool fromSite = false;
   bool understood = false;
 };
 

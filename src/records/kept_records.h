@@ -24,14 +24,6 @@ struct RecordSeal {
 std::optional<std::string_view> OpenRecords(const RecordSeal& seal, std::string_view sealed);
 std::string SealRecords(const RecordSeal& seal, std::string_view payload);
 
-// What reading one page gave.
-template <typename Records>
-struct KeptRead {
-  LoadOutcome outcome = LoadOutcome::Lost;
-  std::string reason;
-  Records records{};
-};
-
 // Whether records say their page was understood (see records.h); records that cannot say are.
 template <typename Records>
 bool Understood(const Records& records) {
@@ -41,6 +33,20 @@ bool Understood(const Records& records) {
     return true;
   }
 }
+
+// What reading one page gave.
+template <typename Records>
+struct KeptRead {
+  LoadOutcome outcome = LoadOutcome::Lost;
+  std::string reason;
+  bool stoodIn = false;  // a stored copy stood in for the page
+  Records records{};
+
+  PageRead Told(const PageRequest& request) const {
+    return {request.url, request.kind, outcome == LoadOutcome::Loaded && !stoodIn,
+            Understood(records)};
+  }
+};
 
 // Reads one page with `read(root, records)`, a reader named `reader`: when the source holds the
 // records that this reader made of the very same bytes, read the same way, those are given and
@@ -54,6 +60,7 @@ KeptRead<Records> ReadKept(PageSource& pages, const PageRequest& request, std::s
   KeptRead<Records> kept;
   kept.outcome = body.outcome;
   kept.reason = body.reason;
+  kept.stoodIn = body.stoodIn;
   if (body.outcome != LoadOutcome::Loaded) {
     read(DomNode(), kept.records);
     return kept;

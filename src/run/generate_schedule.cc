@@ -50,7 +50,7 @@ Step<int> RunSteps(const Settings& settings, const RunOptions& options, RunEnvir
   std::size_t programmes = 0;
   if (writers.guide) {
     if (settings.keepLastGood) {
-      KeepLastGoodDays(plan, read.notUnderstood, settings, env, setup->config, *writers.guide);
+      KeepLastGoodDays(plan, read.silentUnits, settings, env, setup->config, *writers.guide);
     }
     Step<std::size_t> guides = WriteGuides(*writers.guide, settings, options, env);
     if (!guides) return guides.failure();

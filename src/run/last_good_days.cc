@@ -59,6 +59,10 @@ std::size_t KeepLastGoodDays(const RunPlan& plan, const std::vector<std::size_t>
       if (ClockMinutes(programme.time) && !programme.title.empty()) ++shown;
     }
     if (!schedule.understood || shown == 0) continue;
+    if (unit.stopsOnly) {
+      guide.WriteFollowingDay(date, kept.channelDay);
+      continue;
+    }
     guide.Write(date, config.channels.EntryFor(unit.channelId), kept.channelDay);
     ++days;
     programmes += shown;

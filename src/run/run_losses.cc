@@ -49,7 +49,7 @@ void RunLosses::NotAsked(const std::string& host, const std::string& reason) {
 }
 
 void RunLosses::Read(const PageRead& page) {
-  if (!page.loaded) return;
+  if (!page.fromSite) return;
   const std::string host = HostPoliteness::HostName(HostPoliteness::HostOf(page.url));
   HostPages* counted = nullptr;
   for (HostPages& pages : read_) {

@@ -12,8 +12,9 @@ namespace tvsched {
 
 // The pages a run lost and the pages it did not understand, as its units tell them in the
 // schedule's order. A lost address counts once, however many pages link it, and a host that is
-// down counts the pages of it that were not asked for. The pages read are counted per host and
-// kind of page: a listing that was not understood counts as such; an announce or telecast page
+// down counts the pages of it that were not asked for. The pages that the sites gave are counted
+// per host and kind of page (a stored copy that stood in for a page says nothing of the site as
+// it is now): a listing that was not understood counts as such; an announce or telecast page
 // without its text block is a programme without a text, unless none of its host's pages of that
 // kind held one (then the site has changed, and all of them count).
 class RunLosses {

@@ -279,9 +279,13 @@ DaysRead ReadDays(const RunPlan& plan, const Settings& settings, const RunOption
     RunUnitResult result = reader.Take(index, [&](const RunEvent& event) {
       ShowEvent(event, options.grabber, progress, read.losses);
     });
-    if (!unit.site && !unit.stopsOnly) {
-      ++read.listings;
-      if (!result.channelDay.schedule.understood) read.notUnderstood.push_back(index);
+    if (!unit.site) {
+      const bool understood = result.channelDay.schedule.understood;
+      if (!understood) read.silentUnits.push_back(index);
+      if (!unit.stopsOnly) {
+        ++read.listings;
+        if (understood) ++read.listingsUnderstood;
+      }
     }
     WriteUnit(unit, date, result, config, writers, progress, env.cancel);
   }

@@ -91,16 +91,17 @@ struct RunWriters {
 Step<std::unique_ptr<RunWriters>> OpenWriters(const RunOptions& options, RunEnvironment& env,
                                               ChannelNames names);
 
-// What reading the days gave: the pages lost and not understood, and the units of the
-// operator's day pages of the schedule (not those read for the guide's stops) whose page was not
-// understood or did not load.
+// What reading the days gave: the pages lost and not understood, and the units whose operator
+// day page was not understood or did not load.
 struct DaysRead {
   RunLosses losses;
-  std::size_t listings = 0;  // the operator's day pages of the schedule that were read
-  std::vector<std::size_t> notUnderstood;
+  // The operator's day pages of the schedule's days (not those read for the guide's stops).
+  std::size_t listings = 0;
+  std::size_t listingsUnderstood = 0;
+  std::vector<std::size_t> silentUnits;
 
-  // Not one of the operator's day pages gave a schedule.
-  bool noListing() const { return listings > 0 && notUnderstood.size() == listings; }
+  // Not one of the operator's day pages of the schedule gave one.
+  bool noListing() const { return listings > 0 && listingsUnderstood == 0; }
 };
 
 // Reads the units on the jobs' threads and hands each to the writers in the schedule's order,

@@ -47,8 +47,7 @@ template <typename Records, typename Read>
 Records ReadSitePage(SiteReading& reading, const PageRequest& request, std::string_view reader,
                      Read&& read) {
   KeptRead<Records> kept = ReadKept<Records>(reading.pages, request, reader, read);
-  reading.pageRead(
-      {request.url, request.kind, kept.outcome == LoadOutcome::Loaded, kept.records.understood});
+  reading.pageRead(kept.Told(request));
   return std::move(kept.records);
 }
 

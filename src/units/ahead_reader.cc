@@ -43,6 +43,7 @@ class AheadReader::UnitPages final : public PageSource {
       if (stored && StandsIn(*stored, request)) {
         expected.stored.outcome = LoadOutcome::Loaded;
         expected.stored.page = std::move(*stored);
+        expected.stored.stoodIn = true;
         return;
       }
     }

@@ -17,14 +17,7 @@ namespace {
 
 constexpr const char* kSchedulePath = "/tv/lite.xl";
 
-template <typename Records>
-RunEvent PageReadEvent(const PageRequest& request, const KeptRead<Records>& read) {
-  return {RunEvent::Kind::PageRead,
-          {},
-          {},
-          {request.url, request.kind, read.outcome == LoadOutcome::Loaded,
-           read.records.understood}};
-}
+RunEvent PageReadEvent(const PageRead& page) { return {RunEvent::Kind::PageRead, {}, {}, page}; }
 
 // The operator announces of one channel-day's programmes, until a cancel.
 void ReadOperatorAnnounces(PageSource& pages, const CancelSignal& cancel,
@@ -49,7 +42,7 @@ void ReadOperatorAnnounces(PageSource& pages, const CancelSignal& cancel,
     if (cancel.requested()) break;
     if (!requests[i]) continue;
     KeptRead<Announce> read = ReadAnnounce(pages, *requests[i]);
-    events(PageReadEvent(*requests[i], read));
+    events(PageReadEvent(read.Told(*requests[i])));
     day.announces.push_back({i, std::move(read.records), requests[i]->url});
   }
   SettleAnnounces(day, &cuts);
@@ -96,14 +89,13 @@ void ReadRunUnit(const RunUnit& unit, const DayDate& date, const Settings& setti
                  RunUnitResult& result) {
   RecordCuts cuts;
   if (unit.site) {
-    SiteReading reading{pages, cancel,
-                        [&](const PageRead& page) { events({RunEvent::Kind::PageRead, {}, {}, page}); }};
+    SiteReading reading{pages, cancel, [&](const PageRead& page) { events(PageReadEvent(page)); }};
     result.siteDay = ReadChannelSiteDay(*unit.site, reading, settings, date, result.flags, cuts);
   } else {
     const std::string url = settings.operatorUrl + kSchedulePath + "?channel=" + unit.channelId +
                             "&day=" + OperatorDateText(date);
     KeptRead<DaySchedule> read = ReadDaySchedule(pages, url);
-    events(PageReadEvent(PageAt(url), read));
+    events(PageReadEvent(read.Told(PageAt(url))));
     result.channelDay = {unit.channelId, std::move(read.records), {}};
     ChannelEntry settled;
     SettleProgrammes(result.channelDay.schedule, settled, &cuts);

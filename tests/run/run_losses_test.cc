@@ -7,9 +7,9 @@ namespace {
 
 constexpr const char* kHint = "\"tvsched URL\" shows a page's elements)";
 
-PageRead Day(int n, bool understood, bool loaded = true) {
+PageRead Day(int n, bool understood, bool fromSite = true) {
   return {"http://www.ntvplus.ru/tv/lite.xl?channel=" + std::to_string(n) + "&day=21.%205.2010",
-          PageKind::Listing, loaded, understood};
+          PageKind::Listing, fromSite, understood};
 }
 
 PageRead Page(const std::string& url, PageKind kind, bool understood) {
@@ -47,7 +47,13 @@ TEST(RunLossesTest, TellsThePagesNotUnderstoodPerHostAndKind) {
        {"1 of 4 day pages of www.ntvplus.ru held no schedule that tvsched can read " + changed +
         kHint},
        1},
-      {"pages that did not load are no pages read", {Day(1, true), Day(2, false, false)}, {}, 0},
+      {"pages that did not load, or stood in from the cache, are no pages of the site",
+       {Day(1, true), Day(2, false, false),
+        {"http://www.ntvplus.ru/tv/announce/1.xl", PageKind::Announce, false, true},
+        Page("http://www.ntvplus.ru/tv/announce/2.xl", PageKind::Announce, false)},
+       {"1 of 1 announce page of www.ntvplus.ru held no announce that tvsched can read " +
+        changed + kHint},
+       1},
       {"announce and telecast pages without their text block, beside others with one",
        {Page("http://www.ntvplus.ru/tv/announce/1.xl", PageKind::Announce, false),
         Page("http://www.ntvplus.ru/tv/announce/2.xl", PageKind::Announce, true),

@@ -188,7 +188,7 @@ TEST_P(SiteReaderTest, TellsWhetherEachPageHeldItsLandmarks) {
     ReadTheDay();
     std::vector<bool> understood;
     for (const PageRead& page : read_) {
-      EXPECT_TRUE(page.loaded) << page.url;
+      EXPECT_TRUE(page.fromSite) << page.url;
       EXPECT_EQ(page.kind, page.url == family.dayUrl ? PageKind::Listing : PageKind::Telecast);
       understood.push_back(page.understood);
     }
