@@ -272,7 +272,9 @@ std::string UsageText(bool grabber) {
     text += Wrapped("",
                     "The configuration is in the form of channels.ini (see tvsched --help); "
                     "--configure writes it. Lost pages are named on stderr (not with --quiet), "
-                    "and the grab still ends with 0 when the guide has programmes.");
+                    "and the grab still ends with 0 when the guide has programmes; pages that a "
+                    "site's change made unreadable are named even with --quiet, and end it "
+                    "with 3.");
   } else {
     text =
         "Usage:\n"
@@ -305,8 +307,10 @@ Exit statuses:
   0    the run lost no page; the page was dumped
   1    internal error, or schedule.new could not be written
   2    a setting, an argument or an output file is not valid (nothing touched)
-  3    pages could not be loaded (the run says which); the channel list or the
-       dumped page could not be loaded (then nothing was written)
+  3    pages could not be loaded, or held nothing tvsched can read (the site
+       may have changed; the run says which); the channel list, every day page
+       of the operator or the dumped page could not be read (then nothing was
+       written)
   4    another run is working in the same folder (nothing touched)
   128+N  canceled by signal N: 130 for Ctrl+C, 143 for SIGTERM (the last
        schedule.new and guides stay as they were)

@@ -212,8 +212,8 @@ void ChannelsIni::PutBack() {
   const bool named = rule_ == OutputRule::Named;
   if (!loaded_) {
     std::remove((named ? FollowLinks(path_) : path_).c_str());
-  } else if (const Status written = named ? WriteOutput(path_, *loaded_)
-                                          : WriteFileAtomically(path_, *loaded_);
+  } else if (const Status written =
+                 named ? WriteOutput(path_, *loaded_) : WriteFileAtomically(path_, *loaded_);
              !written) {
     if (warn_) warn_("cannot write " + path_ + ": " + written.error());
     return;

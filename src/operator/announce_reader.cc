@@ -48,10 +48,11 @@ bool AnnounceVisitor::Enter(const DomNode& node, std::int32_t) {
 bool AnnounceVisitor::Leave(const DomNode& node, std::int32_t) { return !holder_.Leaving(node); }
 
 KeptRead<Announce> ReadAnnounce(PageSource& pages, const PageRequest& request) {
-  return ReadKept<Announce>(pages, request, "announce", [](const DomNode& root, Announce& announce) {
-    AnnounceVisitor visitor(announce);
-    Walk(root, visitor);
-  });
+  return ReadKept<Announce>(pages, request, "announce",
+                            [](const DomNode& root, Announce& announce) {
+                              AnnounceVisitor visitor(announce);
+                              Walk(root, visitor);
+                            });
 }
 
 }  // namespace tvsched

@@ -23,8 +23,9 @@ DaySchedule DayScheduleVisitor::TakeSchedule() {
   DaySchedule schedule{std::move(pageTitle_), std::move(lists_[0])};
   for (Programme& programme : lists_[1]) schedule.programmes.push_back(std::move(programme));
   lists_[1].clear();
-  const bool timed = std::any_of(schedule.programmes.begin(), schedule.programmes.end(),
-                                 [](const Programme& programme) { return !programme.time.empty(); });
+  const bool timed =
+      std::any_of(schedule.programmes.begin(), schedule.programmes.end(),
+                  [](const Programme& programme) { return !programme.time.empty(); });
   schedule.understood = inData_ && (timed || !divInData_);
   return schedule;
 }

@@ -32,7 +32,7 @@ class DayScheduleVisitor final : public PageVisitor {
   InsideElement guide_;
   bool inData_ = false;
   bool divInData_ = false;  // a DIV after the data block's start
-  int row_ = -1;  // the list of the row the walk is in, or -1 before any row
+  int row_ = -1;            // the list of the row the walk is in, or -1 before any row
   std::size_t Row() const { return static_cast<std::size_t>(row_); }  // once in a row
   bool inProgramme_ = false;
   Field field_ = Field::None;

@@ -45,9 +45,9 @@ struct DaySchedule {
 struct Announce {
   std::string brief;
   std::string list;
-  std::string poster{};  // the src of the brief's first IMG, as written
-  std::string rating{};  // the text of the DIV id "rating" ("8.4")
-  std::string votes{};   // the text of the SPAN class "votes" ("(312 голосов)")
+  std::string poster{};     // the src of the brief's first IMG, as written
+  std::string rating{};     // the text of the DIV id "rating" ("8.4")
+  std::string votes{};      // the text of the SPAN class "votes" ("(312 голосов)")
   bool understood = false;  // the page held the brief block, after the list
 };
 

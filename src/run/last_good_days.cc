@@ -39,8 +39,8 @@ class StoredCopies final : public PageSource {
 }  // namespace
 
 std::size_t KeepLastGoodDays(const RunPlan& plan, const std::vector<std::size_t>& units,
-                             const Settings& settings, RunEnvironment& env,
-                             ChannelConfig& config, GuideCollector& guide) {
+                             const Settings& settings, RunEnvironment& env, ChannelConfig& config,
+                             GuideCollector& guide) {
   if (units.empty() || !env.makeStore) return 0;
   const std::unique_ptr<PageStore> store = env.makeStore();
   if (!store) return 0;
@@ -52,7 +52,8 @@ std::size_t KeepLastGoodDays(const RunPlan& plan, const std::vector<std::size_t>
     const RunUnit& unit = plan.units[index];
     const DayDate& date = plan.dates[unit.day];
     RunUnitResult kept;
-    ReadRunUnit(unit, date, settings, copies, env.cancel.signal(), [](const RunEvent&) {}, kept);
+    ReadRunUnit(
+        unit, date, settings, copies, env.cancel.signal(), [](const RunEvent&) {}, kept);
     const DaySchedule& schedule = kept.channelDay.schedule;
     std::size_t shown = 0;
     for (const Programme& programme : schedule.programmes) {
@@ -68,12 +69,11 @@ std::size_t KeepLastGoodDays(const RunPlan& plan, const std::vector<std::size_t>
     programmes += shown;
   }
   if (programmes > 0) {
-    env.console.Warning(
-        "the guide keeps " + std::to_string(programmes) +
-        (programmes == 1 ? " programme" : " programmes") + " from the last good " +
-        (days == 1 ? "copy of 1 day page that was" : "copies of " + std::to_string(days) +
-                                                          " day pages that were") +
-        " lost or not understood");
+    env.console.Warning("the guide keeps " + std::to_string(programmes) +
+                        (programmes == 1 ? " programme" : " programmes") + " from the last good " +
+                        (days == 1 ? "copy of 1 day page that was"
+                                   : "copies of " + std::to_string(days) + " day pages that were") +
+                        " lost or not understood");
   }
   return programmes;
 }

@@ -19,7 +19,7 @@ namespace tvsched {
 // it does when read. Nothing is asked of the sites. One line says how many programmes were
 // kept. Gives that number.
 std::size_t KeepLastGoodDays(const RunPlan& plan, const std::vector<std::size_t>& units,
-                             const Settings& settings, RunEnvironment& env,
-                             ChannelConfig& config, GuideCollector& guide);
+                             const Settings& settings, RunEnvironment& env, ChannelConfig& config,
+                             GuideCollector& guide);
 
 }  // namespace tvsched

@@ -101,10 +101,9 @@ std::vector<std::string> RunLosses::NotUnderstood() const {
 }
 
 std::int32_t RunLosses::notUnderstood() const {
-  return std::accumulate(read_.begin(), read_.end(), std::int32_t{0},
-                         [](std::int32_t sum, const HostPages& pages) {
-                           return sum + pages.notUnderstood();
-                         });
+  return std::accumulate(
+      read_.begin(), read_.end(), std::int32_t{0},
+      [](std::int32_t sum, const HostPages& pages) { return sum + pages.notUnderstood(); });
 }
 
 }  // namespace tvsched

@@ -194,10 +194,9 @@ Step<ChannelNames> ReadOfferedChannels(const Settings& settings, RunEnvironment&
   env.loader.CommitStore();
   if (list.outcome == LoadOutcome::Cancelled) return Stop(env.cancel.status());
   if (list.outcome != LoadOutcome::Loaded || list.channels.empty()) {
-    return Stop(
-        kExitPagesLost,
-        "cannot read the channel list at " + EncodeUrl(listUrl) + ": " +
-            (list.outcome != LoadOutcome::Loaded ? list.reason : kNoChannel));
+    return Stop(kExitPagesLost,
+                "cannot read the channel list at " + EncodeUrl(listUrl) + ": " +
+                    (list.outcome != LoadOutcome::Loaded ? list.reason : kNoChannel));
   }
   MarkOfferedChannels(list.channels, config.channels);
   ChannelNames names;

@@ -95,22 +95,22 @@ SiteDay ReadSiteDay(SiteReading& reading, const std::string& base, const DayDate
     const std::optional<std::string> address = Family::PageAddress(base, ToNarrow(telecast.link));
     if (!address) continue;
     const SiteItem item = Family::Item(telecast);
-    requests[i] = PageRequest{
-        *address, CodePage::Utf8, true,
-        base + "\n" + DayHeading(date) + "\n" + item.time + "\n" + item.title, PageKind::Telecast};
+    requests[i] = PageRequest{*address, CodePage::Utf8, true,
+                              base + "\n" + DayHeading(date) + "\n" + item.time + "\n" + item.title,
+                              PageKind::Telecast};
     reading.pages.Expect(*requests[i]);
   }
   for (std::size_t i = 0; i < telecasts.size(); ++i) {
     if (reading.cancel.requested()) break;
     if (!requests[i]) continue;
     telecasts[i].pageText =
-        ReadSitePage<SiteTelecastPage>(
-            reading, *requests[i], name + " telecast",
-            [](const DomNode& root, SiteTelecastPage& read) {
-              typename Family::TelecastVisitor page(read.text);
-              Walk(root, page);
-              read.understood = !FindLandmark(root, Family::kTelecastText).empty();
-            })
+        ReadSitePage<SiteTelecastPage>(reading, *requests[i], name + " telecast",
+                                       [](const DomNode& root, SiteTelecastPage& read) {
+                                         typename Family::TelecastVisitor page(read.text);
+                                         Walk(root, page);
+                                         read.understood =
+                                             !FindLandmark(root, Family::kTelecastText).empty();
+                                       })
             .text;
   }
   SiteDay read;

@@ -108,8 +108,7 @@ TEST(DayScheduleReaderTest, KnowsAPageByItsLandmarks) {
        "<div id=tvguide><h1>T</h1><div class=list><div class=row2><div class=program>"
        "<div class=time>06:00</div><div class=content>News</div></div></div></div></div>",
        false},
-      {"the guide block renamed",
-       "<div id=guide><h1>T</h1><div class=data></div></div>", false},
+      {"the guide block renamed", "<div id=guide><h1>T</h1><div class=data></div></div>", false},
       {"another page", "<p>Not found</p>", false},
   };
   for (const auto& c : kCases) {

@@ -48,11 +48,12 @@ TEST(RunLossesTest, TellsThePagesNotUnderstoodPerHostAndKind) {
         kHint},
        1},
       {"pages that did not load, or stood in from the cache, are no pages of the site",
-       {Day(1, true), Day(2, false, false),
+       {Day(1, true),
+        Day(2, false, false),
         {"http://www.ntvplus.ru/tv/announce/1.xl", PageKind::Announce, false, true},
         Page("http://www.ntvplus.ru/tv/announce/2.xl", PageKind::Announce, false)},
-       {"1 of 1 announce page of www.ntvplus.ru held no announce that tvsched can read " +
-        changed + kHint},
+       {"1 of 1 announce page of www.ntvplus.ru held no announce that tvsched can read " + changed +
+        kHint},
        1},
       {"announce and telecast pages without their text block, beside others with one",
        {Page("http://www.ntvplus.ru/tv/announce/1.xl", PageKind::Announce, false),
@@ -69,8 +70,8 @@ TEST(RunLossesTest, TellsThePagesNotUnderstoodPerHostAndKind) {
         Page("http://www.axnscifi.ru/schedule/1", PageKind::Listing, false)},
        {"2 of 2 telecast pages of www.axnscifi.ru held no text that tvsched can read " + changed +
             kHint,
-        "1 of 1 announce page of www.ntvplus.ru held no announce that tvsched can read " +
-            changed + kHint,
+        "1 of 1 announce page of www.ntvplus.ru held no announce that tvsched can read " + changed +
+            kHint,
         "1 of 1 day page of www.axnscifi.ru held no schedule that tvsched can read " + changed +
             kHint},
        4},

@@ -324,7 +324,8 @@ TEST_F(RunStepsTest, ARunThatReadsNoDayPageLeavesItsFilesAsTheyWere) {
       {"not understood", changed, "days 1 announces -\r\n", false, std::nullopt, false,
        notUnderstood + "tvsched: no day page of ntv.test could be read; " + run},
       {"the configuration edited during the run", changed, "days 1 announces -\r\n", false,
-       std::nullopt, true, notUnderstood + "tvsched: no day page of ntv.test could be read; " + run},
+       std::nullopt, true,
+       notUnderstood + "tvsched: no day page of ntv.test could be read; " + run},
       {"a grab", changed, "days 1 announces -\r\n", true, std::nullopt, false,
        notUnderstood +
            "tvsched: no day page of ntv.test could be read; channels.ini is left as it was, and "
@@ -332,9 +333,10 @@ TEST_F(RunStepsTest, ARunThatReadsNoDayPageLeavesItsFilesAsTheyWere) {
       // With announces on, as a new configuration has them, AXN SciFi's site counts a page.
       {"a grab that lost them, and no configuration yet", std::nullopt, std::nullopt, true,
        "guide.xml", false,
-       lost.substr(1) + "tvsched: 4 of 6 pages could not be loaded\n"
-              "tvsched: no day page of ntv.test could be read; channels.ini and guide.xml are left "
-              "as they were\n"},
+       lost.substr(1) +
+           "tvsched: 4 of 6 pages could not be loaded\n"
+           "tvsched: no day page of ntv.test could be read; channels.ini and guide.xml are left "
+           "as they were\n"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -358,19 +360,17 @@ TEST_F(RunStepsTest, ARunThatReadsNoDayPageLeavesItsFilesAsTheyWere) {
     CapturedStream messages(dir, "messages");
     CapturedStream document(dir, "document");
     Console console(progress_.file(), Console::Level::Normal, messages.file());
-    RunEnvironment here{CreateScheduleFile(),
-                        ReplaceOutput(),
-                        document.file(),
-                        [] { return kNow; },
-                        zone_,
-                        console,
-                        cancel,
-                        loader,
-                        [&] {
-                          return std::make_shared<PageLoader>(client, cancel.signal(), hosts,
-                                                              kNoPauses);
-                        },
-                        {}};
+    RunEnvironment here{
+        CreateScheduleFile(),
+        ReplaceOutput(),
+        document.file(),
+        [] { return kNow; },
+        zone_,
+        console,
+        cancel,
+        loader,
+        [&] { return std::make_shared<PageLoader>(client, cancel.signal(), hosts, kNoPauses); },
+        {}};
     if (c.config) dir.Write("channels.ini", *c.config);
     dir.Write("schedule.new", "yesterday's");
     dir.Write("guide.xml", "yesterday's guide");
@@ -411,9 +411,8 @@ TEST_F(RunStepsTest, ADayPageNotUnderstoodAmongOthersIsToldAndTheRestWritten) {
   EXPECT_EQ(messages_.text(),
             "tvsched: 1 of 2 day pages of ntv.test held no schedule that tvsched can read (the "
             "site's pages may have changed; \"tvsched URL\" shows a page's elements)\n");
-  EXPECT_EQ(dir_.Read("schedule.new"),
-            std::string(kCreditLine) + "\n\n\n5 March 2010. " + kNasheKino + "\n06:00 " +
-                kNasheKino + "\n");
+  EXPECT_EQ(dir_.Read("schedule.new"), std::string(kCreditLine) + "\n\n\n5 March 2010. " +
+                                           kNasheKino + "\n06:00 " + kNasheKino + "\n");
   EXPECT_EQ(dir_.Read("channels.ini"), "days 1 announces -\r\n3415 + +  + +-  " + kNasheKino +
                                            "\r\n3460 + +  + --  AXN Sci-Fi\r\n");
 }

@@ -172,11 +172,15 @@ TEST_P(SiteReaderTest, TellsWhetherEachPageHeldItsLandmarks) {
     std::string telecastPage;
     std::vector<bool> understood;  // the day page's, then each telecast page's
   } kCases[] = {
-      {"the pages as the site writes them", family.dayPage, family.telecastPage,
+      {"the pages as the site writes them",
+       family.dayPage,
+       family.telecastPage,
        {true, true, true}},
       {"a day with nothing on", family.emptyDayPage, "", {family.emptyDayUnderstood}},
       {"the day page changed", family.changedDayPage, "", {false}},
-      {"the telecast pages changed", family.dayPage, family.changedTelecastPage,
+      {"the telecast pages changed",
+       family.dayPage,
+       family.changedTelecastPage,
        {true, false, false}},
   };
   for (const auto& c : kCases) {
