@@ -196,7 +196,7 @@ void RunReaders(BytesClient& client, PageLoader& loader, ScheduleWriter& writer)
   writer.Write(date, entry, day);
 
   static CancelSignal cancel;
-  SiteReading reading{loader, cancel, [] {}};
+  SiteReading reading{loader, cancel, [](const PageRead&) {}};
   ChannelEntry site{"Channel", OnSite};
   const auto readSite = [&](SiteDay siteDay) {
     SettleSiteDay(siteDay, site);

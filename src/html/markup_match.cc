@@ -18,12 +18,12 @@ bool AttributeValueIs(const DomNode& node, std::string_view name, std::string_vi
   return AttributeValue(node, name) == value;
 }
 
+namespace {
+
 bool IsLandmark(const DomNode& node, const Landmark& landmark) {
-  if (landmark.element.empty() || !IsElement(node, landmark.element)) return false;
+  if (!IsElement(node, landmark.element)) return false;
   return landmark.attribute.empty() || AttributeValueIs(node, landmark.attribute, landmark.value);
 }
-
-namespace {
 
 // Ends the walk at the first node that is the landmark, and keeps it.
 class LandmarkSearch final : public PageVisitor {

@@ -44,8 +44,6 @@ struct Landmark {
   std::string_view value = {};
 };
 
-bool IsLandmark(const DomNode& node, const Landmark& landmark);
-
 // The first node of the tree under `root` (itself included) that is the landmark, or an empty
 // node.
 DomNode FindLandmark(const DomNode& root, const Landmark& landmark);
