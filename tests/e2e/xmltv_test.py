@@ -146,7 +146,7 @@ class GrabberTest(harness.Case):
             unknown = self.grab(["--days", "1", "--no-such-option"], sites.urls)
             self.assertEqual((unknown.returncode, unknown.stdout), (2, b""))
             self.assertEqual(unknown.stderr,
-                             b'tvsched: unknown option "--no-such-option" '
+                             b'tv_grab_ru_tvsched: unknown option "--no-such-option" '
                              b'(see tv_grab_ru_tvsched --help)\n')
 
             configure = self.grab(["--configure"], sites.urls)
@@ -220,7 +220,8 @@ class GrabberTest(harness.Case):
             result = self.grab(["--days", "1", "--output", output, "--quiet"], sites.urls)
         self.assertEqual(result.returncode, 3)
         self.assertEqual(result.stdout, b"")
-        self.assertRegex(result.stderr.decode(), r"^tvsched: cannot read the channel list at ")
+        self.assertRegex(result.stderr.decode(),
+                         r"^tv_grab_ru_tvsched: cannot read the channel list at ")
         with open(output, "rb") as f:
             self.assertEqual(f.read(), GOOD_GUIDE)
 
