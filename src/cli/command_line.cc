@@ -185,8 +185,8 @@ std::string NotAnAddress(const std::string& word) {
   const std::string text =
       "\"" + word + "\" is neither an option nor a page address (http:// or https://)";
   const std::string lowered = AsciiLowered(word);
-  for (const auto& [ending, option] : {std::pair{".xml", "--xmltv"}, std::pair{".html", "--html"},
-                                       std::pair{".htm", "--html"}}) {
+  for (const auto& [ending, option] :
+       {std::pair{".xml", "--xmltv"}, std::pair{".html", "--html"}, std::pair{".htm", "--html"}}) {
     if (lowered.ends_with(ending)) return text + "; did you mean " + option + " " + word + "?";
   }
   return text + SeeHelp(false);
