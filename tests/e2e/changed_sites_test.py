@@ -181,10 +181,10 @@ class ChangedSitesTest(harness.Case):
                     left = ("%s and guide.xml are left as they were" % config if output else
                             "%s is left as it was, and no guide is written" % config)
                     self.assertEqual(on_host(result.stderr.decode(), sites),
-                                     "tvsched: 14 of 14 day pages of {operator} held no schedule "
-                                     "that tvsched can read " + CHANGED + "\n"
-                                     "tvsched: no day page of {operator} could be read; "
-                                     + left + "\n")
+                                     "tv_grab_ru_tvsched: 14 of 14 day pages of {operator} held "
+                                     "no schedule that tvsched can read " + CHANGED + "\n"
+                                     "tv_grab_ru_tvsched: no day page of {operator} could be "
+                                     "read; " + left + "\n")
                     self.assertFalse(os.path.exists(self.path("guide.xml")))
                     with open(config, "rb") as f:
                         self.assertEqual(f.read(), b"days 1 announces -\r\n")
