@@ -38,17 +38,17 @@ class StoredCopies final : public PageSource {
 
 }  // namespace
 
-std::size_t KeepLastGoodDays(const RunPlan& plan, const std::vector<std::size_t>& units,
-                             const Settings& settings, RunEnvironment& env, ChannelConfig& config,
-                             GuideCollector& guide) {
-  if (units.empty() || !env.makeStore) return 0;
+void KeepLastGoodDays(const RunPlan& plan, const std::vector<std::size_t>& units,
+                      const Settings& settings, RunEnvironment& env, ChannelConfig& config,
+                      GuideCollector& guide) {
+  if (units.empty() || !env.makeStore) return;
   const std::unique_ptr<PageStore> store = env.makeStore();
-  if (!store) return 0;
+  if (!store) return;
   StoredCopies copies(*store);
   std::size_t days = 0;
   std::size_t programmes = 0;
   for (const std::size_t index : units) {
-    if (env.cancel.requested()) return 0;
+    if (env.cancel.requested()) return;
     const RunUnit& unit = plan.units[index];
     const DayDate& date = plan.dates[unit.day];
     RunUnitResult kept;
@@ -75,7 +75,6 @@ std::size_t KeepLastGoodDays(const RunPlan& plan, const std::vector<std::size_t>
                                    : "copies of " + std::to_string(days) + " day pages that were") +
                         " lost or not understood");
   }
-  return programmes;
 }
 
 }  // namespace tvsched

@@ -17,9 +17,9 @@ namespace tvsched {
 // page, with the stored copies of the announces it links, and its programmes go to the guide
 // alone: schedule.new shows what the run read. The day after the run's last gives its stops, as
 // it does when read. Nothing is asked of the sites. One line says how many programmes were
-// kept. Gives that number.
-std::size_t KeepLastGoodDays(const RunPlan& plan, const std::vector<std::size_t>& units,
-                             const Settings& settings, RunEnvironment& env, ChannelConfig& config,
-                             GuideCollector& guide);
+// kept.
+void KeepLastGoodDays(const RunPlan& plan, const std::vector<std::size_t>& units,
+                      const Settings& settings, RunEnvironment& env, ChannelConfig& config,
+                      GuideCollector& guide);
 
 }  // namespace tvsched
