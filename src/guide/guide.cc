@@ -136,11 +136,22 @@ void GuideCollector::TimeProgrammes(const std::vector<const Listed*>& kept,
                                     const Channel& collected,
                                     std::vector<GuideProgramme>& programmes,
                                     std::vector<ProgrammeTexts>& texts) {
+  // The days whose pages listed a programme; between two of them, a day that is not here had its
+  // page lost or listing nothing.
+  std::vector<long long> listing;
+  for (const Listed& programme : collected.programmes) listing.push_back(programme.page);
+  std::sort(listing.begin(), listing.end());
+  listing.erase(std::unique(listing.begin(), listing.end()), listing.end());
+  const auto noDayMissing = [&](long long from, long long to) {
+    const auto first = std::lower_bound(listing.begin(), listing.end(), from);
+    const auto last = std::lower_bound(listing.begin(), listing.end(), to);
+    return to <= from + 1 || last - first == to - from;
+  };
   for (std::size_t i = 0; i < kept.size(); ++i) {
     if (kept[i]->stopsOnly) continue;
     GuideProgramme programme;
     programme.start = kept[i]->start;
-    if (i + 1 < kept.size() && kept[i + 1]->page <= kept[i]->page + 1) {
+    if (i + 1 < kept.size() && noDayMissing(kept[i]->page, kept[i + 1]->page)) {
       programme.stop = kept[i + 1]->start;
     }
     programmes.push_back(std::move(programme));

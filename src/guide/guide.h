@@ -30,9 +30,9 @@ struct Guide {
 // Gathers what the run reads into a guide. Programmes whose time is not H:MM or HH:MM, or whose
 // title is empty, are left out. A listing's times are placed as ListingClock places them; a
 // channel's programmes are put in time order, and of two that start at one moment the first
-// listed is kept (with a warning when their titles differ). A programme stops where the next
-// one starts, unless that one comes from a later day's page than the next: a stop is never
-// taken across a day whose page was lost or gave nothing. A channel site's item gives its texts
+// listed is kept (with a warning when their titles differ). A programme stops where the
+// channel's next later one starts, whichever day's page lists that one, but never across a day
+// whose page was lost or listed nothing. A channel site's item gives its texts
 // to the programme of its channel that starts at the same moment, whichever day's page lists it.
 class GuideCollector final : public ScheduleWriter {
  public:

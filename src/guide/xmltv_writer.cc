@@ -22,6 +22,11 @@ struct WriterFree {
 
 const xmlChar* Xml(const char* text) { return reinterpret_cast<const xmlChar*>(text); }
 
+bool AllowedInXml(char32_t c) {
+  return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
+         (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
 // libxml2's text writer over a memory buffer; it escapes what needs escaping.
 class XmlOut {
  public:
@@ -37,9 +42,30 @@ class XmlOut {
     const std::string text = XmlCharacters(value);
     Check(xmlTextWriterWriteAttribute(writer_.get(), Xml(name), Xml(text.c_str())));
   }
+  // Text in an element: "&", "<", ">" and CR escaped as libxml2 escapes them, and '"' as it is
+  // (some of TV software's parsers show "&quot;" as it stands).
   void String(std::string_view text) {
-    const std::string clean = XmlCharacters(text);
-    Check(xmlTextWriterWriteString(writer_.get(), Xml(clean.c_str())));
+    std::string escaped;
+    escaped.reserve(text.size());
+    ForEachCharacter(text, [&](char32_t c, std::string_view bytes) {
+      switch (c) {
+        case '&':
+          escaped += "&amp;";
+          break;
+        case '<':
+          escaped += "&lt;";
+          break;
+        case '>':
+          escaped += "&gt;";
+          break;
+        case '\r':
+          escaped += "&#13;";
+          break;
+        default:
+          if (AllowedInXml(c)) escaped.append(bytes);
+      }
+    });
+    Check(xmlTextWriterWriteRaw(writer_.get(), Xml(escaped.c_str())));
   }
   // <NAME lang="ru">TEXT</NAME>
   void Text(const char* name, std::string_view text, bool russian = true) {
@@ -67,11 +93,6 @@ class XmlOut {
   std::unique_ptr<xmlTextWriter, WriterFree> writer_;
 };
 
-bool AllowedInXml(char32_t c) {
-  return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
-         (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
-}
-
 void WriteCredits(XmlOut& out, const GuideProgramme& programme) {
   out.Start("credits");
   const std::pair<const char*, const std::vector<std::string>*> roles[] = {
@@ -93,14 +114,17 @@ void WriteMark(XmlOut& out, const char* name, const char* attribute, const std::
 }
 
 // The elements from <title> to <country>, in the order of xmltv.dtd.
-void WriteDescription(XmlOut& out, const GuideProgramme& programme) {
+void WriteDescription(XmlOut& out, const GuideProgramme& programme, XmltvCategories categories) {
   out.Text("title", programme.title);
   if (!programme.subTitle.empty()) out.Text("sub-title", programme.subTitle);
   if (!programme.desc.empty()) out.Text("desc", programme.desc);
   if (!programme.credits.empty()) WriteCredits(out, programme);
   if (!programme.year.empty()) out.Text("date", programme.year, false);
-  for (const std::string& category : programme.categories) out.Text("category", category);
+  for (const std::string& category : programme.categories) {
+    if (categories.russian) out.Text("category", category);
+  }
   for (const std::string& category : programme.englishCategories) {
+    if (!categories.english) continue;
     out.Start("category");
     out.Attribute("lang", "en");
     out.String(category);
@@ -142,8 +166,8 @@ void WriteMarks(XmlOut& out, const GuideProgramme& programme) {
   }
 }
 
-void WriteProgramme(XmlOut& out, const GuideProgramme& programme) {
-  WriteDescription(out, programme);
+void WriteProgramme(XmlOut& out, const GuideProgramme& programme, XmltvCategories categories) {
+  WriteDescription(out, programme, categories);
   WriteMarks(out, programme);
 }
 
@@ -158,7 +182,8 @@ std::string XmlCharacters(std::string_view text) {
   return clean;
 }
 
-std::string XmltvDocument(const Guide& guide, const XmltvSource& source) {
+std::string XmltvDocument(const Guide& guide, const XmltvSource& source,
+                          XmltvCategories categories) {
   XmlOut out;
   XmlOut::Check(xmlTextWriterStartDocument(out.get(), "1.0", "UTF-8", nullptr));
   XmlOut::Check(xmlTextWriterWriteRaw(out.get(), Xml("<!DOCTYPE tv SYSTEM \"xmltv.dtd\">\n")));
@@ -178,7 +203,7 @@ std::string XmltvDocument(const Guide& guide, const XmltvSource& source) {
       out.Attribute("start", XmltvTime(programme.start));
       if (programme.stop) out.Attribute("stop", XmltvTime(*programme.stop));
       out.Attribute("channel", channel.xmltvId);
-      WriteProgramme(out, programme);
+      WriteProgramme(out, programme, categories);
       out.End();
     }
   }

@@ -14,9 +14,17 @@ struct XmltvSource {
   std::string sourceUrl;
 };
 
+// Which of a programme's categories a document gives: the Russian ones, the English ones, or
+// both (some TV software shows them all as one list).
+struct XmltvCategories {
+  bool russian = true;
+  bool english = true;
+};
+
 // The guide as an XMLTV document (xmltv.dtd): UTF-8, the channels first, then each channel's
 // programmes in start order. Characters that XML does not allow are left out.
-std::string XmltvDocument(const Guide& guide, const XmltvSource& source);
+std::string XmltvDocument(const Guide& guide, const XmltvSource& source,
+                          XmltvCategories categories = {});
 
 // `text` without the characters that XML 1.0 does not allow.
 std::string XmlCharacters(std::string_view text);

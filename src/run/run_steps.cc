@@ -309,7 +309,8 @@ Step<std::size_t> WriteGuides(const GuideCollector& guide, const Settings& setti
     if (programmes == 0 && !options.grabber) {
       leftAsItWas(*path);
     } else {
-      written = WriteDocument(XmltvDocument(built, SourceOf(settings)), path, env);
+      const XmltvCategories categories{settings.russianCategories, settings.englishCategories};
+      written = WriteDocument(XmltvDocument(built, SourceOf(settings), categories), path, env);
     }
   }
   if (options.htmlFile) {

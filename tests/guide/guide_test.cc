@@ -167,7 +167,7 @@ TEST(GuideTest, ListingsThatRunPastMidnightOrRepeatAStart) {
                           "out of the guide"}));
 }
 
-TEST(GuideTest, AStopIsNeverTakenAcrossADayWhosePageWasLostOrGaveNothing) {
+TEST(GuideTest, AStopIsTheNextStartWhereverListedButNeverAcrossADayLostOrEmpty) {
   GuideCollector collector(Moscow(), {}, [](const std::string&) {});
   const DayDate days[] = {
       {21, 5, "May", 2010}, {22, 5, "May", 2010}, {23, 5, "May", 2010}, {24, 5, "May", 2010}};
@@ -177,7 +177,13 @@ TEST(GuideTest, AStopIsNeverTakenAcrossADayWhosePageWasLostOrGaveNothing) {
   };
   // The run's days are the 21st to the 23rd; the 24th is read for the stops. Channel 1: its
   // page of the 22nd was lost. Channel 2: its page of the 23rd listed nothing with a time.
-  // Channel 3: the page of the day after the last had nothing.
+  // Channel 3: the page of the day after the last had nothing. Channel 4: the listing of the
+  // 21st runs into the morning of the 22nd, whose own page lists only the night before that;
+  // the next later start is on the page of the 23rd, and no page between was lost.
+  collector.Write(days[0], entry,
+                  listing("4", {At("6:00", "I"), At("23:00", "J"), At("5:00", "K")}));
+  collector.Write(days[1], entry, listing("4", {At("1:00", "M"), At("2:00", "N")}));
+  collector.Write(days[2], entry, listing("4", {At("6:00", "O")}));
   collector.Write(days[0], entry, listing("1", {At("6:00", "A"), At("23:00", "B")}));
   collector.Write(days[0], entry, listing("2", {At("6:00", "E")}));
   collector.Write(days[1], entry, listing("2", {At("6:00", "F")}));
@@ -194,7 +200,13 @@ TEST(GuideTest, AStopIsNeverTakenAcrossADayWhosePageWasLostOrGaveNothing) {
             "20100523230000 +0400-20100524060000 +0400 D\n"
             "20100521060000 +0400-20100522060000 +0400 E\n"
             "20100522060000 +0400- F\n"
-            "20100523060000 +0400- H\n");
+            "20100523060000 +0400- H\n"
+            "20100521060000 +0400-20100521230000 +0400 I\n"
+            "20100521230000 +0400-20100522010000 +0400 J\n"
+            "20100522010000 +0400-20100522020000 +0400 M\n"
+            "20100522020000 +0400-20100522050000 +0400 N\n"
+            "20100522050000 +0400-20100523060000 +0400 K\n"
+            "20100523060000 +0400- O\n");
   // A channel of nothing but the day after the last has no programme in the guide.
   GuideCollector only(Moscow(), {}, [](const std::string&) {});
   only.WriteFollowingDay(days[3], listing("1", {At("6:00", "next")}));
@@ -301,24 +313,57 @@ TEST(XmltvWriterTest, EscapesAndDropsWhatXmlDoesNotAllow) {
   GuideChannel channel{"1", "1.ntvplus.ru", "A & B <C>", {}};
   GuideProgramme programme;
   programme.start = Moscow().At({21, 5, "May", 2010}, 0, 360);
-  programme.title = "<script>\"x\" & 'y'</script>\x01\x0B\xEF\xBF\xBE end";
+  programme.title = "<script>\"x\" & 'y'</script>\x01\x0B\xEF\xBF\xBE end\r";
   programme.year = "2001";
   channel.programmes.push_back(programme);
   guide.channels.push_back(channel);
-  EXPECT_EQ(
-      XmltvDocument(guide, {"tvsched/1", "NTV+", "http://x.test/?a=1&b=\"2\""}),
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-      "<!DOCTYPE tv SYSTEM \"xmltv.dtd\">\n"
-      "<tv source-info-url=\"http://x.test/?a=1&amp;b=&quot;2&quot;\" "
-      "source-info-name=\"NTV+\" generator-info-name=\"tvsched/1\">\n"
-      "  <channel id=\"1.ntvplus.ru\">\n"
-      "    <display-name lang=\"ru\">A &amp; B &lt;C&gt;</display-name>\n"
-      "  </channel>\n"
-      "  <programme start=\"20100521060000 +0400\" channel=\"1.ntvplus.ru\">\n"
-      "    <title lang=\"ru\">&lt;script&gt;&quot;x&quot; &amp; 'y'&lt;/script&gt; end</title>\n"
-      "    <date>2001</date>\n"
-      "  </programme>\n"
-      "</tv>\n");
+  EXPECT_EQ(XmltvDocument(guide, {"tvsched/1", "NTV+", "http://x.test/?a=1&b=\"2\""}),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<!DOCTYPE tv SYSTEM \"xmltv.dtd\">\n"
+            "<tv source-info-url=\"http://x.test/?a=1&amp;b=&quot;2&quot;\" "
+            "source-info-name=\"NTV+\" generator-info-name=\"tvsched/1\">\n"
+            "  <channel id=\"1.ntvplus.ru\">\n"
+            "    <display-name lang=\"ru\">A &amp; B &lt;C&gt;</display-name>\n"
+            "  </channel>\n"
+            "  <programme start=\"20100521060000 +0400\" channel=\"1.ntvplus.ru\">\n"
+            "    <title lang=\"ru\">&lt;script&gt;\"x\" &amp; 'y'&lt;/script&gt; end&#13;</title>\n"
+            "    <date>2001</date>\n"
+            "  </programme>\n"
+            "</tv>\n");
+}
+
+TEST(XmltvWriterTest, TheCategoriesOfTheLanguagesAskedFor) {
+  Guide guide;
+  GuideChannel channel{"1", "1.ntvplus.ru", "One", {}};
+  GuideProgramme p;
+  p.start = Moscow().At({21, 5, "May", 2010}, 0, 360);
+  p.title = "T";
+  p.categories = {"фантастика", "сериал"};
+  p.englishCategories = {"Science fiction / Fantasy / Horror", "Series"};
+  channel.programmes.push_back(p);
+  guide.channels.push_back(channel);
+  const struct {
+    XmltvCategories asked;
+    const char* categories;
+  } kCases[] = {
+      {{true, true},
+       "    <category lang=\"ru\">фантастика</category>\n"
+       "    <category lang=\"ru\">сериал</category>\n"
+       "    <category lang=\"en\">Science fiction / Fantasy / Horror</category>\n"
+       "    <category lang=\"en\">Series</category>\n"},
+      {{true, false},
+       "    <category lang=\"ru\">фантастика</category>\n"
+       "    <category lang=\"ru\">сериал</category>\n"},
+      {{false, true},
+       "    <category lang=\"en\">Science fiction / Fantasy / Horror</category>\n"
+       "    <category lang=\"en\">Series</category>\n"},
+  };
+  for (const auto& c : kCases) {
+    const std::string document =
+        XmltvDocument(guide, {"tvsched/1", "NTV+", "http://x.test"}, c.asked);
+    const std::size_t title = document.find("</title>\n") + 9;
+    EXPECT_EQ(document.substr(title, document.find("  </programme>") - title), c.categories);
+  }
 }
 
 TEST(XmltvWriterTest, AProgrammesElementsInTheOrderOfTheDtd) {
