@@ -13,9 +13,6 @@ namespace tvsched {
 
 namespace {
 
-struct BufferFree {
-  void operator()(xmlBuffer* buffer) const { xmlBufferFree(buffer); }
-};
 struct WriterFree {
   void operator()(xmlTextWriter* writer) const { xmlFreeTextWriter(writer); }
 };
@@ -27,14 +24,22 @@ bool AllowedInXml(char32_t c) {
          (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
 }
 
-// libxml2's text writer over a memory buffer; it escapes what needs escaping.
+// libxml2's text writer, whose output goes to a sink as it is made.
 class XmlOut {
  public:
-  XmlOut() : buffer_(xmlBufferCreate()), writer_(xmlNewTextWriterMemory(buffer_.get(), 0)) {
-    if (!buffer_ || !writer_) throw std::bad_alloc();
+  explicit XmlOut(const ByteSink& sink) : sink_(sink) {
+    xmlOutputBuffer* output = xmlOutputBufferCreateIO(&XmlOut::Put, nullptr, this, nullptr);
+    if (!output) throw std::bad_alloc();
+    writer_.reset(xmlNewTextWriter(output));  // which owns the output from now on
+    if (!writer_) {
+      xmlOutputBufferClose(output);
+      throw std::bad_alloc();
+    }
     xmlTextWriterSetIndent(writer_.get(), 1);
     xmlTextWriterSetIndentString(writer_.get(), Xml("  "));
   }
+  XmlOut(const XmlOut&) = delete;
+  XmlOut& operator=(const XmlOut&) = delete;
 
   void Start(const char* name) { Check(xmlTextWriterStartElement(writer_.get(), Xml(name))); }
   void End() { Check(xmlTextWriterEndElement(writer_.get())); }
@@ -77,11 +82,14 @@ class XmlOut {
 
   xmlTextWriter* get() { return writer_.get(); }
 
-  std::string Finish() {
+  // Whether the sink refused a piece: what is written from then on goes nowhere.
+  bool refused() const { return refused_; }
+
+  // False when the sink refused a piece.
+  bool Finish() {
     Check(xmlTextWriterEndDocument(writer_.get()));
-    xmlTextWriterFlush(writer_.get());
-    return std::string(reinterpret_cast<const char*>(xmlBufferContent(buffer_.get())),
-                       static_cast<std::size_t>(xmlBufferLength(buffer_.get())));
+    Check(xmlTextWriterFlush(writer_.get()));
+    return !refused_;
   }
 
   static void Check(int result) {
@@ -89,7 +97,18 @@ class XmlOut {
   }
 
  private:
-  std::unique_ptr<xmlBuffer, BufferFree> buffer_;
+  // Takes libxml2's output. What the sink refuses is told by Finish, not to libxml2, which would
+  // say so on stderr.
+  static int Put(void* context, const char* bytes, int length) {
+    auto* out = static_cast<XmlOut*>(context);
+    if (!out->refused_) {
+      out->refused_ = !out->sink_(std::string_view(bytes, static_cast<std::size_t>(length)));
+    }
+    return length;
+  }
+
+  const ByteSink& sink_;
+  bool refused_ = false;
   std::unique_ptr<xmlTextWriter, WriterFree> writer_;
 };
 
@@ -182,33 +201,44 @@ std::string XmlCharacters(std::string_view text) {
   return clean;
 }
 
-std::string XmltvDocument(const Guide& guide, const XmltvSource& source,
-                          XmltvCategories categories) {
-  XmlOut out;
-  XmlOut::Check(xmlTextWriterStartDocument(out.get(), "1.0", "UTF-8", nullptr));
-  XmlOut::Check(xmlTextWriterWriteRaw(out.get(), Xml("<!DOCTYPE tv SYSTEM \"xmltv.dtd\">\n")));
+bool WriteXmltv(const GuideSource& guide, const XmltvSource& source, XmltvCategories categories,
+                const ByteSink& sink) {
+  XmlOut out(sink);
+  out.Check(xmlTextWriterStartDocument(out.get(), "1.0", "UTF-8", nullptr));
+  out.Check(xmlTextWriterWriteRaw(out.get(), Xml("<!DOCTYPE tv SYSTEM \"xmltv.dtd\">\n")));
   out.Start("tv");
   out.Attribute("source-info-url", source.sourceUrl);
   out.Attribute("source-info-name", source.sourceName);
   out.Attribute("generator-info-name", source.generator);
-  for (const GuideChannel& channel : guide.channels) {
+  for (std::size_t c = 0; c < guide.ChannelCount(); ++c) {
     out.Start("channel");
-    out.Attribute("id", channel.xmltvId);
-    out.Text("display-name", channel.name);
+    out.Attribute("id", guide.Channel(c).xmltvId);
+    out.Text("display-name", guide.Channel(c).name);
     out.End();
   }
-  for (const GuideChannel& channel : guide.channels) {
-    for (const GuideProgramme& programme : channel.programmes) {
+  for (std::size_t c = 0; c < guide.ChannelCount(); ++c) {
+    for (std::size_t p = 0; p < guide.ProgrammeCount(c) && !out.refused(); ++p) {
+      const GuideProgramme programme = guide.Programme(c, p);
       out.Start("programme");
       out.Attribute("start", XmltvTime(programme.start));
       if (programme.stop) out.Attribute("stop", XmltvTime(*programme.stop));
-      out.Attribute("channel", channel.xmltvId);
+      out.Attribute("channel", guide.Channel(c).xmltvId);
       WriteProgramme(out, programme, categories);
       out.End();
     }
   }
   out.End();
   return out.Finish();
+}
+
+std::string XmltvDocument(const GuideSource& guide, const XmltvSource& source,
+                          XmltvCategories categories) {
+  std::string document;
+  WriteXmltv(guide, source, categories, [&document](std::string_view piece) {
+    document.append(piece);
+    return true;
+  });
+  return document;
 }
 
 }  // namespace tvsched

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "guide/guide.h"
+#include "util/byte_sink.h"
 
 namespace tvsched {
 
@@ -21,9 +22,14 @@ struct XmltvCategories {
   bool english = true;
 };
 
-// The guide as an XMLTV document (xmltv.dtd): UTF-8, the channels first, then each channel's
-// programmes in start order. Characters that XML does not allow are left out.
-std::string XmltvDocument(const Guide& guide, const XmltvSource& source,
+// Writes the guide as an XMLTV document (xmltv.dtd) into `sink` as it is made, a programme at
+// a time: UTF-8, the channels first, then each channel's programmes in start order. Characters
+// that XML does not allow are left out. False when the sink refused a piece.
+bool WriteXmltv(const GuideSource& guide, const XmltvSource& source, XmltvCategories categories,
+                const ByteSink& sink);
+
+// The same document, whole.
+std::string XmltvDocument(const GuideSource& guide, const XmltvSource& source,
                           XmltvCategories categories = {});
 
 // `text` without the characters that XML 1.0 does not allow.

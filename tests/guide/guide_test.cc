@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "guide/html_writer.h"
 #include "guide/xmltv_writer.h"
 
 namespace tvsched {
@@ -23,7 +24,7 @@ Programme At(const char* time, const char* title, const char* description = "") 
 // The XMLTV starts and stops of one channel's programmes, "START-STOP TITLE" a line.
 std::string Times(const Guide& guide) {
   std::string text;
-  for (const GuideChannel& channel : guide.channels) {
+  for (const DescribedChannel& channel : guide.channels) {
     for (const GuideProgramme& p : channel.programmes) {
       text += XmltvTime(p.start) + "-" + (p.stop ? XmltvTime(*p.stop) : "") + " " + p.title + "\n";
     }
@@ -160,7 +161,7 @@ TEST(GuideTest, ListingsThatRunPastMidnightOrRepeatAStart) {
             "20100522003000 +0400-20100522020000 +0400 After midnight\n"
             "20100522020000 +0400-20100522060000 +0400 Night show\n"
             "20100522060000 +0400- Morning\n");
-  EXPECT_EQ(guide.programmeCount(), 5u);
+  EXPECT_EQ(guide.totalProgrammes(), 5u);
   EXPECT_EQ(warnings, (std::vector<std::string>{
                           "One, 22 May 2010: \"Other\" at 0:30 starts at the same moment as "
                           "\"After midnight\" at 0:30 of 21 May 2010 (00:30 +0400); it is left "
@@ -207,6 +208,8 @@ TEST(GuideTest, AStopIsTheNextStartWhereverListedButNeverAcrossADayLostOrEmpty) 
             "20100522020000 +0400-20100522050000 +0400 N\n"
             "20100522050000 +0400-20100523060000 +0400 K\n"
             "20100523060000 +0400- O\n");
+  // The run's last day; the one after it only gave stops.
+  EXPECT_EQ(collector.Build().lastDay, date::sys_days{date::year{2010} / date::May / 23});
   // A channel of nothing but the day after the last has no programme in the guide.
   GuideCollector only(Moscow(), {}, [](const std::string&) {});
   only.WriteFollowingDay(days[3], listing("1", {At("6:00", "next")}));
@@ -265,7 +268,7 @@ TEST(GuideTest, TheTextsOfAProgrammeAndItsAnnounces) {
   collector.Write(day, entry, site);
   const Guide guide = collector.Build();
   ASSERT_EQ(guide.channels.size(), 1u);
-  const GuideChannel& channel = guide.channels[0];
+  const DescribedChannel& channel = guide.channels[0];
   EXPECT_EQ(channel.xmltvId, "3460.ntvplus.ru");
   EXPECT_EQ(channel.name, "AXN \xD0\x96");
   const GuideProgramme& film = channel.programmes[0];
@@ -308,9 +311,58 @@ TEST(GuideTest, AChannelWhoseIdCannotNameAnXmltvChannelIsLeftOutWithAWarning) {
                           "are left out"}));
 }
 
+// A writer hands its document over in pieces as it makes it, and stops at the first piece that
+// the sink refuses.
+TEST(GuideWritersTest, ADocumentGoesOutInPiecesAndStopsWhereTheSinkRefuses) {
+  Guide guide;
+  DescribedChannel channel{"1", "1.ntvplus.ru", "One", {}};
+  for (int i = 0; i < 600; ++i) {
+    GuideProgramme p;
+    p.start = Moscow().At({21, 5, "May", 2010}, i / 60, i % 60 * 20);
+    p.title = "Programme " + std::to_string(i);
+    p.desc = std::string(400, 'd');
+    channel.programmes.push_back(std::move(p));
+  }
+  guide.channels.push_back(channel);
+  const SiteZone zone = Moscow();
+  const struct {
+    const char* name;
+    std::function<bool(const ByteSink&)> write;
+    std::string whole;
+  } kCases[] = {
+      {"XMLTV",
+       [&](const ByteSink& sink) {
+         return WriteXmltv(guide, {"tvsched/1", "NTV+", "http://x.test"}, {}, sink);
+       },
+       XmltvDocument(guide, {"tvsched/1", "NTV+", "http://x.test"})},
+      {"web page",
+       [&](const ByteSink& sink) {
+         return WriteHtmlGuide(guide, zone, std::chrono::sys_seconds{}, sink);
+       },
+       HtmlGuide(guide, zone, std::chrono::sys_seconds{})},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> pieces;
+    EXPECT_TRUE(c.write([&](std::string_view piece) {
+      pieces.emplace_back(piece);
+      return true;
+    }));
+    std::string joined;
+    for (const std::string& piece : pieces) joined += piece;
+    EXPECT_EQ(joined, c.whole);
+    ASSERT_GT(pieces.size(), 3u);
+    EXPECT_LT(pieces.size() * 1000, c.whole.size()) << "pieces are not tiny";
+
+    std::size_t offered = 0;
+    EXPECT_FALSE(c.write([&](std::string_view) { return ++offered < 2; }));
+    EXPECT_EQ(offered, 2u);
+  }
+}
+
 TEST(XmltvWriterTest, EscapesAndDropsWhatXmlDoesNotAllow) {
   Guide guide;
-  GuideChannel channel{"1", "1.ntvplus.ru", "A & B <C>", {}};
+  DescribedChannel channel{"1", "1.ntvplus.ru", "A & B <C>", {}};
   GuideProgramme programme;
   programme.start = Moscow().At({21, 5, "May", 2010}, 0, 360);
   programme.title = "<script>\"x\" & 'y'</script>\x01\x0B\xEF\xBF\xBE end\r";
@@ -334,7 +386,7 @@ TEST(XmltvWriterTest, EscapesAndDropsWhatXmlDoesNotAllow) {
 
 TEST(XmltvWriterTest, TheCategoriesOfTheLanguagesAskedFor) {
   Guide guide;
-  GuideChannel channel{"1", "1.ntvplus.ru", "One", {}};
+  DescribedChannel channel{"1", "1.ntvplus.ru", "One", {}};
   GuideProgramme p;
   p.start = Moscow().At({21, 5, "May", 2010}, 0, 360);
   p.title = "T";
@@ -368,7 +420,7 @@ TEST(XmltvWriterTest, TheCategoriesOfTheLanguagesAskedFor) {
 
 TEST(XmltvWriterTest, AProgrammesElementsInTheOrderOfTheDtd) {
   Guide guide;
-  GuideChannel channel{"1", "1.ntvplus.ru", "One", {}};
+  DescribedChannel channel{"1", "1.ntvplus.ru", "One", {}};
   GuideProgramme p;
   p.start = Moscow().At({21, 5, "May", 2010}, 0, 360);
   p.stop = Moscow().At({21, 5, "May", 2010}, 0, 420);
