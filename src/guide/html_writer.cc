@@ -352,6 +352,7 @@ bool AppendDay(std::string& out, const GuideSource& guide, Day& day, const ByteS
     out += "</div></div>\n";
   }
   out += "<div class=\"now\" hidden></div>\n</div></div>\n</section>\n";
+  day.known = {};
   return true;
 }
 
