@@ -27,7 +27,10 @@ Step<int> RunSteps(const Settings& settings, const RunOptions& options, RunEnvir
   Step<RunConfiguration> setup = ReadConfiguration(options, env.console);
   if (!setup) return setup.failure();
   Step<ChannelNames> names = ReadOfferedChannels(settings, env, setup->config);
-  if (!names) return names.failure();
+  if (!names) {
+    setup->ini.TellWarnings();
+    return names.failure();
+  }
   // Planned before any file is touched, so that a plan too large for the memory ends the run
   // with the files as they were.
   const RunPlan plan = PlanDays(options, setup->config, env);
@@ -63,6 +66,7 @@ int ConfigureGrabber(const Settings& settings, const RunOptions& options, RunEnv
   if (!setup) return Stopped(setup.error(), env.console);
   setup->ini.WriteToStreams(true);
   if (const auto names = ReadOfferedChannels(settings, env, setup->config); !names) {
+    setup->ini.TellWarnings();
     return Stopped(names.error(), env.console);
   }
   std::int32_t channels = 0;

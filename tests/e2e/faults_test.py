@@ -459,10 +459,18 @@ class FaultsTest(harness.Case):
             banner = f.read()
         with Trap() as trap, RecordingProxy() as proxy:
             env = harness.environment(http_proxy=proxy.url, all_proxy=proxy.url)
+            # Not an http or https address: an argument error, before anything else.
             for url in ["file:///etc/passwd", "FILE:///etc/passwd", "/etc/passwd",
                         "ftp://127.0.0.1:%d/x" % trap.port, "dict://127.0.0.1:%d/" % trap.port,
-                        "about:blank", "", "http://", "http://[::1", "javascript:x",
-                        "127.0.0.1:%d" % trap.port]:
+                        "about:blank", "", "javascript:x", "127.0.0.1:%d" % trap.port]:
+                with self.subTest(url):
+                    result = harness.run(self.workdir, env, ["--", url])
+                    self.assertEqual((result.returncode, result.stdout), (2, b""))
+                    self.assertEqual(result.stderr, b'tvsched: "%s" is neither an option nor a '
+                                     b"page address (http:// or https://) (see tvsched --help)\n"
+                                     % url.encode())
+            # An http address that does not read as one: the loader gives it up.
+            for url in ["http://", "http://[::1"]:
                 with self.subTest(url):
                     result = harness.run(self.workdir, env, ["--", url])
                     self.assertEqual(result.returncode, 3)

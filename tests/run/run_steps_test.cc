@@ -205,9 +205,8 @@ TEST_F(RunStepsTest, AChannelListThatDoesNotComeTouchesNoFile) {
     EXPECT_EQ(GenerateSchedule(settings_, options, here), c.status);
     EXPECT_EQ(messages.text(),
               "tvsched: " + dir.File("channels.ini") +
-                  ":3: \"# mine\" is a comment, which the rewritten file does not keep (the old "
-                  "file is kept as " +
-                  dir.File("channels.ini") + ".bak)\n" + c.message);
+                  ":3: \"# mine\" is a comment, which the rewritten file does not keep\n" +
+                  c.message);
     EXPECT_EQ(dir.Read("channels.ini"), config);
     EXPECT_EQ(dir.Read("schedule.new"), "yesterday's");
     EXPECT_FALSE(dir.Exists("schedule.new.partial"));
