@@ -56,9 +56,10 @@ struct DescribedChannel : GuideChannel {
   std::vector<GuideProgramme> programmes;  // in start order, no two at one start
 };
 
-// A guide held whole, each programme described (the channel list's, and one made by hand).
+// A guide held whole, each programme described: the channel list's (channels without
+// programmes), the one GuideCollector::Build gives, one made by hand.
 struct Guide final : GuideSource {
-  std::vector<DescribedChannel> channels;  // only channels with a programme
+  std::vector<DescribedChannel> channels;
   std::optional<date::sys_days> lastDay;
 
   std::size_t ChannelCount() const override { return channels.size(); }
