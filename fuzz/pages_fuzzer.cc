@@ -326,6 +326,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING),
       xmlFreeDoc);
   if (!parsed) std::abort();
-  HtmlGuide(built);
+  HtmlGuide(built, zone, std::chrono::sys_seconds{});
   return 0;
 }

@@ -77,9 +77,10 @@ def stop_server(server):
         server.wait()
 
 
-def one_run(channels, days, delay_ms, keep, jobs=1, cache=None, shared=None):
+def one_run(channels, days, delay_ms, keep, jobs=1, cache=None, shared=None, guides=()):
     """One run against a server of its own, or against `shared` (its addresses and log), so
-    that a warm cache finds the addresses it stored."""
+    that a warm cache finds the addresses it stored. `guides` are the options that name guide
+    files in the run's directory ("--xmltv", "--html")."""
     workdir = tempfile.mkdtemp(prefix="tvsched-bench-")
     rundir = os.path.join(workdir, "run")
     os.mkdir(rundir)
@@ -105,7 +106,8 @@ def one_run(channels, days, delay_ms, keep, jobs=1, cache=None, shared=None):
         with open(os.path.join(workdir, "stderr.txt"), "wb") as err:
             started = time.monotonic()
             status = subprocess.call(
-                ["/usr/bin/time", "-v", "-o", time_path, TVSCHED], cwd=rundir, env=env,
+                ["/usr/bin/time", "-v", "-o", time_path, TVSCHED] + guide_args(guides),
+                cwd=rundir, env=env,
                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=err)
             wall = time.monotonic() - started
     finally:
@@ -132,6 +134,7 @@ def one_run(channels, days, delay_ms, keep, jobs=1, cache=None, shared=None):
         "maxrss_mb": measured["maxrss_kb"] / 1024.0,
         "floor": pages * delay_ms / 1000.0 / jobs,
     }
+    result.update(guide_figures(rundir, guides))
     if keep:
         result["dir"] = workdir
     else:
@@ -139,20 +142,44 @@ def one_run(channels, days, delay_ms, keep, jobs=1, cache=None, shared=None):
     return result
 
 
+def guide_args(guides):
+    """The options that write the guides named in `guides` into the run's directory."""
+    names = {"--xmltv": "guide.xml", "--html": "guide.html"}
+    return [arg for option in guides for arg in (option, names[option])]
+
+
+def guide_figures(rundir, guides):
+    """The guide's programmes (counted in the XMLTV file, or the web page's blocks) and the
+    sizes of its files."""
+    figures = {}
+    for option in guides:
+        path = os.path.join(rundir, guide_args([option])[1])
+        if not os.path.exists(path):
+            continue
+        with open(path, "rb") as f:
+            document = f.read()
+        figures[option[2:] + "_bytes"] = len(document)
+        marker = b"<programme " if option == "--xmltv" else b'<button type="button" class="p"'
+        figures["programmes"] = document.count(marker)
+    return figures
+
+
 def median_run(runs):
     """Medians of the numbers of several runs of one configuration."""
     merged = dict(runs[0])
     for key in ("pages", "operator_pages", "parsed", "wall", "cpu", "user", "sys", "maxrss_mb",
-                "floor"):
+                "floor", "programmes", "xmltv_bytes", "html_bytes"):
+        if key not in runs[0]:
+            continue
         merged[key] = statistics.median(r[key] for r in runs)
     merged["runs"] = len(runs)
     return merged
 
 
-def repeated(channels, days, delay_ms, repeat, keep, jobs=1):
+def repeated(channels, days, delay_ms, repeat, keep, jobs=1, guides=()):
     runs = []
     for i in range(repeat):
-        run = one_run(channels, days, delay_ms, keep, jobs)
+        run = one_run(channels, days, delay_ms, keep, jobs, guides=guides)
         runs.append(run)
         print_run(run, "run %d/%d" % (i + 1, repeat))
     return median_run(runs)
@@ -166,6 +193,11 @@ def print_run(r, title):
             % (title, r["channels"], r["days"], r["delay_ms"], r["jobs"], r["pages"],
                r["operator_pages"], r["parsed"], r["wall"], r["cpu"], r["user"], r["sys"],
                per_page_ms, r["maxrss_mb"]))
+    if "programmes" in r:
+        line += ", %d guide programmes" % r["programmes"]
+        for name in ("xmltv", "html"):
+            if name + "_bytes" in r:
+                line += ", %s %.1f MB" % (name, r[name + "_bytes"] / 1e6)
     if r["delay_ms"]:
         line += ", floor %.2f s (wall %+.1f %%)" % (r["floor"],
                                                    (r["wall"] / r["floor"] - 1) * 100)
@@ -310,10 +342,20 @@ def main():
     parser.add_argument("--page", action="store_true",
                         help="the page dump of a 1 MB page against a bare C program")
     parser.add_argument("--runs", type=int, default=20, help="runs of each with --page")
+    parser.add_argument("--xmltv", action="store_true",
+                        help="the runs also write the XMLTV guide (tvsched --xmltv)")
+    parser.add_argument("--html", action="store_true",
+                        help="the runs also write the web page guide (tvsched --html)")
+    parser.add_argument("--bin", help="the tvsched to run (default: the build's)")
     parser.add_argument("--jobs", default="1",
                         help="pages read at a time; a list such as 1,4,8 runs each (floor: "
                         "pages x delay / jobs)")
     args = parser.parse_args()
+    global TVSCHED
+    if args.bin:
+        TVSCHED = os.path.abspath(args.bin)
+    guides = [option for option, wanted in (("--xmltv", args.xmltv), ("--html", args.html))
+              if wanted]
     jobs_list = [int(j) for j in args.jobs.split(",")]
     if not os.access(TVSCHED, os.X_OK):
         raise SystemExit("bench-run: no %s" % TVSCHED)
@@ -321,8 +363,10 @@ def main():
         raise SystemExit("bench-run: --channels is at least 6, --days and --repeat at least 1")
 
     if args.memory:
-        small = repeated(MEMORY_CHANNELS, MEMORY_SMALL_DAYS, 0, args.repeat, args.keep)
-        large = repeated(MEMORY_CHANNELS, MEMORY_LARGE_DAYS, 0, args.repeat, args.keep)
+        small = repeated(MEMORY_CHANNELS, MEMORY_SMALL_DAYS, 0, args.repeat, args.keep,
+                         guides=guides)
+        large = repeated(MEMORY_CHANNELS, MEMORY_LARGE_DAYS, 0, args.repeat, args.keep,
+                         guides=guides)
         print_table([small, large])
         difference = large["maxrss_mb"] - small["maxrss_mb"]
         print("\npeak RSS: %d pages %.1f MB, %d pages %.1f MB, difference %+.1f MB "
@@ -364,7 +408,7 @@ def main():
                 results += [cold, warm]
         print_table(results)
         return
-    results = [repeated(args.channels, args.days, d, args.repeat, args.keep, j)
+    results = [repeated(args.channels, args.days, d, args.repeat, args.keep, j, guides)
                for d in delays for j in jobs_list]
     print_table(results)
 

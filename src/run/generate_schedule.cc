@@ -55,7 +55,7 @@ Step<int> RunSteps(const Settings& settings, const RunOptions& options, RunEnvir
     if (settings.keepLastGood) {
       KeepLastGoodDays(plan, read.silentUnits, settings, env, setup->config, *writers.guide);
     }
-    Step<std::size_t> guides = WriteGuides(*writers.guide, settings, options, env);
+    Step<std::size_t> guides = WriteGuides(*writers.guide, plan, settings, options, env);
     if (!guides) return guides.failure();
     programmes = *guides;
   }
@@ -99,9 +99,10 @@ int ListChannels(const Settings& settings, RunEnvironment& env) {
     guide.channels.push_back(
         {id, XmltvChannelId(id), name != names->end() ? name->second : id, {}});
   }
-  return WriteDocument(XmltvDocument(guide, SourceOf(settings)), std::nullopt, env)
-             ? kExitOk
-             : kExitInternalError;
+  const auto make = [&](const ByteSink& sink) {
+    return WriteXmltv(guide, SourceOf(settings), {}, sink);
+  };
+  return WriteDocument(make, std::nullopt, env) ? kExitOk : kExitInternalError;
 }
 
 }  // namespace tvsched

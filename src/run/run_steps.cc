@@ -151,13 +151,15 @@ void WriteUnit(const RunUnit& unit, const DayDate& date, RunUnitResult& result,
 
 }  // namespace
 
-bool WriteDocument(const std::string& document, const std::optional<std::string>& path,
+bool WriteDocument(const MakeDocument& make, const std::optional<std::string>& path,
                    RunEnvironment& env) {
   if (!path) {
-    std::fwrite(document.data(), 1, document.size(), env.standardOutput);
-    return std::fflush(env.standardOutput) == 0;
+    const bool made = make([&env](std::string_view piece) {
+      return std::fwrite(piece.data(), 1, piece.size(), env.standardOutput) == piece.size();
+    });
+    return std::fflush(env.standardOutput) == 0 && made;
   }
-  const Status written = env.writeOutput(*path, document);
+  const Status written = env.writeOutput(*path, make);
   if (!written) env.console.Message("cannot write " + *path + ": " + written.error());
   return written.ok();
 }
@@ -215,7 +217,8 @@ RunPlan PlanDays(const RunOptions& options, ChannelConfig& config, const RunEnvi
   if (followingDay) {
     for (RunUnit& unit : PlanFollowingDay(config, plan.days)) plan.units.push_back(std::move(unit));
   }
-  const std::int64_t baseTime = BaseTime(env.now(), env.zone);
+  plan.now = env.now();
+  const std::int64_t baseTime = BaseTime(plan.now, env.zone);
   const std::int64_t dates = std::int64_t{std::max(plan.days, 0)} + (followingDay ? 1 : 0);
   for (std::int64_t index = 0; index < dates; ++index) {
     plan.dates.push_back(
@@ -332,11 +335,13 @@ Step<void> FinalSave(RunConfiguration& setup, RunWriters& writers, const RunLoss
   return {};
 }
 
-Step<std::size_t> WriteGuides(const GuideCollector& guide, const Settings& settings,
-                              const RunOptions& options, RunEnvironment& env) {
+Step<std::size_t> WriteGuides(const GuideCollector& collector, const RunPlan& plan,
+                              const Settings& settings, const RunOptions& options,
+                              RunEnvironment& env) {
   if (env.cancel.requested()) return Stop(env.cancel.status());
-  const Guide built = guide.Build();
-  const std::size_t programmes = built.programmeCount();
+  // Each programme is described as it is written: the guide is never held whole.
+  const CollectedGuide guide = collector.Collected();
+  const std::size_t programmes = guide.totalProgrammes();
   bool written = true;
   const auto leftAsItWas = [&](const std::string& path) {
     env.console.Message("the guide has no programme; " + path + " is left as it was");
@@ -347,14 +352,22 @@ Step<std::size_t> WriteGuides(const GuideCollector& guide, const Settings& setti
     if (programmes == 0 && !options.grabber) {
       leftAsItWas(*path);
     } else {
-      written = WriteDocument(XmltvDocument(built, SourceOf(settings)), path, env);
+      const XmltvCategories categories{settings.russianCategories, settings.englishCategories};
+      const auto make = [&](const ByteSink& sink) {
+        return WriteXmltv(guide, SourceOf(settings), categories, sink);
+      };
+      written = WriteDocument(make, path, env);
     }
   }
   if (options.htmlFile) {
     if (programmes == 0) {
       leftAsItWas(*options.htmlFile);
     } else {
-      written = WriteDocument(HtmlGuide(built), options.htmlFile, env) && written;
+      const std::chrono::sys_seconds made{std::chrono::seconds{plan.now}};
+      const auto make = [&](const ByteSink& sink) {
+        return WriteHtmlGuide(guide, env.zone, made, sink);
+      };
+      written = WriteDocument(make, options.htmlFile, env) && written;
     }
   }
   if (!written) return Stop(kExitInternalError);

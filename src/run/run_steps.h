@@ -73,6 +73,7 @@ struct RunPlan {
   std::int32_t days = 0;
   std::vector<RunUnit> units;
   std::vector<DayDate> dates;
+  std::int64_t now = 0;  // the moment the days are counted from, which the web page is made at
 };
 RunPlan PlanDays(const RunOptions& options, ChannelConfig& config, const RunEnvironment& env);
 
@@ -125,11 +126,12 @@ Step<void> FinalSave(RunConfiguration& setup, RunWriters& writers, const RunLoss
                      std::int32_t pages, const RunOptions& options, RunEnvironment& env);
 
 // Writes the guide as the options ask: as XMLTV (a run's --xmltv file, or a grab's document) and
-// as a web page. A file is only ever replaced by a guide with programmes; a grab's document is
-// written even without. Gives the number of programmes; a file that cannot be written is told
-// and ends the run with status 1.
-Step<std::size_t> WriteGuides(const GuideCollector& guide, const Settings& settings,
-                              const RunOptions& options, RunEnvironment& env);
+// as a web page, made at the plan's moment; each document goes out as it is made. A file is only
+// ever replaced by a guide with programmes; a grab's document is written even without. Gives the
+// number of programmes; a file that cannot be written is told and ends the run with status 1.
+Step<std::size_t> WriteGuides(const GuideCollector& guide, const RunPlan& plan,
+                              const Settings& settings, const RunOptions& options,
+                              RunEnvironment& env);
 
 // The status of a run by its lost pages and the pages it did not understand, after the lines
 // that tell the pages not understood per host and kind of page, name the hosts that were down
@@ -137,9 +139,9 @@ Step<std::size_t> WriteGuides(const GuideCollector& guide, const Settings& setti
 int FinalStatus(const RunLosses& losses, std::int32_t pages, bool grabber, std::size_t programmes,
                 Console& console);
 
-// Writes a document to `path` (the standard output when none) in one piece; false, after the
-// message that says why, when it cannot.
-bool WriteDocument(const std::string& document, const std::optional<std::string>& path,
+// Writes the document that `make` makes to `path` (the standard output when none) as it is
+// made; false, after the message that says why, when it cannot.
+bool WriteDocument(const MakeDocument& make, const std::optional<std::string>& path,
                    RunEnvironment& env);
 
 // The guide's source: this program, the operator and its site.

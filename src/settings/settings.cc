@@ -136,6 +136,13 @@ const Setting kSettings[] = {
        if (jobs) s.jobs = static_cast<int>(*jobs);
        return jobs.has_value();
      }},
+    {"TVSCHED_GUIDE_CATEGORIES", "both",
+     "the languages of the XMLTV guide's categories: ru, en or both", false, "be ru, en or both",
+     [](Settings& s, const std::string& value) {
+       s.russianCategories = value == "ru" || value == "both";
+       s.englishCategories = value == "en" || value == "both";
+       return s.russianCategories || s.englishCategories;
+     }},
     {"TVSCHED_CACHE_DIR", nullptr,
      "where the page cache is ($XDG_CACHE_HOME/tvsched, or ~/.cache/tvsched)", false, "",
      [](Settings& s, const std::string& value) {

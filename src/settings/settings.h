@@ -39,6 +39,10 @@ struct Settings {
   std::string firstChUrl;
   std::optional<SiteZone> siteZone;  // the zone the sites' times are in
   int jobs = 4;                      // pages of each site read at a time
+  // The languages of the XMLTV guide's categories: Russian, English (tvheadend's genres and
+  // "Movie" or "Series"), or both.
+  bool russianCategories = true;
+  bool englishCategories = true;
   NetworkSettings network;
   CacheSettings cache;
   // The guides keep a channel's day from the last good copy of its page when the run's page was

@@ -416,6 +416,36 @@ TEST_F(RunStepsTest, ADayPageNotUnderstoodAmongOthersIsToldAndTheRestWritten) {
                                            "\r\n3460 + +  + --  AXN Sci-Fi\r\n");
 }
 
+TEST_F(RunStepsTest, TheGuideGivesTheCategoriesOfTheLanguagesSet) {
+  const struct {
+    bool russian;
+    bool english;
+    const char* categories;
+  } kCases[] = {
+      {true, true, "ru:Художественный фильм en:Movie / Drama en:Movie "},
+      {true, false, "ru:Художественный фильм "},
+      {false, true, "en:Movie / Drama en:Movie "},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.categories);
+    dir_.Write("channels.ini", "days 1 announces -\r\n3460 - +\r\n");
+    client_.pages[DayUrl("3415", 5)] = DayPage("Х/ф «Экипаж»");
+    options_.xmltvFile = dir_.File("guide.xml");
+    settings_.russianCategories = c.russian;
+    settings_.englishCategories = c.english;
+    EXPECT_EQ(Run(), 3);  // the day after the last is not there
+    const std::string guide = dir_.Read("guide.xml");
+    std::string categories;
+    for (std::size_t at = guide.find("<category"); at != std::string::npos;
+         at = guide.find("<category", at + 1)) {
+      const std::size_t text = guide.find('>', at) + 1;
+      categories +=
+          guide.substr(at + 16, 2) + ":" + guide.substr(text, guide.find('<', text) - text) + " ";
+    }
+    EXPECT_EQ(categories, c.categories);
+  }
+}
+
 TEST_F(RunStepsTest, AGuideThatCannotBeWrittenSaysWhy) {
   dir_.Write("channels.ini", "days 1 announces -\r\n3460 - +\r\n");
   client_.pages[DayUrl("3415", 5)] = DayPage("Наше кино");

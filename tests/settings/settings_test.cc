@@ -144,6 +144,35 @@ TEST(SettingsTest, KeepingTheLastGoodDaysIsYesOrNo) {
   }
 }
 
+TEST(SettingsTest, TheGuidesCategoryLanguages) {
+  const struct {
+    const char* value;  // nullptr: not set
+    bool russian;
+    bool english;
+    bool valid;
+  } kCases[] = {
+      {nullptr, true, true, true},    {"both", true, true, true},  {"ru", true, false, true},
+      {"en", false, true, true},      {"RU", false, false, false}, {"", false, false, false},
+      {"ru,en", false, false, false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.value ? c.value : "(not set)");
+    if (c.value) setenv("TVSCHED_GUIDE_CATEGORIES", c.value, 1);
+    std::string error;
+    const auto loaded = LoadSettings(error);
+    unsetenv("TVSCHED_GUIDE_CATEGORIES");
+    if (!c.valid) {
+      EXPECT_FALSE(loaded);
+      EXPECT_EQ(error, "TVSCHED_GUIDE_CATEGORIES must be ru, en or both, not \"" +
+                           std::string(c.value) + "\"");
+      continue;
+    }
+    ASSERT_TRUE(loaded) << error;
+    EXPECT_EQ(loaded->russianCategories, c.russian);
+    EXPECT_EQ(loaded->englishCategories, c.english);
+  }
+}
+
 TEST(SettingsTest, HelpListsEverySettingWithItsDefault) {
   const std::string text = SettingsText();
   for (const char* line : {
