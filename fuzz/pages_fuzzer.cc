@@ -188,7 +188,7 @@ void RunReaders(BytesClient& client, PageLoader& loader, ScheduleWriter& writer)
 
   const DayDate date{21, 5, "May", 2010};
   client.pagesLeft = 1;
-  ChannelDay day{"1", ReadDaySchedule(loader, kBase), {}};
+  ChannelDay day{"1", ReadDaySchedule(loader, kBase).records, {}};
   ChannelEntry entry;
   SettleProgrammes(day.schedule, entry);
   client.pagesLeft = kPagesPerReader;
@@ -199,13 +199,13 @@ void RunReaders(BytesClient& client, PageLoader& loader, ScheduleWriter& writer)
     if (!address) continue;
     if (address->compare(0, std::string_view(kBase).size(), kBase) != 0) std::abort();
     day.announces.push_back(
-        {i, ReadAnnounce(loader, {*address, CodePage::Utf8, true, link}), *address});
+        {i, ReadAnnounce(loader, {*address, CodePage::Utf8, true, link}).records, *address});
   }
   SettleAnnounces(day);
   writer.Write(date, entry, day);
 
   static CancelSignal cancel;
-  SiteReading reading{loader, cancel, [] {}};
+  SiteReading reading{loader, cancel, [](const PageRead&) {}};
   ChannelEntry site{"Channel", OnSite};
   const auto readSite = [&](SiteDay siteDay) {
     SettleSiteDay(siteDay, site);
@@ -331,6 +331,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING),
       xmlFreeDoc);
   if (!parsed) std::abort();
-  HtmlGuide(built);
+  HtmlGuide(built, zone, std::chrono::sys_seconds{});
   return 0;
 }

@@ -45,6 +45,9 @@ struct CommandLine {
 // The name under which the program is an XMLTV grabber.
 inline constexpr const char* kGrabberName = "tv_grab_ru_tvsched";
 
+// Whether the program was started under the grabber's name.
+bool StartedAsGrabber(int argc, char** argv);
+
 // What the arguments ask for, or, when one is not understood, which, for "tvsched: ERROR".
 Result<CommandLine> ParseCommandLine(int argc, char** argv);
 

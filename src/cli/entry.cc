@@ -216,9 +216,10 @@ int RunProgram(int argc, char** argv) {
   // run: those writes fail quietly, and the files are still written.
   std::signal(SIGPIPE, SIG_IGN);
   std::setlocale(LC_CTYPE, "");
+  const std::string name = StartedAsGrabber(argc, argv) ? kGrabberName : "tvsched";
   const Result<CommandLine> line = ParseCommandLine(argc, argv);
   if (!line) {
-    Console().Message(line.error());
+    Console(stdout, Console::Level::Normal, stderr, name).Message(line.error());
     return kExitBadSetup;
   }
   if (line->grabber) InstallCancelHandler(true);
@@ -239,7 +240,7 @@ int RunProgram(int argc, char** argv) {
       break;
   }
   // A grabber's standard output holds nothing but its document.
-  Console console(line->grabber ? stderr : stdout, LevelOf(*line));
+  Console console(line->grabber ? stderr : stdout, LevelOf(*line), stderr, name);
   try {
     if (!line->quiet && !Listing(line->mode)) {
       std::fprintf(line->grabber ? stderr : stdout, "%s\n", kBanner);

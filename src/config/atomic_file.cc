@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "util/descriptor_io.h"
@@ -34,23 +35,52 @@ void SyncDirectoryOf(const std::string& path) {
   close(fd);
 }
 
+// The temporary file that becomes the new one: closed and removed unless it was renamed, also
+// when making its bytes throws.
+struct TemporaryFile {
+  int fd;
+  std::string name;  // empty once renamed, or when none was made
+
+  // Makes the file from a mkstemp pattern.
+  explicit TemporaryFile(std::vector<char>& pattern)
+      : fd(mkstemp(pattern.data())), name(fd >= 0 ? pattern.data() : "") {}
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+  ~TemporaryFile() {
+    if (fd >= 0) close(fd);
+    if (!name.empty()) unlink(name.c_str());
+  }
+};
+
 }  // namespace
 
 Status WriteFileAtomically(const std::string& path, std::string_view bytes) {
+  return WriteFileAtomically(path, [bytes](const ByteSink& sink) { return sink(bytes); });
+}
+
+Status WriteFileAtomically(const std::string& path, const MakeDocument& make) {
   std::string pattern = path + ".XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
-  const int fd = mkstemp(name.data());
-  if (fd < 0) return Fail(std::strerror(errno));
-  const std::string temporary(name.data());
+  TemporaryFile file(name);
+  if (file.fd < 0) return Fail(std::strerror(errno));
   int error = 0;
-  if (fchmod(fd, NewFileMode(path)) != 0 || !WriteAll(fd, bytes) || fsync(fd) != 0) error = errno;
-  if (close(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && rename(temporary.c_str(), path.c_str()) != 0) error = errno;
-  if (error != 0) {
-    unlink(temporary.c_str());
-    return Fail(std::strerror(error));
+  const ByteSink sink = [&](std::string_view piece) {
+    if (WriteAll(file.fd, piece)) return true;
+    error = errno;
+    return false;
+  };
+  if (fchmod(file.fd, NewFileMode(path)) != 0) {
+    error = errno;
+  } else if (!make(sink)) {
+    if (error == 0) error = EIO;
+  } else if (fsync(file.fd) != 0) {
+    error = errno;
   }
+  if (close(std::exchange(file.fd, -1)) != 0 && error == 0) error = errno;
+  if (error == 0 && rename(file.name.c_str(), path.c_str()) != 0) error = errno;
+  if (error != 0) return Fail(std::strerror(error));
+  file.name.clear();
   SyncDirectoryOf(path);
   return {};
 }

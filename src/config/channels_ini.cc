@@ -1,6 +1,7 @@
 #include "config/channels_ini.h"
 
 #include <climits>
+#include <cstdio>
 #include <functional>
 #include <string_view>
 #include <vector>
@@ -90,14 +91,16 @@ bool ScanHeader(std::string_view line, std::int32_t& days, char& announce) {
   return scan.Character(announce);
 }
 
-// "%s %c %c": the id word and the two switch characters.
+// "%s %c %c": the id word and the switch characters. True when the id and the first switch
+// were read; `noAnnounces` is left as it was when the line ends after the first.
 bool ScanChannel(std::string_view line, std::string& id, char& disabled, char& noAnnounces) {
   LineScanner scan(line);
   if (!scan.Word(id)) return false;
   scan.SkipSpace();
   if (!scan.Character(disabled)) return false;
   scan.SkipSpace();
-  return scan.Character(noAnnounces);
+  scan.Character(noAnnounces);
+  return true;
 }
 
 // An id that the loader reads back as itself: one word that does not open a comment. Ids from
@@ -134,6 +137,11 @@ bool IsComment(std::string_view line) {
   return line[first] == '#' || line[first] == ';';
 }
 
+std::string SwitchWarning(char mark, std::string_view line) {
+  return "the switch " + Shown(std::string_view(&mark, 1)) + " in " + Shown(line) +
+         " is read as \"+\" (a switch is + or -)";
+}
+
 constexpr std::size_t kMostWarnings = 10;
 
 // Tells of the line with that number, which is not understood (`what` says how it is read).
@@ -160,21 +168,19 @@ bool ReadHeader(std::string_view line, std::size_t number, ChannelConfig& config
                      "; it is read as " + std::to_string(bounded));
     days = bounded;
   }
+  if (scanned && announce != '+' && announce != '-') warn(number, SwitchWarning(announce, line));
   config.days = days;
   config.announcesOff = announce == '-';
   return scanned || line.starts_with("days");
 }
 
-// A channel's line: its switches into its entry. A comment or a line that is not a channel's
-// is warned of and passed over.
+// A channel's line: its switches into its entry. A line that is not a channel's is warned of
+// and passed over. A line of an id and one switch is the channel's schedule switch alone: its
+// announces are as the header says.
 void ReadChannel(std::string_view line, std::size_t number, ChannelTable& channels,
                  const LineWarn& warn) {
-  if (IsComment(line)) {
-    warn(number, Shown(line) + " is a comment, which the rewritten file does not keep");
-    return;
-  }
   std::string id;
-  char disabled = 0, noAnnounces = 0;
+  char disabled = 0, noAnnounces = '+';
   if (!ScanChannel(line, id, disabled, noAnnounces)) {
     warn(number, Shown(line) +
                      " is not a channel line of the form \"ID + +\" (the channel id, then + or "
@@ -182,9 +188,7 @@ void ReadChannel(std::string_view line, std::size_t number, ChannelTable& channe
     return;
   }
   for (const char switchMark : {disabled, noAnnounces}) {
-    if (switchMark == '+' || switchMark == '-') continue;
-    warn(number, "the switch " + Shown(std::string_view(&switchMark, 1)) + " in " + Shown(line) +
-                     " is read as \"+\" (a switch is + or -)");
+    if (switchMark != '+' && switchMark != '-') warn(number, SwitchWarning(switchMark, line));
   }
   ChannelEntry& entry = channels.EntryFor(id);
   if (disabled == '-') entry.flags |= Disabled;
@@ -199,17 +203,33 @@ ChannelsIni::ChannelsIni(std::string path, OutputRule rule, Warn warn)
 Status ChannelsIni::LoadChannelConfig(ChannelConfig& config) {
   const Result<std::optional<std::string>> read = ReadInput(path_, rule_);
   if (!read) return Fail(read.error());
+  loaded_ = *read;
   if (*read) Read(**read, config);
   return {};
 }
 
+void ChannelsIni::PutBack() {
+  if (!saved_) return;
+  const Result<std::optional<std::string>> now = ReadInput(path_, rule_);
+  if (!now || !*now || **now != *saved_) return;
+  const bool named = rule_ == OutputRule::Named;
+  if (!loaded_) {
+    std::remove((named ? FollowLinks(path_) : path_).c_str());
+  } else if (const Status written =
+                 named ? WriteOutput(path_, *loaded_) : WriteFileAtomically(path_, *loaded_);
+             !written) {
+    if (warn_) warn_("cannot write " + path_ + ": " + written.error());
+    return;
+  }
+  saved_.reset();
+}
+
 void ChannelsIni::Read(const std::string& text, ChannelConfig& config) {
-  const std::string kept = " (the old file is kept as " + path_ + ".bak)";
   std::size_t warnings = 0;
   const LineWarn warn = [&](std::size_t number, const std::string& what) {
     unchangedFile_ = text;
-    if (++warnings <= kMostWarnings && warn_) {
-      warn_(path_ + ":" + std::to_string(number) + ": " + what + kept);
+    if (++warnings <= kMostWarnings) {
+      untold_.push_back(path_ + ":" + std::to_string(number) + ": " + what);
     }
   };
   bool headerRead = false;
@@ -217,15 +237,30 @@ void ChannelsIni::Read(const std::string& text, ChannelConfig& config) {
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string_view line = lines[i];
     if (IsBlank(line.substr(0, line.find('\0')))) continue;
+    // Comments may stand above the header as well as among the channels.
+    if (IsComment(line)) {
+      warn(i + 1, Shown(line) + " is a comment, which the rewritten file does not keep");
+      continue;
+    }
     if (!headerRead) {
       headerRead = true;
       if (ReadHeader(line, i + 1, config, warn)) continue;
     }
     ReadChannel(line, i + 1, config.channels, warn);
   }
-  if (warnings > kMostWarnings && warn_) {
-    warn_(path_ + ": " + std::to_string(warnings - kMostWarnings) + " more lines not understood");
+  if (warnings > kMostWarnings) untoldMore_ += warnings - kMostWarnings;
+}
+
+void ChannelsIni::TellUntold(bool backupKept) {
+  const std::string kept = backupKept ? " (the old file is kept as " + path_ + ".bak)" : "";
+  if (warn_) {
+    for (const std::string& warning : untold_) warn_(warning + kept);
+    if (untoldMore_ > 0) {
+      warn_(path_ + ": " + std::to_string(untoldMore_) + " more lines not understood");
+    }
   }
+  untold_.clear();
+  untoldMore_ = 0;
 }
 
 bool ChannelsIni::TakeEditsSinceSave(ChannelConfig& config) {
@@ -276,7 +311,10 @@ std::string FormatChannelConfig(const ChannelConfig& config, bool withStatus) {
 
 bool ChannelsIni::SaveChannelConfig(const ChannelConfig& config, std::int32_t* counter) {
   const bool named = rule_ == OutputRule::Named;
-  if (named && !toStreams_ && IsStream(path_)) return true;
+  if (named && !toStreams_ && IsStream(path_)) {
+    TellUntold(false);
+    return true;
+  }
   const auto write = [&](const std::string& path, const std::string& bytes) {
     return named ? WriteOutput(path, bytes) : WriteFileAtomically(path, bytes);
   };
@@ -286,10 +324,12 @@ bool ChannelsIni::SaveChannelConfig(const ChannelConfig& config, std::int32_t* c
   if (unchangedFile_) {
     const std::string backup = path_ + ".bak";
     if (const Status written = write(backup, *unchangedFile_); !written) {
+      TellUntold(false);
       fail("cannot keep the old file as " + backup + ": " + written.error());
       return false;
     }
     unchangedFile_.reset();
+    TellUntold(true);
   }
   std::string text = FormatChannelConfig(config, !counter);
   if (const Status written = write(path_, text); !written) {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "config/channel_config.h"
 #include "config/output_path.h"
@@ -24,10 +25,15 @@ class ChannelsIni {
                        Warn warn = nullptr);
 
   // Fills a config that holds the defaults. A missing or empty file leaves the defaults. A line
-  // that is not understood is warned of and passed over, and the lines after it are read; the
-  // file is then kept as channels.ini.bak by the next save, so that nothing the user wrote is
-  // lost. The reason when a named file cannot be read (a directory, no permission).
+  // that is not understood is passed over, and the lines after it are read; the file is then
+  // kept as channels.ini.bak by the next save, so that nothing the user wrote is lost. Such
+  // lines are warned of by that save, which then knows whether the backup was made, or by
+  // TellWarnings. The reason when a named file cannot be read (a directory, no permission).
   Status LoadChannelConfig(ChannelConfig& config);
+
+  // Warns of the lines not understood that no save has told yet: for a run that ends before
+  // it saves, which keeps the file as it is.
+  void TellWarnings() { TellUntold(false); }
 
   // Writes the whole file anew. With a counter: the first save of a run, without status columns,
   // counting into *counter the channels the run will read. Without: the final save, with status
@@ -42,10 +48,16 @@ class ChannelsIni {
   // two switches are taken from it into `config`; what the run found stays. True when so.
   bool TakeEditsSinceSave(ChannelConfig& config);
 
+  // Undoes this object's saves: the file as it was loaded goes back in its place (a file that was
+  // not there goes), unless it has changed since the last save (the user edited it). A backup
+  // that a save kept stays.
+  void PutBack();
+
   const std::string& path() const { return path_; }
 
  private:
   void Read(const std::string& text, ChannelConfig& config);
+  void TellUntold(bool backupKept);
 
   std::string path_;
   OutputRule rule_;
@@ -53,6 +65,9 @@ class ChannelsIni {
   bool toStreams_ = false;
   std::optional<std::string> unchangedFile_;  // kept as the backup by the next save
   std::optional<std::string> saved_;          // what the last save wrote
+  std::optional<std::string> loaded_;         // the file as it was loaded; none when missing
+  std::vector<std::string> untold_;           // the warnings of lines not understood
+  std::size_t untoldMore_ = 0;                // and how many more lines there were
 };
 
 // The file's text as SaveChannelConfig writes it.

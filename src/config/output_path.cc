@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "config/atomic_file.h"
 #include "util/descriptor_io.h"
@@ -30,6 +31,19 @@ Status CheckFolder(const std::string& path) {
 }
 
 bool IsStreamMode(mode_t mode) { return S_ISFIFO(mode) || S_ISCHR(mode); }
+
+// A FIFO or a device opened for writing, closed when it goes (also when making the bytes
+// throws) unless it was closed before.
+struct OpenedStream {
+  int fd;
+
+  explicit OpenedStream(int opened) : fd(opened) {}
+  OpenedStream(const OpenedStream&) = delete;
+  OpenedStream& operator=(const OpenedStream&) = delete;
+  ~OpenedStream() {
+    if (fd >= 0) close(fd);
+  }
+};
 
 // A configuration is small; a device that never ends (/dev/zero) must not fill the memory.
 constexpr std::size_t kMaxInputBytes = 64u << 20;
@@ -99,23 +113,34 @@ bool IsStream(const std::string& path) {
 }
 
 Status WriteOutput(const std::string& path, std::string_view bytes, bool waitForReader) {
+  return WriteOutput(
+      path, [bytes](const ByteSink& sink) { return sink(bytes); }, waitForReader);
+}
+
+Status WriteOutput(const std::string& path, const MakeDocument& make, bool waitForReader) {
   struct stat info;
   if (stat(path.c_str(), &info) == 0) {
     if (IsStreamMode(info.st_mode)) {
-      const int fd =
-          open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | (waitForReader ? 0 : O_NONBLOCK));
-      if (fd < 0) return Fail(errno == ENXIO ? "nothing reads the FIFO" : std::strerror(errno));
-      if (!waitForReader) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-      const bool written = WriteAll(fd, bytes);
-      const int error = errno;
-      if (close(fd) != 0 && written) return Fail(std::strerror(errno));
-      if (!written) return Fail(std::strerror(error));
+      OpenedStream stream(
+          open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | (waitForReader ? 0 : O_NONBLOCK)));
+      if (stream.fd < 0) {
+        return Fail(errno == ENXIO ? "nothing reads the FIFO" : std::strerror(errno));
+      }
+      if (!waitForReader) fcntl(stream.fd, F_SETFL, fcntl(stream.fd, F_GETFL) & ~O_NONBLOCK);
+      int error = 0;
+      const bool written = make([&](std::string_view piece) {
+        if (WriteAll(stream.fd, piece)) return true;
+        error = errno;
+        return false;
+      });
+      if (!written) return Fail(std::strerror(error != 0 ? error : EIO));
+      if (close(std::exchange(stream.fd, -1)) != 0) return Fail(std::strerror(errno));
       return {};
     }
     if (S_ISDIR(info.st_mode)) return Fail(std::strerror(EISDIR));
     if (!S_ISREG(info.st_mode)) return Fail(kNotWritable);
   }
-  return WriteFileAtomically(FollowLinks(path), bytes);
+  return WriteFileAtomically(FollowLinks(path), make);
 }
 
 Result<std::optional<std::string>> ReadInput(const std::string& path, OutputRule rule) {

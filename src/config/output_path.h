@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "util/byte_sink.h"
 #include "util/result.h"
 
 namespace tvsched {
@@ -36,6 +37,9 @@ std::string FollowLinks(const std::string& path);
 // is not waited for (an error). Nothing is ever renamed over a file that is not a regular file.
 // The reason when it fails.
 Status WriteOutput(const std::string& path, std::string_view bytes, bool waitForReader = true);
+
+// The same with the bytes that `make` gives, as it makes them.
+Status WriteOutput(const std::string& path, const MakeDocument& make, bool waitForReader = true);
 
 // Whether the file at a Named path is a FIFO or a device, written directly rather than replaced.
 bool IsStream(const std::string& path);

@@ -11,7 +11,7 @@ RunEnvironment::CreateSchedule CreateScheduleFile() {
 }
 
 RunEnvironment::WriteFile ReplaceOutput() {
-  return [](const std::string& path, std::string_view bytes) { return WriteOutput(path, bytes); };
+  return [](const std::string& path, const MakeDocument& make) { return WriteOutput(path, make); };
 }
 
 std::function<std::int64_t()> SystemClock() {

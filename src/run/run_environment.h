@@ -13,6 +13,7 @@
 #include "run/console.h"
 #include "schedule/schedule_file.h"
 #include "units/ahead_reader.h"
+#include "util/byte_sink.h"
 #include "util/result.h"
 
 namespace tvsched {
@@ -23,11 +24,11 @@ namespace tvsched {
 // channels.ini is read and written by ChannelsIni at the path the options give.
 struct RunEnvironment {
   using CreateSchedule = std::function<Result<std::unique_ptr<ScheduleFile>>(const std::string&)>;
-  using WriteFile = std::function<Status(const std::string& path, std::string_view bytes)>;
+  using WriteFile = std::function<Status(const std::string& path, const MakeDocument& make)>;
 
   // Files: schedule.new as it is written (ScheduleFile::Create), and the guides, each replaced
-  // whole (config/output_path's WriteOutput); a grab's document goes to `standardOutput` when
-  // no file is named.
+  // whole (config/output_path's WriteOutput) by the bytes of a document as it is made; a grab's
+  // document goes to `standardOutput` when no file is named.
   CreateSchedule createSchedule;
   WriteFile writeOutput;
   std::FILE* standardOutput;

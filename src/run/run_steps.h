@@ -77,6 +77,7 @@ struct RunPlan {
   std::int32_t days = 0;
   std::vector<RunUnit> units;
   std::vector<DayDate> dates;
+  std::int64_t now = 0;  // the moment the days are counted from, which the web page is made at
 };
 RunPlan PlanDays(const RunOptions& options, ChannelConfig& config, const RunEnvironment& env,
                  const ChannelSites& sites);
@@ -96,12 +97,31 @@ struct RunWriters {
 Step<std::unique_ptr<RunWriters>> OpenWriters(const RunOptions& options, RunEnvironment& env,
                                               ChannelNames names);
 
+// What reading the days gave: the pages lost and not understood, and the units whose operator
+// day page was not understood or did not load.
+struct DaysRead {
+  RunLosses losses;
+  // The operator's day pages of the schedule's days (not those read for the guide's stops).
+  std::size_t listings = 0;
+  std::size_t listingsUnderstood = 0;
+  std::vector<std::size_t> silentUnits;
+
+  // Not one of the operator's day pages of the schedule gave one.
+  bool noListing() const { return listings > 0 && listingsUnderstood == 0; }
+};
+
 // Reads the units on the jobs' threads and hands each to the writers in the schedule's order,
-// showing the progress page by page as if they were read one after another. Gives the pages
-// lost.
-RunLosses ReadDays(const RunPlan& plan, const Settings& settings, const RunOptions& options,
-                   RunEnvironment& env, ChannelConfig& config, RunWriters& writers,
-                   RunProgress& progress);
+// showing the progress page by page as if they were read one after another.
+DaysRead ReadDays(const RunPlan& plan, const Settings& settings, const RunOptions& options,
+                  RunEnvironment& env, ChannelConfig& config, RunWriters& writers,
+                  RunProgress& progress);
+
+// The end of a run that read none of the operator's day pages (all lost or not understood): as
+// after a channel list that did not come, schedule.new, the configuration and the guides stay as
+// they were (neither is made), and the lines say why. Gives the status.
+int LeaveFilesAsTheyWere(RunConfiguration& setup, RunWriters& writers, const DaysRead& read,
+                         std::int32_t pages, const Settings& settings, const RunOptions& options,
+                         RunEnvironment& env);
 
 // The end of the files: after a cancel the last whole schedule stays, what this run wrote is
 // kept beside it, and the lost pages are told; else the configuration is saved again, with its
@@ -111,20 +131,22 @@ Step<void> FinalSave(RunConfiguration& setup, RunWriters& writers, const RunLoss
                      std::int32_t pages, const RunOptions& options, RunEnvironment& env);
 
 // Writes the guide as the options ask: as XMLTV (a run's --xmltv file, or a grab's document) and
-// as a web page. A file is only ever replaced by a guide with programmes; a grab's document is
-// written even without. Gives the number of programmes; a file that cannot be written is told
-// and ends the run with status 1.
-Step<std::size_t> WriteGuides(const GuideCollector& guide, const Settings& settings,
-                              const RunOptions& options, RunEnvironment& env);
+// as a web page, made at the plan's moment; each document goes out as it is made. A file is only
+// ever replaced by a guide with programmes; a grab's document is written even without. Gives the
+// number of programmes; a file that cannot be written is told and ends the run with status 1.
+Step<std::size_t> WriteGuides(const GuideCollector& guide, const RunPlan& plan,
+                              const Settings& settings, const RunOptions& options,
+                              RunEnvironment& env);
 
-// The status of a run by its lost pages, after the lines that name the hosts that were down and
-// count the pages.
+// The status of a run by its lost pages and the pages it did not understand, after the lines
+// that tell the pages not understood per host and kind of page, name the hosts that were down
+// and count the pages lost.
 int FinalStatus(const RunLosses& losses, std::int32_t pages, bool grabber, std::size_t programmes,
                 Console& console);
 
-// Writes a document to `path` (the standard output when none) in one piece; false, after the
-// message that says why, when it cannot.
-bool WriteDocument(const std::string& document, const std::optional<std::string>& path,
+// Writes the document that `make` makes to `path` (the standard output when none) as it is
+// made; false, after the message that says why, when it cannot.
+bool WriteDocument(const MakeDocument& make, const std::optional<std::string>& path,
                    RunEnvironment& env);
 
 // The guide's source: this program, the operator and its site.

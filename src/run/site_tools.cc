@@ -124,16 +124,17 @@ int TrySite(const SiteTrial& trial, const Settings& settings, PageSource& pages,
     date = *named;
   }
 
-  SiteReading reading{pages, cancel, [] {}};
+  SiteReading reading{pages, cancel, [](const PageRead&) {}};
   const SiteDayPages read = ReadSiteDayPages(*site, reading, page->base, date, page->dayUrl);
   if (cancel.requested()) return kExitPagesLost;
-  bool failed = false;
   std::fprintf(out, "day page %s\n", EncodeUrl(read.dayUrl).c_str());
   if (read.dayOutcome != LoadOutcome::Loaded) {
     console.Message("cannot load " + EncodeUrl(read.dayUrl) + ": " + read.dayReason);
     return kExitPagesLost;
   }
+  bool lost = false;
   std::size_t asked = 0;
+  std::size_t understood = 0;
   std::vector<std::pair<std::uint32_t, std::string>> telecastPages;
   for (std::size_t i = 0; i < read.day.telecasts.size(); ++i) {
     const SiteTelecast& telecast = read.day.telecasts[i];
@@ -145,9 +146,10 @@ int TrySite(const SiteTrial& trial, const Settings& settings, PageSource& pages,
       ++asked;
       if (own->outcome == LoadOutcome::Loaded) {
         telecastPages.emplace_back(own->landmarks, own->url);
+        if (own->understood) ++understood;
       } else {
         console.Message("cannot load " + EncodeUrl(own->url) + ": " + own->reason);
-        failed = true;
+        lost = true;
       }
     } else if (!telecast.fields[kLinkField].empty()) {
       line += "(not followed: " + ConsoleText(telecast.fields[kLinkField]) + ")";
@@ -157,19 +159,30 @@ int TrySite(const SiteTrial& trial, const Settings& settings, PageSource& pages,
   }
   std::fprintf(out, "%zu telecasts, %zu telecast pages read\n", read.day.telecasts.size(), asked);
 
-  std::vector<std::string> missing =
-      Missing(site->day.landmarks, {{read.day.landmarks, read.dayUrl}}, "day page");
-  if (read.day.landmarks == 0) failed = true;
+  std::vector<std::string> lines;
+  for (std::string& line :
+       Missing(site->day.landmarks, {{read.day.landmarks, read.dayUrl}}, "day page")) {
+    lines.push_back("landmark not found: " + line);
+  }
   if (site->page) {
     for (std::string& line : Missing(site->page->landmarks, telecastPages, "telecast page")) {
-      missing.push_back(std::move(line));
+      lines.push_back("landmark not found: " + line);
     }
-    for (const auto& [held, url] : telecastPages) failed = failed || held == 0;
   }
-  if (missing.empty()) std::fprintf(out, "every landmark found\n");
-  for (const std::string& line : missing)
-    std::fprintf(out, "landmark not found: %s\n", line.c_str());
-  return failed ? kExitPagesLost : kExitOk;
+  // The run's rule: a day page that gave nothing and holds no empty listing, and a site none of
+  // whose telecast pages held a landmark, are not understood.
+  if (!read.day.understood) {
+    lines.push_back(read.day.landmarks == 0
+                        ? "the day page was not understood"
+                        : "the day page was not understood: it gave no telecast, and its "
+                          "landmark holds " +
+                              ConsoleText(site->day.row->shown) + " elements");
+  }
+  const bool pagesUnderstood = telecastPages.empty() || understood > 0;
+  if (!pagesUnderstood) lines.push_back("no telecast page was understood");
+  if (lines.empty()) lines.push_back("every landmark found");
+  for (const std::string& line : lines) std::fprintf(out, "%s\n", line.c_str());
+  return lost || !read.day.understood || !pagesUnderstood ? kExitPagesLost : kExitOk;
 }
 
 }  // namespace tvsched

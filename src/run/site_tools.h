@@ -26,8 +26,8 @@ struct SiteTrial {
 
 // --try-site: reads one day of a site with one definition, and prints each telecast it finds on
 // a line (time, title, link, notes as they would join a programme), their count and the
-// landmarks the pages did not hold. Gives the exit status: 3 when a page did not load or the
-// day page, or a telecast page, holds none of its landmarks.
+// landmarks the pages did not hold. Gives the exit status: 3 when a page did not load or was
+// not understood as a run counts it (the day page, or every telecast page).
 int TrySite(const SiteTrial& trial, const Settings& settings, PageSource& pages,
             const CancelSignal& cancel, std::int64_t now, std::FILE* out, Console& console);
 

@@ -148,6 +148,13 @@ const Setting kSettings[] = {
        s.sitesFolderNamed = true;
        return true;
      }},
+    {"TVSCHED_GUIDE_CATEGORIES", "both",
+     "the languages of the XMLTV guide's categories: ru, en or both", false, "be ru, en or both",
+     [](Settings& s, const std::string& value) {
+       s.russianCategories = value == "ru" || value == "both";
+       s.englishCategories = value == "en" || value == "both";
+       return s.russianCategories || s.englishCategories;
+     }},
     {"TVSCHED_CACHE_DIR", nullptr,
      "where the page cache is ($XDG_CACHE_HOME/tvsched, or ~/.cache/tvsched)", false, "",
      [](Settings& s, const std::string& value) {
@@ -168,6 +175,14 @@ const Setting kSettings[] = {
        const auto megabytes = WholeNumber(value, 1, std::numeric_limits<std::int64_t>::max() >> 20);
        if (megabytes) s.cache.maxMegabytes = *megabytes;
        return megabytes.has_value();
+     }},
+    {"TVSCHED_KEEP_LAST_GOOD", "yes",
+     "whether the guides keep a channel's day from the page cache's last good copy of its page "
+     "when the run's page is lost or not understood",
+     false, "be yes or no",
+     [](Settings& s, const std::string& value) {
+       s.keepLastGood = value == "yes";
+       return value == "yes" || value == "no";
      }},
 };
 

@@ -37,8 +37,15 @@ struct Settings {
   bool sitesFolderNamed = false;
   std::optional<SiteZone> siteZone;  // the zone the sites' times are in
   int jobs = 4;                      // pages of each site read at a time
+  // The languages of the XMLTV guide's categories: Russian, English (tvheadend's genres and
+  // "Movie" or "Series"), or both.
+  bool russianCategories = true;
+  bool englishCategories = true;
   NetworkSettings network;
   CacheSettings cache;
+  // The guides keep a channel's day from the last good copy of its page when the run's page was
+  // lost or not understood.
+  bool keepLastGood = true;
 };
 
 // Reads every setting. When a value is not valid the result is empty and `error` names the

@@ -415,7 +415,7 @@ DayRule ReadDayRule(const Table& table, Fields& fields) {
 }
 
 DayListing ReadDay(const toml::table& day, Fields& fields) {
-  const Table table(day, "day", {"address", "block", "rule", "landmarks"});
+  const Table table(day, "day", {"address", "block", "rule", "landmarks", "row"});
   DayListing read;
   read.address = AddressTemplate(table);
   read.block = OptionalMatch(table, "block");
@@ -431,6 +431,7 @@ DayListing ReadDay(const toml::table& day, Fields& fields) {
     }
   }
   read.landmarks = Landmarks(table);
+  read.row = OptionalMatch(table, "row");
   read.index = IndexOf(read.rules);
   return read;
 }

@@ -13,7 +13,7 @@ template <typename Records, typename Read>
 KeptRead<Records> ReadSitePage(SiteReading& reading, const PageRequest& request,
                                const std::string& reader, Read&& read) {
   KeptRead<Records> kept = ReadKept<Records>(reading.pages, request, reader, read);
-  reading.pageRead();
+  reading.pageRead(kept.Told(request));
   return kept;
 }
 
@@ -31,6 +31,7 @@ SiteDayPages ReadSiteDayPages(const SiteDefinition& site, SiteReading& reading,
       reading, PageAt(read.dayUrl), name + " day", [&site](const DomNode& root, SiteDayPage& page) {
         SiteDayVisitor visitor(site, page);
         Walk(root, visitor);
+        visitor.Finish();
       });
   read.dayOutcome = day.outcome;
   read.dayReason = std::move(day.reason);
@@ -47,9 +48,9 @@ SiteDayPages ReadSiteDayPages(const SiteDefinition& site, SiteReading& reading,
         TelecastPageAddress(*site.page, base, ToNarrow(link));
     if (!address) continue;
     const SiteItem item = ItemOf(site, telecasts[i].fields);
-    requests[i] =
-        PageRequest{*address, CodePage::Utf8, true,
-                    base + "\n" + DayHeading(date) + "\n" + item.time + "\n" + item.title};
+    requests[i] = PageRequest{*address, CodePage::Utf8, true,
+                              base + "\n" + DayHeading(date) + "\n" + item.time + "\n" + item.title,
+                              PageKind::Telecast};
     reading.pages.Expect(*requests[i]);
   }
   for (std::size_t i = 0; i < telecasts.size(); ++i) {
@@ -60,9 +61,10 @@ SiteDayPages ReadSiteDayPages(const SiteDefinition& site, SiteReading& reading,
                                        [&site](const DomNode& root, SiteTelecastPage& text) {
                                          SitePageVisitor visitor(*site.page, text);
                                          Walk(root, visitor);
+                                         visitor.Finish();
                                        });
     read.pages[i] = TelecastPageRead{requests[i]->url, page.outcome, std::move(page.reason),
-                                     page.records.landmarks};
+                                     page.records.landmarks, page.records.understood};
     telecasts[i].fields[kPageField] = std::move(page.records.text);
   }
   return read;

@@ -17,20 +17,22 @@
 namespace tvsched {
 
 // What a channel site reader gets from the run: the pages, the cancel flag, and a word after
-// each page it has read (the run counts it and shows its progress).
+// each page it has read (the run counts it, shows its progress and counts the pages that were
+// not understood).
 struct SiteReading {
   PageSource& pages;
   const CancelSignal& cancel;
-  std::function<void()> pageRead;
+  std::function<void(const PageRead&)> pageRead;
 };
 
-// A telecast page that was asked for, and the landmarks it held (its text is the telecast's
-// "page" field).
+// A telecast page that was asked for, the landmarks it held and whether it was understood (its
+// text is the telecast's "page" field).
 struct TelecastPageRead {
   std::string url;
   LoadOutcome outcome = LoadOutcome::Lost;
   std::string reason;  // why it did not load
   std::uint32_t landmarks = 0;
+  bool understood = false;
 };
 
 // One day of a channel site as its pages gave it: the day page and, for each of its telecasts,

@@ -114,7 +114,10 @@ struct DayListing {
   std::optional<NodeMatch> block;    // the elements that hold the telecasts (none: the page)
   std::vector<DayRule> rules;
   RuleIndex index;  // of the rules
+  // What a day page always holds (its listing's block), and the element that each telecast of
+  // the listing stands in: a landmark without one is a day with nothing on.
   std::vector<NodeMatch> landmarks;
+  std::optional<NodeMatch> row;
 };
 
 struct TelecastPage {

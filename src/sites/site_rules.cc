@@ -7,7 +7,42 @@ namespace tvsched {
 void LandmarkSearch::LookFor(NodeFacts& node) {
   for (std::size_t i = 0; i < landmarks_.size(); ++i) {
     const std::uint32_t bit = std::uint32_t{1} << i;
-    if (!(found_ & bit) && landmarks_[i].Matches(node)) found_ |= bit;
+    if ((found_ & bit) || !landmarks_[i].Matches(node)) continue;
+    found_ |= bit;
+    first_[i] = node.node();
+  }
+}
+
+namespace {
+
+// Whether a node below the one the walk starts at matches.
+class BelowSearch final : public PageVisitor {
+ public:
+  explicit BelowSearch(const NodeMatch& match) : match_(match) {}
+  bool Enter(const DomNode& node, std::int32_t depth) override {
+    NodeFacts facts(node);
+    found = depth > 0 && match_.Matches(facts);
+    return !found;
+  }
+  bool found = false;
+
+ private:
+  const NodeMatch& match_;
+};
+
+}  // namespace
+
+void SiteDayVisitor::Finish() {
+  page_.understood = !page_.telecasts.empty();
+  for (const DomNode& landmark : landmarks_.first()) {
+    if (page_.understood || landmark.empty()) continue;
+    if (!day_.row) {
+      page_.understood = true;
+      continue;
+    }
+    BelowSearch row(*day_.row);
+    Walk(landmark, row);
+    page_.understood = !row.found;
   }
 }
 

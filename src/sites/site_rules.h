@@ -16,24 +16,28 @@ struct SiteTelecast {
   std::vector<std::string> fields;
 };
 
-// A day page: its telecasts in the page's order, and which of its landmarks it holds (bit i:
-// the definition's landmark i).
+// A day page: its telecasts in the page's order, which of its landmarks it holds (bit i: the
+// definition's landmark i), and whether it was understood: it gave a telecast, or it holds a
+// landmark with no row in it (a day with nothing on).
 struct SiteDayPage {
   std::vector<SiteTelecast> telecasts;
   std::uint32_t landmarks = 0;
+  bool understood = false;
 };
 
-// A telecast page: its text, and which of its landmarks it holds.
+// A telecast page: its text, which of its landmarks it holds, and whether it was understood:
+// it holds one.
 struct SiteTelecastPage {
   std::string text;
   std::uint32_t landmarks = 0;
+  bool understood = false;
 };
 
 // The landmarks of one kind of page that a walk has met.
 class LandmarkSearch {
  public:
   explicit LandmarkSearch(const std::vector<NodeMatch>& landmarks, std::uint32_t& found)
-      : landmarks_(landmarks), found_(found) {}
+      : landmarks_(landmarks), found_(found), first_(landmarks.size()) {}
 
   void Look(NodeFacts& node) {
     if (!allFound()) LookFor(node);
@@ -45,11 +49,15 @@ class LandmarkSearch {
     return count >= 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << count) - 1;
   }
 
+  // Where the walk met each landmark first (empty: it did not).
+  const std::vector<DomNode>& first() const { return first_; }
+
  private:
   void LookFor(NodeFacts& node);
 
   const std::vector<NodeMatch>& landmarks_;
   std::uint32_t& found_;
+  std::vector<DomNode> first_;
 };
 
 // Reads a day page by the definition's day rules. Outside the definition's blocks (if it has
@@ -67,6 +75,8 @@ class SiteDayVisitor final : public PageVisitor {
 
   bool Enter(const DomNode& node, std::int32_t depth) override;
   bool Leave(const DomNode& node, std::int32_t depth) override;
+  // After the walk: sets whether the page was understood.
+  void Finish();
 
  private:
   const DayRule* RuleFor(NodeFacts& node) const;
@@ -95,6 +105,8 @@ class SitePageVisitor final : public PageVisitor {
 
   bool Enter(const DomNode& node, std::int32_t depth) override;
   bool Leave(const DomNode& node, std::int32_t depth) override;
+  // After the walk: sets whether the page was understood.
+  void Finish() { page_.understood = page_.landmarks != 0; }
 
  private:
   bool StopReading();

@@ -28,7 +28,7 @@ struct RunUnit {
 // What happened while a unit was read, for the run to show in the units' order.
 struct RunEvent {
   enum class Kind {
-    PageRead,
+    PageRead,      // `page` was read
     PageLost,      // `url` was lost, `reason` says why (also when it was lost before in the run)
     PageNotAsked,  // a page of the host `url` was not asked for: the host is down, for `reason`
     Waiting,       // a try waits for long: `reason` is the line that says so
@@ -37,6 +37,7 @@ struct RunEvent {
   Kind kind = Kind::PageRead;
   std::string url;
   std::string reason;
+  PageRead page{};
 };
 using RunEvents = std::function<void(const RunEvent&)>;
 

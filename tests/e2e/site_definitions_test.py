@@ -194,7 +194,8 @@ nashekino: Наше кино, %s/nashekino.toml
             self.assertEqual(harness.with_site_names(result.stdout, sites.urls).decode(),
                              "day page {AXNSCIFI}/shows/schedule/ajax/03/%205/2010/1\n"
                              "0 telecasts, 0 telecast pages read\n"
-                             'landmark not found: no SECTION class="efir" on the day page\n')
+                             'landmark not found: no SECTION class="efir" on the day page\n'
+                             "the day page was not understood\n")
             result = harness.run(self.workdir, env,
                                  ["--try-site", definition, base, "5 March 2010"])
             self.assertEqual(result.returncode, 2)

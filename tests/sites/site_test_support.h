@@ -99,7 +99,7 @@ class FakeHttpClient final : public HttpClient {
 };
 
 // One day of a run, 5 March 2010, for a channel site reader: a real page loader over the fake
-// client, and the count of pages the reader said it read.
+// client, and the pages the reader said it read.
 class SiteDayTest : public ::testing::Test {
  public:
   // The day of a built-in site.
@@ -131,7 +131,11 @@ class SiteDayTest : public ::testing::Test {
   PageLoader loader_{client_, client_.cancel, hosts_,
                      RetryPolicy{30, {}, std::chrono::seconds(300)}};
   int pages_ = 0;
-  SiteReading reading_{loader_, client_.cancel, [this] { ++pages_; }};
+  std::vector<PageRead> read_;  // what the reader told of each page
+  SiteReading reading_{loader_, client_.cancel, [this](const PageRead& page) {
+                         ++pages_;
+                         read_.push_back(page);
+                       }};
   const DayDate date_{5, 3, "March", 2010};
 };
 

@@ -71,7 +71,7 @@ class ChannelSitesTest : public SiteDayTest {
   TempDir dir_;
   std::unique_ptr<ScheduleFile> file_ = Create(dir_.File("schedule.new"));
   TextWriter writer_{*file_};
-  SiteReading siteReading_{loader_, client_.cancel, [this] { ++pages_; }};
+  SiteReading siteReading_{loader_, client_.cancel, [this](const PageRead&) { ++pages_; }};
 };
 
 TEST_F(ChannelSitesTest, TheSixReadersWriteTheirBlocksInTheirOrder) {
