@@ -145,6 +145,34 @@ class SiteDefinitionsTest(harness.Case):
         self.assertEqual(self.read("channels.ini"), b"days 1 announces +\n")
         self.assertFalse(os.path.exists(self.path("schedule.new")))
 
+    def test_try_site_tells_a_day_page_whose_markup_inside_has_changed(self):
+        # The listing's table is there, its cells are not what the definition reads.
+        pages = os.path.join(self.workdir, "pages")
+        os.mkdir(pages)
+        with open(os.path.join(pages, "day.html"), "w", encoding="utf-8") as f:
+            f.write('<table class="schedule"><tr><td class="start">06:00</td>'
+                    '<td><div class="title">Stargate</div></td></tr></table>')
+        with open(os.path.join(pages, "empty.html"), "w", encoding="utf-8") as f:
+            f.write('<table class="schedule"><tr class="schedule-head"><th>Time</th></tr></table>')
+        definition = os.path.join(BUILT_IN, "spti.toml")
+        with harness.StaticSite(pages) as site:
+            changed = harness.run(self.workdir, harness.environment(),
+                                  ["--try-site", definition, site.url + "/day.html"])
+            empty = harness.run(self.workdir, harness.environment(),
+                                ["--try-site", definition, site.url + "/empty.html"])
+        self.assertEqual(changed.returncode, 3, changed.stderr)
+        self.assertEqual(changed.stdout.decode().replace(site.url, "{SITE}"),
+                         "day page {SITE}/day.html\n"
+                         "0 telecasts, 0 telecast pages read\n"
+                         "the day page was not understood: it gave no telecast, and its landmark "
+                         "holds TD elements\n")
+        # A day with nothing on is understood.
+        self.assertEqual(empty.returncode, 0, empty.stderr)
+        self.assertEqual(empty.stdout.decode().replace(site.url, "{SITE}"),
+                         "day page {SITE}/empty.html\n"
+                         "0 telecasts, 0 telecast pages read\n"
+                         "every landmark found\n")
+
     def test_sites_lists_the_definitions_in_use(self):
         env = harness.environment(TVSCHED_SITES_DIR=SAMPLE_SITES,
                                   TVSCHED_NASHEKINO_URL="http://127.0.0.1:8080/",
