@@ -1,7 +1,5 @@
 #include "sites/definition_file.h"
 
-#include <toml++/toml.h>
-
 #include <algorithm>
 #include <initializer_list>
 #include <map>
@@ -9,6 +7,7 @@
 #include "net/site_address.h"
 #include "records/digest.h"
 #include "records/site_zone.h"
+#include "sites/toml_table.h"
 #include "text/narrow_text.h"
 #include "util/ascii.h"
 
@@ -18,44 +17,6 @@ namespace {
 
 // The most landmarks of one kind of page: which of them a page held is kept as bits.
 constexpr std::size_t kMostLandmarks = 32;
-
-// The first fault of a definition: where it is and what it is.
-struct Fault {
-  toml::source_position at;
-  std::string what;
-};
-
-[[noreturn]] void FailAt(const toml::source_region& at, std::string what) {
-  throw Fault{at.begin, std::move(what)};
-}
-
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
-
-std::string TypeName(const toml::node& node) {
-  switch (node.type()) {
-    case toml::node_type::string:
-      return "a string";
-    case toml::node_type::integer:
-      return "an integer";
-    case toml::node_type::floating_point:
-      return "a float";
-    case toml::node_type::boolean:
-      return "a boolean";
-    case toml::node_type::date:
-      return "a date";
-    case toml::node_type::time:
-      return "a time";
-    case toml::node_type::date_time:
-      return "a date-time";
-    case toml::node_type::array:
-      return "an array";
-    case toml::node_type::table:
-      return "a table";
-    case toml::node_type::none:
-      break;
-  }
-  return "nothing";
-}
 
 bool IsLowerWord(std::string_view text) {
   if (text.empty() || !IsAsciiLower(text.front())) return false;
@@ -67,107 +28,6 @@ bool HasControls(std::string_view text) {
   return std::any_of(text.begin(), text.end(),
                      [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
 }
-
-// One table of the definition, named `context` in the messages ("day", "page.rule"): its keys
-// are checked against the ones it takes as it is opened.
-class Table {
- public:
-  Table(const toml::table& table, std::string context, const std::vector<const char*>& keys)
-      : table_(table), context_(std::move(context)) {
-    for (const auto& entry : table) {
-      const toml::key& key = entry.first;
-      if (std::none_of(keys.begin(), keys.end(), [&](const char* k) { return key.str() == k; })) {
-        std::string list;
-        for (const char* each : keys) list += std::string(list.empty() ? "" : ", ") + each;
-        FailAt(key.source(),
-               "unknown key " + Quoted(key.str()) + " in " + context_ + " (it takes " + list + ")");
-      }
-    }
-  }
-
-  const std::string& context() const { return context_; }
-  const toml::source_region& source() const { return table_.source(); }
-  bool Has(const char* key) const { return table_.contains(key); }
-  const toml::node* Find(const char* key) const { return table_.get(key); }
-
-  const toml::node& Required(const char* key) const {
-    const toml::node* node = Find(key);
-    if (!node) FailAt(source(), "missing key " + Quoted(key) + " in " + context_);
-    return *node;
-  }
-
-  // A message about the value of `key`.
-  [[noreturn]] void Fail(const toml::node& value, const char* key, const std::string& what) const {
-    FailAt(value.source(), Quoted(key) + " in " + context_ + " " + what);
-  }
-
-  [[noreturn]] void WrongType(const toml::node& value, const char* key, const char* wanted) const {
-    Fail(value, key, std::string("must be ") + wanted + ", not " + TypeName(value));
-  }
-
-  std::string String(const char* key) const { return StringOf(Required(key), key); }
-
-  std::optional<std::string> OptionalString(const char* key) const {
-    const toml::node* node = Find(key);
-    return node ? std::optional(StringOf(*node, key)) : std::nullopt;
-  }
-
-  std::string StringOf(const toml::node& node, const char* key) const {
-    if (!node.is_string()) WrongType(node, key, "a string");
-    return node.as_string()->get();
-  }
-
-  bool Bool(const char* key) const {
-    const toml::node* node = Find(key);
-    if (!node) return false;
-    if (!node->is_boolean()) WrongType(*node, key, "true or false");
-    return node->as_boolean()->get();
-  }
-
-  // One of `words`, or the first of them when the key is missing.
-  std::size_t Choice(const char* key, std::initializer_list<const char*> words) const {
-    const toml::node* node = Find(key);
-    if (!node) return 0;
-    const std::string value = StringOf(*node, key);
-    std::size_t index = 0;
-    std::string list;
-    for (const char* word : words) {
-      if (value == word) return index;
-      list += std::string(index == 0                  ? ""
-                          : index + 1 == words.size() ? " or "
-                                                      : ", ") +
-              Quoted(word);
-      ++index;
-    }
-    Fail(*node, key, "must be " + list + ", not " + Quoted(value));
-  }
-
-  const toml::table& TableOf(const toml::node& node, const char* key) const {
-    if (!node.is_table()) WrongType(node, key, "a table");
-    return *node.as_table();
-  }
-
-  const toml::array& ArrayOf(const toml::node& node, const char* key) const {
-    if (!node.is_array()) WrongType(node, key, "an array");
-    return *node.as_array();
-  }
-
-  // The tables of an array of tables ([[day.rule]], or an array of inline tables).
-  std::vector<const toml::table*> Tables(const char* key) const {
-    std::vector<const toml::table*> tables;
-    const toml::node* node = Find(key);
-    if (!node) return tables;
-    for (const toml::node& each : ArrayOf(*node, key)) {
-      if (!each.is_table()) Fail(each, key, "must hold tables, not " + TypeName(each));
-      tables.push_back(each.as_table());
-    }
-    return tables;
-  }
-
- private:
-  const toml::table& table_;
-  std::string context_;
-};
 
 const std::vector<const char*> kMatchKeys = {"element", "text", "class", "id", "attribute"};
 
@@ -572,24 +432,6 @@ SiteDefinition Read(const toml::table& document, const DefinitionOrigin& origin)
   ReadTime(root, read);
   read.fields = fields.Take();
   return read;
-}
-
-// A message on one line: a control character of the file shows as "\n", "\t" or "\x1B".
-std::string OneLine(std::string_view text) {
-  std::string line;
-  for (const char c : text) {
-    if (c == '\n') {
-      line += "\\n";
-    } else if (c == '\t') {
-      line += "\\t";
-    } else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
-      static constexpr char kDigits[] = "0123456789ABCDEF";
-      line += std::string("\\x") + kDigits[(c >> 4) & 0xF] + kDigits[c & 0xF];
-    } else {
-      line += c;
-    }
-  }
-  return line;
 }
 
 }  // namespace

@@ -112,8 +112,10 @@ RuleIndex::RuleIndex(const std::vector<const NodeMatch*>& matches)
 }
 
 const std::vector<std::size_t>& RuleIndex::For(const NodeFacts& node) const {
+  static const std::vector<std::size_t> kNone;
   const int tag = node.tag();
-  return tag == kTextTag ? texts_ : elements_[static_cast<std::size_t>(tag)];
+  if (tag == kTextTag) return texts_;
+  return elements_.empty() ? kNone : elements_[static_cast<std::size_t>(tag)];
 }
 
 std::string DayPageAddress(const SiteDefinition& site, const std::string& base,
