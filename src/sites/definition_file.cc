@@ -404,17 +404,6 @@ void ReadTime(const Table& root, SiteDefinition& read) {
   }
 }
 
-std::string Hex(std::string_view bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string hex;
-  for (const char byte : bytes) {
-    const auto value = static_cast<unsigned char>(byte);
-    hex += kDigits[value >> 4];
-    hex += kDigits[value & 0xF];
-  }
-  return hex;
-}
-
 SiteDefinition Read(const toml::table& document, const DefinitionOrigin& origin) {
   const Table root(document, "the definition", {"name", "channel", "day", "page", "item", "time"});
   SiteDefinition read;
@@ -443,7 +432,7 @@ Result<SiteDefinition> ReadSiteDefinition(std::string_view text, const Definitio
   try {
     const toml::table document = toml::parse(text, std::string_view(origin.file));
     SiteDefinition read = Read(document, origin);
-    read.digest = Hex(Digest().Add(text).Finish());
+    read.digest = Digest().Add(text).Finish();
     return read;
   } catch (const toml::parse_error& error) {
     return Fail(OneLine(where(error.source().begin) + std::string(error.description())));

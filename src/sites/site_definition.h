@@ -145,7 +145,7 @@ struct SiteDefinition {
   std::string key;     // its file's name without ".toml": "spti"
   std::string name;    // what the site family is called
   std::string source;  // where it was read from: a file's path, or "built in"
-  std::string digest;  // of the definition's bytes (hex), which names its readers
+  std::string digest;  // of the definition's bytes (SHA-256), which names its readers
   std::vector<SiteChannel> channels;
   std::vector<std::string> fields;  // the fields' names, by number
   DayListing day;

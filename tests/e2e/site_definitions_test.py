@@ -109,7 +109,21 @@ class SiteDefinitionsTest(harness.Case):
         with open(os.path.join(sites, "spti.toml"), "w", encoding="utf-8") as f:
             f.write(built_in("spti.toml").replace('notes = ["description", "meta", "page"]',
                                                   'notes = ["meta"]'))
-        self.generate(sites)
+        # The pages that the built-in file read are in the cache: the mended file reads them
+        # anew, where the stored telecast pages stand in for the site's.
+        cache = os.path.join(self.workdir, "cache")
+        with harness.SampleSites() as sample:
+            for folder in (None, sites):
+                self.write("channels.ini", "days 1 announces +\n")
+                env = harness.environment(sample.urls, today=TODAY, TVSCHED_CACHE_DIR=cache,
+                                          **({"TVSCHED_SITES_DIR": folder} if folder else {}))
+                first = len(sample.log())
+                harness.run(self.workdir, env)
+                if not folder:
+                    self.assertIn("*** Убийство в метро Нью-Йорка.",
+                                  self.read("schedule.new").decode("cp1251"))
+            asked = [r for r in sample.log()[first:] if r.startswith("axnscifi ")]
+        self.assertEqual(asked, ["axnscifi /shows/schedule/ajax/03/%205/2010/1"])
         schedule = self.read("schedule.new").decode("cp1251")
         axn = schedule[schedule.index("(Анонс gmt+3) AXN SciFi\n"):
                        schedule.index("(Анонс gmt+3) SET\n")]

@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "records/digest.h"
 #include "sites/shipped_sites.h"
 
 namespace tvsched {
@@ -53,7 +54,7 @@ TEST(DefinitionFileTest, EveryBuiltInDefinitionReads) {
     EXPECT_FALSE(site->day.landmarks.empty());
     ASSERT_TRUE(site->page) << key;
     EXPECT_FALSE(site->page->landmarks.empty());
-    EXPECT_EQ(site->digest.size(), 64u);
+    EXPECT_EQ(site->digest.size(), Digest::kSize);
   }
   ASSERT_TRUE(ReadText(kGood)) << ReadText(kGood).error();
 }
