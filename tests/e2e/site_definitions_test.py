@@ -106,9 +106,15 @@ class SiteDefinitionsTest(harness.Case):
     def test_a_users_file_replaces_the_built_in_site_of_its_name(self):
         sites = os.path.join(self.workdir, "sites")
         os.mkdir(sites)
+        # A mended file: the meta blocks are not read any more, and the description alone is told.
+        mended = built_in("spti.toml")
+        for old, new in (('[[day.rule]]\nelement = "DIV"\nclass = "program-meta"\n'
+                          'await = ["meta"]\n\n', ''),
+                         ('notes = ["description", "meta", "page"]', 'notes = ["description"]')):
+            self.assertIn(old, mended)
+            mended = mended.replace(old, new)
         with open(os.path.join(sites, "spti.toml"), "w", encoding="utf-8") as f:
-            f.write(built_in("spti.toml").replace('notes = ["description", "meta", "page"]',
-                                                  'notes = ["meta"]'))
+            f.write(mended)
         # The pages that the built-in file read are in the cache: the mended file reads them
         # anew, where the stored telecast pages stand in for the site's.
         cache = os.path.join(self.workdir, "cache")
@@ -128,10 +134,12 @@ class SiteDefinitionsTest(harness.Case):
         axn = schedule[schedule.index("(Анонс gmt+3) AXN SciFi\n"):
                        schedule.index("(Анонс gmt+3) SET\n")]
         self.assertEqual(axn.split("\n")[1:4],
-                         ["06:00 Звёздные врата: SG-1", "*** Сезон 5, серия 12",
+                         ["06:00 Звёздные врата: SG-1",
+                          "*** Команда SG-1 находит планету, где время течёт иначе.",
                           "07:40 Сверхъестественное"])
         # SET's site is read with the same file.
-        self.assertIn("08:00 Закон и порядок\n09:00 Доктор Хаус\n*** Сезон 5, серия 2\n", schedule)
+        self.assertIn("08:00 Закон и порядок\n*** Убийство в метро Нью-Йорка.\n09:00 Доктор Хаус\n"
+                      "10:00 Дурнушка\n*** Бетти готовит первый выпуск журнала.\n", schedule)
 
         listed = harness.run(self.workdir, harness.environment(TVSCHED_SITES_DIR=sites),
                              ["--sites"])
