@@ -25,7 +25,7 @@ bool Shipped(const std::string& key) {
 
 // Where a definition comes from, as --sites says it.
 std::string SourceText(const SiteDefinition& site) {
-  if (site.source == "built in") return "built in";
+  if (site.source == kBuiltIn) return kBuiltIn;
   return site.source + (Shipped(site.key) ? " (in place of the built-in one)" : "");
 }
 

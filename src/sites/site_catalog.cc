@@ -89,7 +89,7 @@ Result<SiteDefinitions> SitesInUse(const SitesFolder& folder) {
     }
     const std::string key(shipped.key);
     Result<SiteDefinition> site =
-        ReadSiteDefinition(shipped.text, {key, "built in", "built-in " + key + kExtension});
+        ReadSiteDefinition(shipped.text, {key, kBuiltIn, "built-in " + key + kExtension});
     if (!site) return site.failure();
     sites.push_back(std::make_shared<const SiteDefinition>(std::move(*site)));
   }

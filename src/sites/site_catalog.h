@@ -11,6 +11,9 @@ namespace tvsched {
 
 using SiteDefinitions = std::vector<std::shared_ptr<const SiteDefinition>>;
 
+// The source of a definition that the program comes with.
+inline constexpr const char* kBuiltIn = "built in";
+
 // The folder of a user's own site definitions and whether the user named it (a folder named
 // that is not there is an error; the default one may be missing).
 struct SitesFolder {
