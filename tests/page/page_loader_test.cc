@@ -244,10 +244,12 @@ TEST_F(PageLoaderTest, APageUnderWayDropsToItsLastTryOnceItsKindIsKnownToFail) {
   }
   const Clock::time_point known = Clock::now();
   under.join();
-  // At most the one try that the state allowed before it changed.
+  // At most the try that the state allowed before it changed (its request may reach the server
+  // only after `known` on a loaded machine) and then the last one; 30 tries 5 ms apart would
+  // still be going.
   EXPECT_LE(std::count_if(longOneTries.begin(), longOneTries.end(),
                           [&](Clock::time_point at) { return at > known; }),
-            1);
+            2);
   EXPECT_EQ(longOne.reason, "HTTP status 503 (" + std::to_string(longOneTries.size()) + " tries)");
 }
 
