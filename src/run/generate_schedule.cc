@@ -99,7 +99,7 @@ int ListChannels(const Settings& settings, RunEnvironment& env) {
     if (!ValidChannelId(id)) continue;
     const auto name = names->find(id);
     guide.channels.push_back(
-        {id, XmltvChannelId(id), name != names->end() ? name->second : id, {}});
+        {{id, XmltvChannelId(id), name != names->end() ? name->second : id}, {}});
   }
   const auto make = [&](const ByteSink& sink) {
     return WriteXmltv(guide, SourceOf(settings), {}, sink);
