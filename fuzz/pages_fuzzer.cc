@@ -33,10 +33,9 @@
 #include "schedule/settle.h"
 #include "schedule/text_writer.h"
 #include "schedule/writer_list.h"
-#include "sites/firstch_reader.h"
-#include "sites/hallmark_reader.h"
-#include "sites/spti_reader.h"
-#include "sites/universal_reader.h"
+#include "sites/site_catalog.h"
+#include "sites/site_day.h"
+#include "sites/site_rules.h"
 #include "text/code_page.h"
 #include "text/narrow_text.h"
 #include "text/utf8.h"
@@ -135,16 +134,29 @@ std::FILE* DevNull() {
   return file;
 }
 
-// A channel site family's two visitors over the same tree: the day listing's and the telecast
-// page's.
-template <typename Family>
-void WalkSiteFamily(const DomNode& root) {
-  std::vector<typename Family::Telecast> telecasts;
-  typename Family::DayVisitor day(telecasts);
-  Walk(root, day);
-  std::string pageText;
-  typename Family::TelecastVisitor telecast(pageText);
-  Walk(root, telecast);
+// The built-in channel site definitions.
+const SiteDefinitions& BuiltInSites() {
+  static const SiteDefinitions sites = [] {
+    Result<SiteDefinitions> read = SitesInUse({});
+    if (!read) std::abort();
+    return std::move(*read);
+  }();
+  return sites;
+}
+
+// A channel site definition's two readers over the same tree: the day listing's and the
+// telecast page's.
+void WalkSite(const SiteDefinition& site, const DomNode& root) {
+  SiteDayPage day;
+  SiteDayVisitor dayVisitor(site, day);
+  Walk(root, dayVisitor);
+  for (const SiteTelecast& telecast : day.telecasts) {
+    if (telecast.fields.size() != site.fields.size()) std::abort();
+  }
+  if (!site.page) return;
+  SiteTelecastPage page;
+  SitePageVisitor pageVisitor(*site.page, page);
+  Walk(root, pageVisitor);
 }
 
 // Each visitor walked over the tree alone, with the data its driver would own.
@@ -163,10 +175,7 @@ void WalkEveryVisitor(const DomNode& root) {
   AnnounceVisitor announceVisitor(announce);
   Walk(root, announceVisitor);
 
-  WalkSiteFamily<SptiFamily>(root);
-  WalkSiteFamily<UniversalFamily>(root);
-  WalkSiteFamily<HallmarkFamily>(root);
-  WalkSiteFamily<FirstChFamily>(root);
+  for (const auto& site : BuiltInSites()) WalkSite(*site, root);
 }
 
 // The readers, as the run calls them, each given the bytes for its first few pages, and what
@@ -179,7 +188,7 @@ void RunReaders(BytesClient& client, PageLoader& loader, ScheduleWriter& writer)
 
   const DayDate date{21, 5, "May", 2010};
   client.pagesLeft = 1;
-  ChannelDay day{"1", ReadDaySchedule(loader, kBase), {}};
+  ChannelDay day{"1", ReadDaySchedule(loader, kBase).records, {}};
   ChannelEntry entry;
   SettleProgrammes(day.schedule, entry);
   client.pagesLeft = kPagesPerReader;
@@ -190,26 +199,22 @@ void RunReaders(BytesClient& client, PageLoader& loader, ScheduleWriter& writer)
     if (!address) continue;
     if (address->compare(0, std::string_view(kBase).size(), kBase) != 0) std::abort();
     day.announces.push_back(
-        {i, ReadAnnounce(loader, {*address, CodePage::Utf8, true, link}), *address});
+        {i, ReadAnnounce(loader, {*address, CodePage::Utf8, true, link}).records, *address});
   }
   SettleAnnounces(day);
   writer.Write(date, entry, day);
 
   static CancelSignal cancel;
-  SiteReading reading{loader, cancel, [] {}};
+  SiteReading reading{loader, cancel, [](const PageRead&) {}};
   ChannelEntry site{"Channel", OnSite};
   const auto readSite = [&](SiteDay siteDay) {
     SettleSiteDay(siteDay, site);
     writer.Write(date, site, siteDay);
   };
-  client.pagesLeft = kPagesPerReader;
-  readSite(ReadSiteDay<SptiFamily>(reading, kBase, date));
-  client.pagesLeft = kPagesPerReader;
-  readSite(ReadSiteDay<UniversalFamily>(reading, kBase, date));
-  client.pagesLeft = kPagesPerReader;
-  readSite(ReadSiteDay<HallmarkFamily>(reading, kBase, date));
-  client.pagesLeft = kPagesPerReader;
-  readSite(ReadSiteDay<FirstChFamily>(reading, kBase, date));
+  for (const auto& each : BuiltInSites()) {
+    client.pagesLeft = kPagesPerReader;
+    readSite(ReadSiteDay(*each, reading, kBase, date));
+  }
 }
 
 void CheckTexts(std::string_view bytes) {
@@ -326,6 +331,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING),
       xmlFreeDoc);
   if (!parsed) std::abort();
-  HtmlGuide(built);
+  HtmlGuide(built, zone, std::chrono::sys_seconds{});
   return 0;
 }

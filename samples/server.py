@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Sample copies of the NTV+ site and of six channel sites, for tests,
+"""Sample copies of the NTV+ site and of seven channel sites, for tests,
 demos and benchmarks.
 
 Every site is served by its own HTTP/1.1 server on 127.0.0.1 (a free port
@@ -45,6 +45,7 @@ SITES = [
     ("universal", "TVSCHED_UNIVERSAL_URL"),
     ("hallmark", "TVSCHED_HALLMARK_URL"),
     ("firstch", "TVSCHED_FIRSTCH_URL"),
+    ("nashekino", "TVSCHED_NASHEKINO_URL"),
 ]
 
 MONTHS_EN = ["January", "February", "March", "April", "May", "June", "July",
@@ -69,6 +70,7 @@ UNIVERSAL_DAY = re.compile(r"/schedule/year/" + YEAR + "/month/" + BLANK2
 HALLMARK_DAY = re.compile(BLANK2 + "-(" + "|".join(MONTHS_EN) + ")-" + YEAR
                           + r"\Z")
 FIRSTCH_DAY = re.compile(PLAIN + r"\." + BLANK2 + r"\." + YEAR + r"\Z")
+NASHEKINO_DAY = re.compile(r"/efir/" + YEAR + "-" + ZERO2 + "-" + ZERO2 + r"\Z")
 
 SLUG = r"([a-z0-9][a-z0-9-]*)"
 
@@ -321,7 +323,7 @@ class QuietServer(http.server.ThreadingHTTPServer):
 
 
 class SampleServers:
-    """The seven sample sites, each on its own port of 127.0.0.1."""
+    """The eight sample sites, each on its own port of 127.0.0.1."""
 
     def __init__(self, delay_ms=0, log_path=None, channels=None, jitter_ms=0,
                  change_percent=0, seed=0):
@@ -414,6 +416,8 @@ class SampleServers:
             return self.hallmark_page(path, query)
         if site == "firstch":
             return self.firstch_page(path, query, base)
+        if site == "nashekino":
+            return self.nashekino_page(path, split.query)
         return None
 
     def operator_page(self, path, query):
@@ -487,6 +491,19 @@ class SampleServers:
                 page = read_text("firstch", "prog-%s.html" % number)
                 if page is not None:
                     return fill(page, {"BASE": html.escape(base)})
+        return None
+
+
+    def nashekino_page(self, path, query):
+        m = NASHEKINO_DAY.match(path)
+        if m and not query:
+            date = make_date(m.group(1), m.group(2), m.group(3))
+            if date:
+                return fill(read_text("nashekino", "day.html"), date_values(date))
+            return None
+        m = re.match(r"/filmy/" + SLUG + r"\Z", path)
+        if m and not query:
+            return read_text("nashekino", "filmy", m.group(1) + ".html")
         return None
 
 

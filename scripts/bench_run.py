@@ -77,9 +77,11 @@ def stop_server(server):
         server.wait()
 
 
-def one_run(channels, days, delay_ms, keep, jobs=1, cache=None, shared=None):
-    """One run against a server of its own, or against `shared` (its addresses and log), so
-    that a warm cache finds the addresses it stored."""
+def one_run(channels, days, delay_ms, keep, jobs=1, cache=None, shared=None, guides=(),
+            program=None):
+    """One run of `program` (the build's tvsched, or --bin) against a server of its own, or
+    against `shared` (its addresses and log), so that a warm cache finds the addresses it stored.
+    `guides` are the options that name guide files in the run's directory ("--xmltv", "--html")."""
     workdir = tempfile.mkdtemp(prefix="tvsched-bench-")
     rundir = os.path.join(workdir, "run")
     os.mkdir(rundir)
@@ -105,7 +107,8 @@ def one_run(channels, days, delay_ms, keep, jobs=1, cache=None, shared=None):
         with open(os.path.join(workdir, "stderr.txt"), "wb") as err:
             started = time.monotonic()
             status = subprocess.call(
-                ["/usr/bin/time", "-v", "-o", time_path, TVSCHED], cwd=rundir, env=env,
+                ["/usr/bin/time", "-v", "-o", time_path, program or TVSCHED] + guide_args(guides),
+                cwd=rundir, env=env,
                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=err)
             wall = time.monotonic() - started
     finally:
@@ -132,6 +135,7 @@ def one_run(channels, days, delay_ms, keep, jobs=1, cache=None, shared=None):
         "maxrss_mb": measured["maxrss_kb"] / 1024.0,
         "floor": pages * delay_ms / 1000.0 / jobs,
     }
+    result.update(guide_figures(rundir, guides))
     if keep:
         result["dir"] = workdir
     else:
@@ -139,23 +143,70 @@ def one_run(channels, days, delay_ms, keep, jobs=1, cache=None, shared=None):
     return result
 
 
+def guide_args(guides):
+    """The options that write the guides named in `guides` into the run's directory."""
+    names = {"--xmltv": "guide.xml", "--html": "guide.html"}
+    return [arg for option in guides for arg in (option, names[option])]
+
+
+def guide_figures(rundir, guides):
+    """The guide's programmes (counted in the XMLTV file, or the web page's blocks) and the
+    sizes of its files."""
+    figures = {}
+    for option in guides:
+        path = os.path.join(rundir, guide_args([option])[1])
+        if not os.path.exists(path):
+            continue
+        with open(path, "rb") as f:
+            document = f.read()
+        figures[option[2:] + "_bytes"] = len(document)
+        marker = b"<programme " if option == "--xmltv" else b'<button type="button" class="p"'
+        figures["programmes"] = document.count(marker)
+    return figures
+
+
 def median_run(runs):
     """Medians of the numbers of several runs of one configuration."""
     merged = dict(runs[0])
     for key in ("pages", "operator_pages", "parsed", "wall", "cpu", "user", "sys", "maxrss_mb",
-                "floor"):
+                "floor", "programmes", "xmltv_bytes", "html_bytes"):
+        if key not in runs[0]:
+            continue
         merged[key] = statistics.median(r[key] for r in runs)
     merged["runs"] = len(runs)
     return merged
 
 
-def repeated(channels, days, delay_ms, repeat, keep, jobs=1):
+def repeated(channels, days, delay_ms, repeat, keep, jobs=1, guides=()):
     runs = []
     for i in range(repeat):
-        run = one_run(channels, days, delay_ms, keep, jobs)
+        run = one_run(channels, days, delay_ms, keep, jobs, guides=guides)
         runs.append(run)
         print_run(run, "run %d/%d" % (i + 1, repeat))
     return median_run(runs)
+
+
+def compared(args, delays, jobs_list, guides):
+    """Each configuration run cold by this build and by --against in turn, --repeat times; the
+    medians of both and their ratios."""
+    results = []
+    for d in delays:
+        for j in jobs_list:
+            runs = {"ours": [], "other": []}
+            for i in range(args.repeat):
+                for name, program in (("ours", TVSCHED), ("other", args.against)):
+                    run = one_run(args.channels, args.days, d, args.keep, j, guides=guides,
+                                  program=program)
+                    runs[name].append(run)
+                    print_run(run, "%s %d/%d" % ("this" if name == "ours" else args.against,
+                                                 i + 1, args.repeat))
+            ours, other = median_run(runs["ours"]), median_run(runs["other"])
+            ours["run"], other["run"] = "this", "other"
+            print("delay %d ms, jobs %d: this / %s: wall %.3f, CPU %.3f (medians of %d)" % (
+                d, j, args.against, ours["wall"] / other["wall"], ours["cpu"] / other["cpu"],
+                args.repeat), flush=True)
+            results += [ours, other]
+    print_table(results)
 
 
 def print_run(r, title):
@@ -166,6 +217,11 @@ def print_run(r, title):
             % (title, r["channels"], r["days"], r["delay_ms"], r["jobs"], r["pages"],
                r["operator_pages"], r["parsed"], r["wall"], r["cpu"], r["user"], r["sys"],
                per_page_ms, r["maxrss_mb"]))
+    if "programmes" in r:
+        line += ", %d guide programmes" % r["programmes"]
+        for name in ("xmltv", "html"):
+            if name + "_bytes" in r:
+                line += ", %s %.1f MB" % (name, r[name + "_bytes"] / 1e6)
     if r["delay_ms"]:
         line += ", floor %.2f s (wall %+.1f %%)" % (r["floor"],
                                                    (r["wall"] / r["floor"] - 1) * 100)
@@ -237,10 +293,10 @@ def cpu_of(command, env, out):
     return usage.ru_utime + usage.ru_stime
 
 
-def page_bench(runs):
+def page_bench(runs, against=None):
     """The page dump of a 1 MB page (`tvsched URL`) against a bare C program that fetches,
     parses and prints it: their output compared once, then their CPU over `runs` runs each,
-    one after the other."""
+    one after the other; with `against`, that program's dump of the page between them."""
     import http.server
     import threading
     page = schedule_page(1000000)
@@ -263,6 +319,7 @@ def page_bench(runs):
     url = "http://127.0.0.1:%d/" % server.server_address[1]
     env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LC_ALL": "C.UTF-8"}
     ours, floor = [TVSCHED, url], [PAGE_FLOOR, url]
+    other = [against, url] if against else None
     try:
         outputs = []
         for command in (ours, floor):
@@ -274,10 +331,12 @@ def page_bench(runs):
         banner = outputs[0][:len(outputs[0]) - len(outputs[1])]
         if not outputs[0].endswith(outputs[1]) or banner.count(b"\n") != 4:
             raise SystemExit("bench-run: the two programs print different lines")
-        times = {"ours": [], "floor": []}
+        times = {"ours": [], "floor": [], "other": []}
         with open(os.devnull, "wb") as null:
             for _ in range(runs):
                 times["ours"].append(cpu_of(ours, env, null))
+                if other:
+                    times["other"].append(cpu_of(other, env, null))
                 times["floor"].append(cpu_of(floor, env, null))
     finally:
         server.shutdown()
@@ -292,6 +351,14 @@ def page_bench(runs):
     print("  tvsched / C: %.3f (medians), %.3f (median of the pairs), %.3f (minimums)" % (
         statistics.median(times["ours"]) / statistics.median(times["floor"]),
         statistics.median(ratios), min(times["ours"]) / min(times["floor"])))
+    if other:
+        t = sorted(times["other"])
+        pairs = sorted(a / b for a, b in zip(times["ours"], times["other"]))
+        print("  %s CPU median %.1f ms, min %.1f ms, max %.1f ms" % (
+            against, 1000 * statistics.median(t), 1000 * t[0], 1000 * t[-1]))
+        print("  tvsched / %s: %.3f (medians), %.3f (median of the pairs), %.3f (minimums)" % (
+            against, statistics.median(times["ours"]) / statistics.median(t),
+            statistics.median(pairs), min(times["ours"]) / t[0]))
 
 
 def main():
@@ -310,10 +377,23 @@ def main():
     parser.add_argument("--page", action="store_true",
                         help="the page dump of a 1 MB page against a bare C program")
     parser.add_argument("--runs", type=int, default=20, help="runs of each with --page")
+    parser.add_argument("--xmltv", action="store_true",
+                        help="the runs also write the XMLTV guide (tvsched --xmltv)")
+    parser.add_argument("--html", action="store_true",
+                        help="the runs also write the web page guide (tvsched --html)")
+    parser.add_argument("--bin", help="the tvsched to run (default: the build's)")
+    parser.add_argument("--against", metavar="PROGRAM",
+                        help="another build of tvsched, run in turn with this one (the page "
+                        "path, or whole runs); the table gives both and their ratios")
     parser.add_argument("--jobs", default="1",
                         help="pages read at a time; a list such as 1,4,8 runs each (floor: "
                         "pages x delay / jobs)")
     args = parser.parse_args()
+    global TVSCHED
+    if args.bin:
+        TVSCHED = os.path.abspath(args.bin)
+    guides = [option for option, wanted in (("--xmltv", args.xmltv), ("--html", args.html))
+              if wanted]
     jobs_list = [int(j) for j in args.jobs.split(",")]
     if not os.access(TVSCHED, os.X_OK):
         raise SystemExit("bench-run: no %s" % TVSCHED)
@@ -321,8 +401,10 @@ def main():
         raise SystemExit("bench-run: --channels is at least 6, --days and --repeat at least 1")
 
     if args.memory:
-        small = repeated(MEMORY_CHANNELS, MEMORY_SMALL_DAYS, 0, args.repeat, args.keep)
-        large = repeated(MEMORY_CHANNELS, MEMORY_LARGE_DAYS, 0, args.repeat, args.keep)
+        small = repeated(MEMORY_CHANNELS, MEMORY_SMALL_DAYS, 0, args.repeat, args.keep,
+                         guides=guides)
+        large = repeated(MEMORY_CHANNELS, MEMORY_LARGE_DAYS, 0, args.repeat, args.keep,
+                         guides=guides)
         print_table([small, large])
         difference = large["maxrss_mb"] - small["maxrss_mb"]
         print("\npeak RSS: %d pages %.1f MB, %d pages %.1f MB, difference %+.1f MB "
@@ -333,7 +415,12 @@ def main():
         return
 
     if args.page:
-        page_bench(args.runs)
+        page_bench(args.runs, args.against)
+        return
+
+    if args.against:
+        delays = [args.delay_ms] if args.delay_ms is not None else [20, 0]
+        compared(args, delays, jobs_list, guides)
         return
 
     delays = [args.delay_ms] if args.delay_ms is not None else [20, 0]
@@ -364,7 +451,7 @@ def main():
                 results += [cold, warm]
         print_table(results)
         return
-    results = [repeated(args.channels, args.days, d, args.repeat, args.keep, j)
+    results = [repeated(args.channels, args.days, d, args.repeat, args.keep, j, guides)
                for d in delays for j in jobs_list]
     print_table(results)
 

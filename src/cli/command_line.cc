@@ -1,10 +1,15 @@
 #include "cli/command_line.h"
 
+#include <algorithm>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "config/channel_config.h"
 #include "settings/settings.h"
+#include "util/ascii.h"
 #include "util/roff.h"
+#include "util/url.h"
 #include "util/whole_number.h"
 #include "util/wrapped.h"
 
@@ -65,6 +70,24 @@ constexpr Option kOptions[] = {
     {"--refresh", "", "", Where::Both, "ask the sites for every page anew, and keep what comes",
      "Ask the sites for every page anew, and keep what comes in the page cache.", "",
      [](CommandLine& l, const std::string&, int) { l.refresh = true; }},
+    {"--sites", "", "", Where::Both,
+     "list the channel site definitions in use, where each comes from, and their channels",
+     "List the channel site definitions in use (the user's own, read first from "
+     "TVSCHED_SITES_DIR or ~/.config/tvsched/sites, and the built-in ones), where each comes "
+     "from, and the channels each reads with their sites' addresses, and exit.",
+     "", [](CommandLine& l, const std::string&, int) { l.mode = Mode::Sites; }},
+    {"--try-site", "", "FILE", Where::Both,
+     "read the page URL [DATE] with the site definition FILE; print what it finds",
+     "Read one day of a channel site with the definition in FILE: the day page URL (or, when URL "
+     "is only the site's address, the definition's day page on it for DATE, YYYY-MM-DD, today "
+     "when none) and its telecast pages, and print each telecast it finds on a line (its time, "
+     "title, link and notes), then the count, and the landmarks it did not find. Status 3 when "
+     "a page did not load or the day page holds none of its landmarks.",
+     "",
+     [](CommandLine& l, const std::string& v, int) {
+       l.mode = Mode::TrySite;
+       l.siteFile = v;
+     }},
     {"--description", "", "", Where::Grabber, "the grabber's description, in one line",
      "Print the grabber's one-line description, by which programs such as tvheadend list it, "
      "and exit.",
@@ -124,6 +147,69 @@ std::string SeeHelp(bool grabber) {
   return std::string(" (see ") + (grabber ? kGrabberName : "tvsched") + " --help)";
 }
 
+bool TakenHere(const Option& option, bool grabber) {
+  return option.where == Where::Both || (option.where == Where::Grabber) == grabber;
+}
+
+// The edits (a character put in, left out or changed, or two neighbours swapped) that make one
+// text the other.
+std::size_t EditDistance(std::string_view from, std::string_view to) {
+  // Three rows of the table of the distances between the beginnings of the two texts.
+  std::vector<std::size_t> beforeLast(to.size() + 1), last(to.size() + 1), row(to.size() + 1);
+  for (std::size_t j = 0; j <= to.size(); ++j) last[j] = j;
+  for (std::size_t i = 1; i <= from.size(); ++i) {
+    row[0] = i;
+    for (std::size_t j = 1; j <= to.size(); ++j) {
+      row[j] = std::min({last[j] + 1, row[j - 1] + 1, last[j - 1] + (from[i - 1] != to[j - 1])});
+      if (i > 1 && j > 1 && from[i - 1] == to[j - 2] && from[i - 2] == to[j - 1]) {
+        row[j] = std::min(row[j], beforeLast[j - 2] + 1);
+      }
+    }
+    std::swap(beforeLast, last);
+    std::swap(last, row);
+  }
+  return last[to.size()];
+}
+
+// An option that is not one of the table's, with the nearest of those taken here when it looks
+// like a slip: it begins with what was typed, or is a few edits from it (a third of its
+// length); of two as near, the one that begins with what was typed.
+std::string UnknownOption(std::string_view argument, bool grabber) {
+  const std::string_view typed = argument.substr(0, argument.find('='));
+  std::string_view nearest;
+  std::size_t fewest = 0;
+  for (const Option& option : kOptions) {
+    if (!TakenHere(option, grabber)) continue;
+    for (const std::string_view known : {option.name, option.shortName}) {
+      if (known.empty()) continue;
+      const std::size_t edits = EditDistance(typed, known);
+      const bool begins = typed.size() > 3 && known.starts_with(typed);
+      if (!begins && 3 * edits > std::max(typed.size(), known.size())) continue;
+      if (nearest.empty() || edits < fewest ||
+          (edits == fewest && begins && !nearest.starts_with(typed))) {
+        nearest = known;
+        fewest = edits;
+      }
+    }
+  }
+  const std::string unknown = "unknown option \"" + std::string(argument) + "\"";
+  if (nearest.empty()) return unknown + SeeHelp(grabber);
+  return unknown + "; did you mean " + std::string(nearest) + "?";
+}
+
+// A word where a run takes none, and a page dump an http or https address: the option it was
+// likely meant for, from what it names.
+std::string NotAnAddress(const std::string& word) {
+  const std::string text =
+      "\"" + word + "\" is neither an option nor a page address (http:// or https://)";
+  const std::string lowered = AsciiLowered(word);
+  for (const auto& [ending, option] :
+       {std::pair{".xml", "--xmltv"}, std::pair{".html", "--html"}, std::pair{".htm", "--html"}}) {
+    if (lowered.ends_with(ending)) return text + "; did you mean " + option + " " + word + "?";
+  }
+  return text + SeeHelp(false);
+}
+
 // A whole number from the option's least to its most.
 Result<int> Count(const std::string& text, const Option& option) {
   if (const auto count = WholeNumber(text, option.least, option.most)) {
@@ -177,9 +263,16 @@ Result<OptionValue> ValueOf(const Option& option, std::string_view argument, int
 
 // What the words that are not options make of the mode.
 Status CheckWords(CommandLine& line) {
-  if (line.grabber && !line.words.empty())
+  if (line.mode == Mode::TrySite && (line.words.empty() || line.words.size() > 2)) {
+    return Fail("--try-site reads one page: tvsched --try-site FILE URL [DATE]");
+  }
+  if (line.mode == Mode::Sites && !line.words.empty()) return Fail("--sites takes no address");
+  if (line.grabber && !line.words.empty() && line.mode != Mode::TrySite)
     return Fail("a grabber takes no address" + SeeHelp(true));
-  if (line.mode == Mode::Run && !line.words.empty()) line.mode = Mode::Dump;
+  if (line.mode == Mode::Run && !line.words.empty()) {
+    if (!IsWebAddress(line.words[0])) return Fail(NotAnAddress(line.words[0]));
+    line.mode = Mode::Dump;
+  }
   if (line.mode == Mode::Dump && (line.xmltvFile || line.htmlFile)) {
     return Fail(std::string(line.xmltvFile ? "--xmltv" : "--html") +
                 " is for a run, not a page dump");
@@ -203,13 +296,16 @@ std::string OptionLines(Where where) {
 
 }  // namespace
 
+bool StartedAsGrabber(int argc, char** argv) {
+  if (argc <= 0) return false;
+  const std::string_view program = argv[0];
+  const std::size_t slash = program.rfind('/');
+  return program.substr(slash == std::string_view::npos ? 0 : slash + 1) == kGrabberName;
+}
+
 Result<CommandLine> ParseCommandLine(int argc, char** argv) {
   CommandLine line;
-  if (argc > 0) {
-    const std::string_view program = argv[0];
-    const std::size_t slash = program.rfind('/');
-    line.grabber = program.substr(slash == std::string_view::npos ? 0 : slash + 1) == kGrabberName;
-  }
+  line.grabber = StartedAsGrabber(argc, argv);
   bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
@@ -222,8 +318,7 @@ Result<CommandLine> ParseCommandLine(int argc, char** argv) {
       continue;
     }
     const Option* option = Find(argument);
-    if (!option)
-      return Fail("unknown option \"" + std::string(argument) + "\"" + SeeHelp(line.grabber));
+    if (!option) return Fail(UnknownOption(argument, line.grabber));
     if (option->name == "--help") {
       line.mode = Mode::Help;
       return line;
@@ -271,13 +366,17 @@ std::string UsageText(bool grabber) {
     text += Wrapped("",
                     "The configuration is in the form of channels.ini (see tvsched --help); "
                     "--configure writes it. Lost pages are named on stderr (not with --quiet), "
-                    "and the grab still ends with 0 when the guide has programmes.");
+                    "and the grab still ends with 0 when the guide has programmes; pages that a "
+                    "site's change made unreadable are named even with --quiet, and end it "
+                    "with 3.");
   } else {
     text =
         "Usage:\n"
         "  tvsched [OPTION]...     write schedule.new from the sites as channels.ini says\n"
         "  tvsched URL [ansi|oem]  print the element tree of a page (read as UTF-8, or as\n"
-        "                          CP1251 or CP866)\n\n"
+        "                          CP1251 or CP866)\n"
+        "  tvsched --try-site FILE URL [DATE]\n"
+        "                          read a channel site's day with the definition FILE\n\n"
         "Options:\n" +
         OptionLines(Where::Run);
     text += "\n" + Wrapped("",
@@ -305,8 +404,10 @@ Exit statuses:
   1    internal error, or schedule.new, a guide or a grab's standard output
        could not be written
   2    a setting, an argument or an output file is not valid (nothing touched)
-  3    pages could not be loaded (the run says which); the channel list or the
-       dumped page could not be loaded (then nothing was written)
+  3    pages could not be loaded, or held nothing tvsched can read (the site
+       may have changed; the run says which); the channel list, every day page
+       of the operator or the dumped page could not be read (then nothing was
+       written)
   4    another run is working in the same folder, or its lock cannot be taken
        (nothing touched)
   128+N  canceled by signal N: 130 for Ctrl+C, 143 for SIGTERM (the last

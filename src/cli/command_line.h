@@ -13,7 +13,18 @@ namespace tvsched {
 // an optional code page word a page dump (further words are ignored). Under the name
 // tv_grab_ru_tvsched the program is an XMLTV grabber, and only then takes the grabber's options.
 struct CommandLine {
-  enum class Mode { Run, Dump, Help, Version, Description, Capabilities, Configure, ListChannels };
+  enum class Mode {
+    Run,
+    Dump,
+    Help,
+    Version,
+    Description,
+    Capabilities,
+    Configure,
+    ListChannels,
+    Sites,    // --sites: the site definitions in use
+    TrySite,  // --try-site FILE URL [DATE]
+  };
   Mode mode = Mode::Run;
   std::vector<std::string> words;  // the arguments that are not options
 
@@ -22,6 +33,7 @@ struct CommandLine {
   std::optional<std::string> htmlFile;    // --html FILE, in a run or a grab
   std::optional<std::string> configFile;  // --config-file FILE
   std::optional<std::string> outputFile;  // --output FILE
+  std::string siteFile;                   // --try-site FILE
   std::optional<int> days;                // --days N
   int offset = 0;                         // --offset N
   std::optional<int> jobs;                // --jobs N
@@ -32,6 +44,9 @@ struct CommandLine {
 
 // The name under which the program is an XMLTV grabber.
 inline constexpr const char* kGrabberName = "tv_grab_ru_tvsched";
+
+// Whether the program was started under the grabber's name.
+bool StartedAsGrabber(int argc, char** argv);
 
 // What the arguments ask for, or, when one is not understood, which, for "tvsched: ERROR".
 Result<CommandLine> ParseCommandLine(int argc, char** argv);

@@ -21,6 +21,7 @@
 #include "run/console.h"
 #include "run/generate_schedule.h"
 #include "run/run_environment.h"
+#include "run/site_tools.h"
 #include "schedule/schedule_file.h"
 #include "settings/settings.h"
 #include "units/shared_page_cache.h"
@@ -169,6 +170,16 @@ int Dump(const CommandLine& line, Console& console) {
   return kExitPagesLost;
 }
 
+int TryOneSite(const CommandLine& line, const Settings& settings, Console& console) {
+  HostPoliteness hosts(settings.network.retry.firstPause);
+  const auto loader = MakeLoader(settings.network, hosts, nullptr, false);
+  const SiteTrial trial{line.siteFile, line.words[0],
+                        line.words.size() > 1 ? std::optional(line.words[1]) : std::nullopt};
+  const int status =
+      TrySite(trial, settings, *loader, ProcessCancel().signal(), SystemClock()(), stdout, console);
+  return ProcessCancel().requested() ? ProcessCancel().status() : status;
+}
+
 int RunMode(const CommandLine& line, Console& console) {
   if (line.mode == CommandLine::Mode::Dump) return Dump(line, console);
   std::string error;
@@ -177,7 +188,14 @@ int RunMode(const CommandLine& line, Console& console) {
     console.Message(error);
     return kExitBadSetup;
   }
+  if (line.mode == CommandLine::Mode::Sites) return ListSites(*settings, stdout, console);
+  if (line.mode == CommandLine::Mode::TrySite) return TryOneSite(line, *settings, console);
   return Generate(line, *settings, console);
+}
+
+// The modes that print a listing of their own, without the banner.
+bool Listing(CommandLine::Mode mode) {
+  return mode == CommandLine::Mode::Sites || mode == CommandLine::Mode::TrySite;
 }
 
 // A program started with standard input, output or error closed would give that number to the
@@ -220,16 +238,17 @@ std::string InformationText(const CommandLine& line) {
 // written out and it is closed, and a failure there (a full disk, a reader that is gone, an
 // output closed when the program started) is one message and status 1. The grab's document
 // itself is written and checked by the run; a failure it told is not told again.
-int EndStandardOutput(int status, bool wrote) {
+int EndStandardOutput(int status, bool wrote, const std::string& name) {
   const bool flushed = std::fflush(stdout) == 0 && !std::ferror(stdout);
   const int reason = errno;
   const bool closed = std::fclose(stdout) == 0;
   if (flushed && closed && !(wrote && standardOutputClosed)) return status;
   if (status == kExitInternalError) return status;
-  Console(stderr).Message(std::string("cannot write to standard output: ") +
-                          std::strerror(standardOutputClosed ? EBADF
-                                        : flushed            ? errno
-                                                             : reason));
+  Console(stderr, Console::Level::Normal, stderr, name)
+      .Message(std::string("cannot write to standard output: ") +
+               std::strerror(standardOutputClosed ? EBADF
+                             : flushed            ? errno
+                                                  : reason));
   return kExitInternalError;
 }
 
@@ -242,21 +261,24 @@ int RunProgram(int argc, char** argv) {
   // run: those writes fail quietly, and the files are still written.
   std::signal(SIGPIPE, SIG_IGN);
   std::setlocale(LC_CTYPE, "");
+  const std::string name = StartedAsGrabber(argc, argv) ? kGrabberName : "tvsched";
   const Result<CommandLine> line = ParseCommandLine(argc, argv);
   if (!line) {
-    Console().Message(line.error());
+    Console(stdout, Console::Level::Normal, stderr, name).Message(line.error());
     return kExitBadSetup;
   }
   if (line->grabber) InstallCancelHandler(true);
   if (const std::string information = InformationText(*line); !information.empty()) {
     std::fputs(information.c_str(), stdout);
-    return line->grabber ? EndStandardOutput(kExitOk, true) : kExitOk;
+    return line->grabber ? EndStandardOutput(kExitOk, true, name) : kExitOk;
   }
   // A grabber's standard output holds nothing but its document.
-  Console console(line->grabber ? stderr : stdout, LevelOf(*line));
+  Console console(line->grabber ? stderr : stdout, LevelOf(*line), stderr, name);
   int status = kExitOk;
   try {
-    if (!line->quiet) std::fprintf(line->grabber ? stderr : stdout, "%s\n", kBanner);
+    if (!line->quiet && !Listing(line->mode)) {
+      std::fprintf(line->grabber ? stderr : stdout, "%s\n", kBanner);
+    }
     status = RunMode(*line, console);
     std::fflush(stdout);
   } catch (const ScheduleWriteError& failure) {
@@ -268,7 +290,7 @@ int RunProgram(int argc, char** argv) {
     std::fflush(stdout);
     status = kExitInternalError;
   }
-  return line->grabber ? EndStandardOutput(status, false) : status;
+  return line->grabber ? EndStandardOutput(status, false, name) : status;
 }
 
 }  // namespace tvsched

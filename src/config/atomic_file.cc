@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "util/descriptor_io.h"
@@ -54,22 +55,50 @@ void SyncDirectoryOf(const std::string& path) {
   close(fd);
 }
 
+// The temporary file that becomes the new one: closed and removed unless it was renamed, also
+// when making its bytes throws.
+struct TemporaryFile {
+  int fd;
+  std::string name;  // empty once renamed, or when none was made
+
+  // Makes the file from a mkstemp pattern.
+  explicit TemporaryFile(std::vector<char>& pattern)
+      : fd(mkstemp(pattern.data())), name(fd >= 0 ? pattern.data() : "") {}
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+  ~TemporaryFile() {
+    if (fd >= 0) close(fd);
+    if (!name.empty()) unlink(name.c_str());
+  }
+};
+
 }  // namespace
 
 Result<std::unique_ptr<PreparedFile>> PreparedFile::Write(const std::string& path,
-                                                          std::string_view bytes,
+                                                          const MakeDocument& make,
                                                           const std::string& like) {
   std::string pattern = path + ".XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
-  const int fd = mkstemp(name.data());
-  if (fd < 0) return Fail(std::strerror(errno));
-  std::unique_ptr<PreparedFile> prepared(new PreparedFile(path, name.data()));
+  TemporaryFile file(name);
+  if (file.fd < 0) return Fail(std::strerror(errno));
   int error = 0;
-  const NewFileAccess access = AccessLike(like.empty() ? path : like);
-  if (!SetAccess(fd, access) || !WriteAll(fd, bytes) || fsync(fd) != 0) error = errno;
-  if (close(fd) != 0 && error == 0) error = errno;
+  const ByteSink sink = [&](std::string_view piece) {
+    if (WriteAll(file.fd, piece)) return true;
+    error = errno;
+    return false;
+  };
+  if (!SetAccess(file.fd, AccessLike(like.empty() ? path : like))) {
+    error = errno;
+  } else if (!make(sink)) {
+    if (error == 0) error = EIO;
+  } else if (fsync(file.fd) != 0) {
+    error = errno;
+  }
+  if (close(std::exchange(file.fd, -1)) != 0 && error == 0) error = errno;
   if (error != 0) return Fail(std::strerror(error));
+  std::unique_ptr<PreparedFile> prepared(new PreparedFile(path, file.name));
+  file.name.clear();
   return prepared;
 }
 
@@ -86,7 +115,13 @@ Status PreparedFile::Commit() {
 
 Status WriteFileAtomically(const std::string& path, std::string_view bytes,
                            const std::string& like) {
-  Result<std::unique_ptr<PreparedFile>> prepared = PreparedFile::Write(path, bytes, like);
+  return WriteFileAtomically(
+      path, [bytes](const ByteSink& sink) { return sink(bytes); }, like);
+}
+
+Status WriteFileAtomically(const std::string& path, const MakeDocument& make,
+                           const std::string& like) {
+  Result<std::unique_ptr<PreparedFile>> prepared = PreparedFile::Write(path, make, like);
   if (!prepared) return prepared.failure();
   return (*prepared)->Commit();
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "util/byte_sink.h"
 #include "util/result.h"
 
 namespace tvsched {
@@ -15,8 +16,9 @@ namespace tvsched {
 // stays its user's, and one that only its user may read stays so.
 class PreparedFile {
  public:
+  // With the bytes that `make` gives, as it makes them.
   static Result<std::unique_ptr<PreparedFile>> Write(const std::string& path,
-                                                     std::string_view bytes,
+                                                     const MakeDocument& make,
                                                      const std::string& like = {});
   ~PreparedFile();
   PreparedFile(const PreparedFile&) = delete;
@@ -35,6 +37,10 @@ class PreparedFile {
 // Replaces the file at `path` with `bytes` at once, as a PreparedFile does. The reason when it
 // fails.
 Status WriteFileAtomically(const std::string& path, std::string_view bytes,
+                           const std::string& like = {});
+
+// The same with the bytes that `make` gives, as it makes them.
+Status WriteFileAtomically(const std::string& path, const MakeDocument& make,
                            const std::string& like = {});
 
 }  // namespace tvsched

@@ -1,6 +1,7 @@
 #include "config/channels_ini.h"
 
 #include <climits>
+#include <cstdio>
 #include <functional>
 #include <string_view>
 #include <vector>
@@ -90,14 +91,16 @@ bool ScanHeader(std::string_view line, std::int32_t& days, char& announce) {
   return scan.Character(announce);
 }
 
-// "%s %c %c": the id word and the two switch characters.
+// "%s %c %c": the id word and the switch characters. True when the id and the first switch
+// were read; `noAnnounces` is left as it was when the line ends after the first.
 bool ScanChannel(std::string_view line, std::string& id, char& disabled, char& noAnnounces) {
   LineScanner scan(line);
   if (!scan.Word(id)) return false;
   scan.SkipSpace();
   if (!scan.Character(disabled)) return false;
   scan.SkipSpace();
-  return scan.Character(noAnnounces);
+  scan.Character(noAnnounces);
+  return true;
 }
 
 // An id that the loader reads back as itself: one word that does not open a comment. Ids from
@@ -134,6 +137,11 @@ bool IsComment(std::string_view line) {
   return line[first] == '#' || line[first] == ';';
 }
 
+std::string SwitchWarning(char mark, std::string_view line) {
+  return "the switch " + Shown(std::string_view(&mark, 1)) + " in " + Shown(line) +
+         " is read as \"+\" (a switch is + or -)";
+}
+
 constexpr std::size_t kMostWarnings = 10;
 
 // Tells of the line with that number, which is not understood (`what` says how it is read).
@@ -141,9 +149,9 @@ using LineWarn = std::function<void(std::size_t number, const std::string& what)
 
 // The first line that is not blank: the header's days and announces into `config`, bounded,
 // as far as they can be read. True when the line is taken as the header; a line that is not
-// one may be the first channel's. `understood` is set when it read without a warning.
+// one may be the first channel's.
 bool ReadHeader(std::string_view line, std::size_t number, ChannelConfig& config,
-                const LineWarn& warn, bool& understood) {
+                const LineWarn& warn) {
   std::int32_t days = config.days;
   char announce = '+';
   const bool scanned = ScanHeader(line, days, announce);
@@ -154,46 +162,37 @@ bool ReadHeader(std::string_view line, std::size_t number, ChannelConfig& config
                      "or - for announces); it is read as \"days " +
                      std::to_string(days) + " announces +\"");
   }
-  const std::int32_t read = days;
   if (days < 0 || days > kMaxDays) {
     const std::int32_t bounded = days < 0 ? 0 : kMaxDays;
     warn(number, "days " + std::to_string(days) + " is not from 0 to " + std::to_string(kMaxDays) +
                      "; it is read as " + std::to_string(bounded));
     days = bounded;
   }
-  understood = scanned && read == days;
+  if (scanned && announce != '+' && announce != '-') warn(number, SwitchWarning(announce, line));
   config.days = days;
   config.announcesOff = announce == '-';
   return scanned || line.starts_with("days");
 }
 
-// A channel's line: its switches into its entry. A comment or a line that is not a channel's
-// is warned of and passed over. True when the line read without a warning.
-bool ReadChannel(std::string_view line, std::size_t number, ChannelTable& channels,
+// A channel's line: its switches into its entry. A line that is not a channel's is warned of
+// and passed over. A line of an id and one switch is the channel's schedule switch alone: its
+// announces are as the header says.
+void ReadChannel(std::string_view line, std::size_t number, ChannelTable& channels,
                  const LineWarn& warn) {
-  if (IsComment(line)) {
-    warn(number, Shown(line) + " is a comment, which the rewritten file does not keep");
-    return false;
-  }
   std::string id;
-  char disabled = 0, noAnnounces = 0;
+  char disabled = 0, noAnnounces = '+';
   if (!ScanChannel(line, id, disabled, noAnnounces)) {
     warn(number, Shown(line) +
                      " is not a channel line of the form \"ID + +\" (the channel id, then + or "
                      "- for its schedule, then for its announces); it is passed over");
-    return false;
+    return;
   }
-  bool understood = true;
   for (const char switchMark : {disabled, noAnnounces}) {
-    if (switchMark == '+' || switchMark == '-') continue;
-    understood = false;
-    warn(number, "the switch " + Shown(std::string_view(&switchMark, 1)) + " in " + Shown(line) +
-                     " is read as \"+\" (a switch is + or -)");
+    if (switchMark != '+' && switchMark != '-') warn(number, SwitchWarning(switchMark, line));
   }
   ChannelEntry& entry = channels.EntryFor(id);
   if (disabled == '-') entry.flags |= Disabled;
   if (noAnnounces == '-') entry.flags |= NoAnnounces;
-  return understood;
 }
 
 }  // namespace
@@ -204,57 +203,86 @@ ChannelsIni::ChannelsIni(std::string path, OutputRule rule, Warn warn)
 Status ChannelsIni::LoadChannelConfig(ChannelConfig& config) {
   const Result<std::optional<std::string>> read = ReadInput(path_, rule_);
   if (!read) return Fail(read.error());
+  loaded_ = *read;
   if (!*read) return {};
   // A file the user named that holds lines and not one line of a configuration is some other
   // file (named by mistake, or through a link planted for a grab run as root): rewritten, it
   // would be lost.
   ChannelConfig loaded = config;
-  const Reading reading = Read(**read, loaded);
-  if (rule_ == OutputRule::Named && reading.lines > 0 && reading.understood == 0) {
+  const LineCount count = Read(**read, loaded);
+  if (rule_ == OutputRule::Named && count.lines > 0 && count.understood == 0) {
+    untold_.clear();
+    untoldMore_ = 0;
+    unchangedFile_.reset();
     return Fail(
         "it is not a configuration: none of its lines reads as one (\"days 7 announces +\", "
         "then \"ID + +\" for each channel); it is left as it is");
   }
-  Tell(reading);
   config = std::move(loaded);
   return {};
 }
 
-ChannelsIni::Reading ChannelsIni::Read(const std::string& text, ChannelConfig& config) {
-  const std::string kept = " (the old file is kept as " + path_ + ".bak)";
-  Reading reading;
+void ChannelsIni::PutBack() {
+  if (!saved_) return;
+  const Result<std::optional<std::string>> now = ReadInput(path_, rule_);
+  if (!now || !*now || **now != *saved_) return;
+  const bool named = rule_ == OutputRule::Named;
+  if (!loaded_) {
+    std::remove((named ? FollowLinks(path_) : path_).c_str());
+  } else if (const Status written =
+                 named ? WriteOutput(path_, *loaded_) : WriteFileAtomically(path_, *loaded_);
+             !written) {
+    if (warn_) warn_("cannot write " + path_ + ": " + written.error());
+    return;
+  }
+  saved_.reset();
+}
+
+ChannelsIni::LineCount ChannelsIni::Read(const std::string& text, ChannelConfig& config) {
+  LineCount count;
+  std::size_t warnings = 0;
   const LineWarn warn = [&](std::size_t number, const std::string& what) {
-    reading.unchanged = &text;
-    reading.warnings.push_back(path_ + ":" + std::to_string(number) + ": " + what + kept);
+    unchangedFile_ = text;
+    if (++warnings <= kMostWarnings) {
+      untold_.push_back(path_ + ":" + std::to_string(number) + ": " + what);
+    }
   };
   bool headerRead = false;
   const std::vector<std::string_view> lines = SplitLines(text);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string_view line = lines[i];
     if (IsBlank(line.substr(0, line.find('\0')))) continue;
-    ++reading.lines;
+    ++count.lines;
+    const std::size_t before = warnings;
+    // Comments may stand above the header as well as among the channels.
+    if (IsComment(line)) {
+      warn(i + 1, Shown(line) + " is a comment, which the rewritten file does not keep");
+      continue;
+    }
     if (!headerRead) {
       headerRead = true;
-      bool understood = false;
-      const bool header = ReadHeader(line, i + 1, config, warn, understood);
-      reading.understood += understood;
-      if (header) continue;
+      if (ReadHeader(line, i + 1, config, warn)) {
+        count.understood += warnings == before;
+        continue;
+      }
     }
-    reading.understood += ReadChannel(line, i + 1, config.channels, warn);
+    ReadChannel(line, i + 1, config.channels, warn);
+    count.understood += warnings == before;
   }
-  return reading;
+  if (warnings > kMostWarnings) untoldMore_ += warnings - kMostWarnings;
+  return count;
 }
 
-void ChannelsIni::Tell(const Reading& reading) {
-  if (reading.unchanged) unchangedFile_ = *reading.unchanged;
-  if (!warn_) return;
-  for (std::size_t i = 0; i < reading.warnings.size() && i < kMostWarnings; ++i) {
-    warn_(reading.warnings[i]);
+void ChannelsIni::TellUntold(bool backupKept) {
+  const std::string kept = backupKept ? " (the old file is kept as " + path_ + ".bak)" : "";
+  if (warn_) {
+    for (const std::string& warning : untold_) warn_(warning + kept);
+    if (untoldMore_ > 0) {
+      warn_(path_ + ": " + std::to_string(untoldMore_) + " more lines not understood");
+    }
   }
-  if (reading.warnings.size() > kMostWarnings) {
-    warn_(path_ + ": " + std::to_string(reading.warnings.size() - kMostWarnings) +
-          " more lines not understood");
-  }
+  untold_.clear();
+  untoldMore_ = 0;
 }
 
 bool ChannelsIni::TakeEditsSinceSave(ChannelConfig& config) {
@@ -262,7 +290,7 @@ bool ChannelsIni::TakeEditsSinceSave(ChannelConfig& config) {
   const Result<std::optional<std::string>> read = ReadInput(path_, rule_);
   if (!read || !*read || **read == *saved_) return false;
   ChannelConfig edited;
-  Tell(Read(**read, edited));
+  Read(**read, edited);
   config.days = edited.days;
   config.announcesOff = edited.announcesOff;
   for (auto& [id, entry] : config.channels) entry.flags &= ~(Disabled | NoAnnounces);
@@ -305,7 +333,10 @@ std::string FormatChannelConfig(const ChannelConfig& config, bool withStatus) {
 
 bool ChannelsIni::SaveChannelConfig(const ChannelConfig& config, std::int32_t* counter) {
   const bool named = rule_ == OutputRule::Named;
-  if (named && !toStreams_ && IsStream(path_)) return true;
+  if (named && !toStreams_ && IsStream(path_)) {
+    TellUntold(false);
+    return true;
+  }
   // The backup, like the file, is only as open to others as the file was.
   const auto write = [&](const std::string& path, const std::string& bytes) {
     const std::string like = named ? FollowLinks(path_) : path_;
@@ -317,10 +348,12 @@ bool ChannelsIni::SaveChannelConfig(const ChannelConfig& config, std::int32_t* c
   if (unchangedFile_) {
     const std::string backup = path_ + ".bak";
     if (const Status written = write(backup, *unchangedFile_); !written) {
+      TellUntold(false);
       fail("cannot keep the old file as " + backup + ": " + written.error());
       return false;
     }
     unchangedFile_.reset();
+    TellUntold(true);
   }
   std::string text = FormatChannelConfig(config, !counter);
   if (const Status written = write(path_, text); !written) {

@@ -25,12 +25,17 @@ class ChannelsIni {
                        Warn warn = nullptr);
 
   // Fills a config that holds the defaults. A missing or empty file leaves the defaults. A line
-  // that is not understood is warned of and passed over, and the lines after it are read; the
-  // file is then kept as channels.ini.bak by the next save, so that nothing the user wrote is
-  // lost. The reason when a named file cannot be read (a directory, no permission), or when it
-  // holds lines and none of them reads as a line of a configuration without a warning: that is
-  // no configuration, and the config is left as it was.
+  // that is not understood is passed over, and the lines after it are read; the file is then
+  // kept as channels.ini.bak by the next save, so that nothing the user wrote is lost. Such
+  // lines are warned of by that save, which then knows whether the backup was made, or by
+  // TellWarnings. The reason when a named file cannot be read (a directory, no permission), or
+  // when it holds lines and none of them reads without a warning: that is no configuration, and
+  // the config is left as it was.
   Status LoadChannelConfig(ChannelConfig& config);
+
+  // Warns of the lines not understood that no save has told yet: for a run that ends before
+  // it saves, which keeps the file as it is.
+  void TellWarnings() { TellUntold(false); }
 
   // Writes the whole file anew. With a counter: the first save of a run, without status columns,
   // counting into *counter the channels the run will read. Without: the final save, with status
@@ -45,20 +50,22 @@ class ChannelsIni {
   // two switches are taken from it into `config`; what the run found stays. True when so.
   bool TakeEditsSinceSave(ChannelConfig& config);
 
+  // Undoes this object's saves: the file as it was loaded goes back in its place (a file that was
+  // not there goes), unless it has changed since the last save (the user edited it). A backup
+  // that a save kept stays.
+  void PutBack();
+
   const std::string& path() const { return path_; }
 
  private:
-  // What reading a file's text gave: the warnings for its lines (told by Tell), the text to keep
-  // as the backup when there are any, and how many of its lines that are not blank there are
-  // and how many of them read without a warning.
-  struct Reading {
-    std::vector<std::string> warnings;
-    const std::string* unchanged = nullptr;
+  // How many lines that are not blank a file's text has, and how many of them read without a
+  // warning.
+  struct LineCount {
     std::size_t lines = 0;
     std::size_t understood = 0;
   };
-  Reading Read(const std::string& text, ChannelConfig& config);
-  void Tell(const Reading& reading);
+  LineCount Read(const std::string& text, ChannelConfig& config);
+  void TellUntold(bool backupKept);
 
   std::string path_;
   OutputRule rule_;
@@ -66,6 +73,9 @@ class ChannelsIni {
   bool toStreams_ = false;
   std::optional<std::string> unchangedFile_;  // kept as the backup by the next save
   std::optional<std::string> saved_;          // what the last save wrote
+  std::optional<std::string> loaded_;         // the file as it was loaded; none when missing
+  std::vector<std::string> untold_;           // the warnings of lines not understood
+  std::size_t untoldMore_ = 0;                // and how many more lines there were
 };
 
 // The file's text as SaveChannelConfig writes it.

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 #include "config/atomic_file.h"
 #include "util/descriptor_io.h"
@@ -32,6 +33,19 @@ Status CheckFolder(const std::string& path) {
 }
 
 bool IsStreamMode(mode_t mode) { return S_ISFIFO(mode) || S_ISCHR(mode); }
+
+// A FIFO or a device opened for writing, closed when it goes (also when making the bytes
+// throws) unless it was closed before.
+struct OpenedStream {
+  int fd;
+
+  explicit OpenedStream(int opened) : fd(opened) {}
+  OpenedStream(const OpenedStream&) = delete;
+  OpenedStream& operator=(const OpenedStream&) = delete;
+  ~OpenedStream() {
+    if (fd >= 0) close(fd);
+  }
+};
 
 // A configuration is small; a device that never ends (/dev/zero) must not fill the memory.
 constexpr std::size_t kMaxInputBytes = 64u << 20;
@@ -127,37 +141,51 @@ int OpenStream(const std::string& path, const CancelSignal* cancel, std::string&
   }
 }
 
-Status WriteStream(const std::string& path, std::string_view bytes, const CancelSignal* cancel) {
+Status WriteStream(const std::string& path, const MakeDocument& make, const CancelSignal* cancel) {
   std::string error;
-  const int fd = OpenStream(path, cancel, error);
-  if (fd < 0) return Fail(error);
-  const bool written = WriteAllUnlessCancelled(fd, bytes, cancel);
-  const int reason = errno;
-  if (close(fd) != 0 && written) return Fail(std::strerror(errno));
-  if (!written) return Fail(reason == ECANCELED ? "canceled" : std::strerror(reason));
+  OpenedStream stream(OpenStream(path, cancel, error));
+  if (stream.fd < 0) return Fail(error);
+  int reason = 0;
+  const bool written = make([&](std::string_view piece) {
+    if (WriteAllUnlessCancelled(stream.fd, piece, cancel)) return true;
+    reason = errno;
+    return false;
+  });
+  if (!written) {
+    if (reason == ECANCELED) return Fail("canceled");
+    return Fail(std::strerror(reason != 0 ? reason : EIO));
+  }
+  if (close(std::exchange(stream.fd, -1)) != 0) return Fail(std::strerror(errno));
   return {};
 }
 
 }  // namespace
 
-Result<std::unique_ptr<PreparedFile>> PrepareOutput(const std::string& path, std::string_view bytes,
+Result<std::unique_ptr<PreparedFile>> PrepareOutput(const std::string& path,
+                                                    const MakeDocument& make,
                                                     const CancelSignal* cancel,
                                                     const std::string& like) {
   struct stat info;
   if (stat(path.c_str(), &info) == 0) {
     if (IsStreamMode(info.st_mode)) {
-      if (Status written = WriteStream(path, bytes, cancel); !written) return written.failure();
+      if (Status written = WriteStream(path, make, cancel); !written) return written.failure();
       return std::unique_ptr<PreparedFile>();
     }
     if (S_ISDIR(info.st_mode)) return Fail(std::strerror(EISDIR));
     if (!S_ISREG(info.st_mode)) return Fail(kNotWritable);
   }
-  return PreparedFile::Write(FollowLinks(path), bytes, like);
+  return PreparedFile::Write(FollowLinks(path), make, like);
 }
 
 Status WriteOutput(const std::string& path, std::string_view bytes, const CancelSignal* cancel,
                    const std::string& like) {
-  Result<std::unique_ptr<PreparedFile>> prepared = PrepareOutput(path, bytes, cancel, like);
+  return WriteOutput(
+      path, [bytes](const ByteSink& sink) { return sink(bytes); }, cancel, like);
+}
+
+Status WriteOutput(const std::string& path, const MakeDocument& make, const CancelSignal* cancel,
+                   const std::string& like) {
+  Result<std::unique_ptr<PreparedFile>> prepared = PrepareOutput(path, make, cancel, like);
   if (!prepared) return prepared.failure();
   return *prepared ? (*prepared)->Commit() : Status();
 }

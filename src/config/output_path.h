@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "config/atomic_file.h"
+#include "util/byte_sink.h"
 #include "util/cancel_signal.h"
 #include "util/result.h"
 
@@ -42,9 +43,14 @@ std::string FollowLinks(const std::string& path);
 Status WriteOutput(const std::string& path, std::string_view bytes,
                    const CancelSignal* cancel = nullptr, const std::string& like = {});
 
+// The same with the bytes that `make` gives, as it makes them.
+Status WriteOutput(const std::string& path, const MakeDocument& make,
+                   const CancelSignal* cancel = nullptr, const std::string& like = {});
+
 // WriteOutput in two steps: a FIFO or a device is written at once, and gives nothing; a regular
 // file gives the file that is to replace it, put in place by its Commit.
-Result<std::unique_ptr<PreparedFile>> PrepareOutput(const std::string& path, std::string_view bytes,
+Result<std::unique_ptr<PreparedFile>> PrepareOutput(const std::string& path,
+                                                    const MakeDocument& make,
                                                     const CancelSignal* cancel = nullptr,
                                                     const std::string& like = {});
 

@@ -1,7 +1,5 @@
 #include "guide/guide.h"
 
-#include <date/date.h>
-
 #include <algorithm>
 
 #include "guide/russian_text.h"
@@ -17,7 +15,7 @@ std::optional<int> LeadingClockMinutes(std::string_view text) {
   return ClockMinutes(text.substr(0, text.find(' ')));
 }
 
-long long DayNumber(const DayDate& day) {
+std::int32_t DayNumber(const DayDate& day) {
   const date::sys_days days{date::year(static_cast<int>(day.year)) / date::month(day.month) /
                             date::day(day.day)};
   return days.time_since_epoch().count();
@@ -47,10 +45,17 @@ bool ValidChannelId(std::string_view id) {
 
 std::string XmltvChannelId(const std::string& id) { return id + ".ntvplus.ru"; }
 
-std::size_t Guide::programmeCount() const {
+std::size_t GuideSource::totalProgrammes() const {
   std::size_t count = 0;
-  for (const GuideChannel& channel : channels) count += channel.programmes.size();
+  for (std::size_t channel = 0; channel < ChannelCount(); ++channel) {
+    count += ProgrammeCount(channel);
+  }
   return count;
+}
+
+GuideTimes Guide::Times(std::size_t channel, std::size_t programme) const {
+  const GuideProgramme& described = channels[channel].programmes[programme];
+  return {described.start, described.stop};
 }
 
 GuideCollector::GuideCollector(SiteZone zone, std::map<std::string, std::string> names, Warn warn)
@@ -69,7 +74,9 @@ void GuideCollector::Collect(const DayDate& date, const ChannelDay& day, bool st
   for (const ProgrammeAnnounce& item : day.announces) {
     if (item.programme < announces.size()) announces[item.programme] = &item;
   }
-  std::vector<Listed>& channel = channels_[day.channelId].programmes;
+  const std::int32_t page = DayNumber(date);
+  if (!stopsOnly) lastDay_ = std::max(lastDay_.value_or(page), page);
+  std::deque<Listed>& channel = channels_[day.channelId].programmes;
   ListingClock clock(zone_, date);
   for (std::size_t i = 0; i < day.schedule.programmes.size(); ++i) {
     const Programme& source = day.schedule.programmes[i];
@@ -77,28 +84,45 @@ void GuideCollector::Collect(const DayDate& date, const ChannelDay& day, bool st
     if (!minutes) continue;
     const ZonedStart start = clock.Place(*minutes);
     if (OneLineText(source.title).empty()) continue;
-    Listed listed{start, DayNumber(date), DayHeading(date), source.time, stopsOnly, {}};
-    listed.texts.title = source.title;
+    dayHeadings_.try_emplace(page, DayHeading(date));
+    Listed listed;
+    listed.instant = start.instant;
+    listed.page = page;
+    listed.offset = static_cast<std::int16_t>(start.offset.count());
+    listed.stopsOnly = stopsOnly;
+    listed.title = texts_.Keep(source.title);
+    listed.time = texts_.Keep(source.time);
     if (!stopsOnly) {
-      listed.texts.description = source.description;
-      listed.texts.hd = source.hd;
+      listed.description = texts_.Keep(source.description);
+      listed.hd = source.hd;
       if (const ProgrammeAnnounce* announce = announces[i]) {
-        listed.texts.announce = announce->announce;
-        listed.texts.announceUrl = announce->url;
+        listed.announced = true;
+        listed.list = texts_.Keep(announce->announce.list);
+        listed.brief = texts_.Keep(announce->announce.brief);
+        listed.poster = texts_.Keep(announce->announce.poster);
+        listed.rating = texts_.Keep(announce->announce.rating);
+        listed.votes = texts_.Keep(announce->announce.votes);
+        listed.announceUrl = texts_.Keep(announce->url);
       }
     }
-    channel.push_back(std::move(listed));
+    channel.push_back(listed);
   }
 }
 
 void GuideCollector::Write(const DayDate& date, const ChannelEntry&, const SiteDay& day) {
   std::vector<SiteTexts>& texts = channels_[day.channelId].siteTexts;
-  ListingClock clock(zone_, date);
+  std::string unknown;
+  const std::optional<SiteZone> own =
+      day.zone.empty() ? std::nullopt : SiteZone::Named(day.zone, unknown);
+  ListingClock clock(own ? *own : zone_, date);
   for (const SiteItem& item : day.items) {
     const std::optional<int> minutes = LeadingClockMinutes(item.time);
     if (!minutes) continue;
     const ZonedStart start = clock.Place(*minutes);
-    if (!item.notes.empty()) texts.push_back({start.instant, item.notes});
+    if (item.notes.empty()) continue;
+    SiteTexts site{start.instant, {}};
+    for (const std::string& note : item.notes) site.notes.push_back(texts_.Keep(note));
+    texts.push_back(std::move(site));
   }
 }
 
@@ -112,53 +136,31 @@ std::vector<const GuideCollector::Listed*> GuideCollector::OneAtAMoment(
     const Channel& collected, const std::string& channelName) const {
   std::vector<const Listed*> listed;
   for (const Listed& programme : collected.programmes) listed.push_back(&programme);
-  std::stable_sort(listed.begin(), listed.end(), [](const Listed* a, const Listed* b) {
-    return a->start.instant < b->start.instant;
-  });
+  std::stable_sort(listed.begin(), listed.end(),
+                   [](const Listed* a, const Listed* b) { return a->instant < b->instant; });
   std::vector<const Listed*> kept;
   for (const Listed* programme : listed) {
-    if (kept.empty() || kept.back()->start.instant != programme->start.instant) {
+    if (kept.empty() || kept.back()->instant != programme->instant) {
       kept.push_back(programme);
       continue;
     }
     const Listed& first = *kept.back();
-    const std::string title = OneLineText(programme->texts.title);
-    if (programme->stopsOnly || Folded(title) == Folded(OneLineText(first.texts.title))) continue;
-    warn_(channelName + ", " + programme->day + ": \"" + title + "\" at " + programme->time +
-          " starts at the same moment as \"" + OneLineText(first.texts.title) + "\" at " +
-          first.time + (first.day != programme->day ? " of " + first.day : "") + " (" +
-          ClockAndOffset(first.start) + "); it is left out of the guide");
+    const std::string title = OneLineText(texts_.Text(programme->title));
+    const std::string firstTitle = OneLineText(texts_.Text(first.title));
+    if (programme->stopsOnly || Folded(title) == Folded(firstTitle)) continue;
+    const std::string& day = dayHeadings_.at(programme->page);
+    warn_(channelName + ", " + day + ": \"" + title + "\" at " +
+          std::string(texts_.Text(programme->time)) + " starts at the same moment as \"" +
+          firstTitle + "\" at " + std::string(texts_.Text(first.time)) +
+          (first.page != programme->page ? " of " + dayHeadings_.at(first.page) : "") + " (" +
+          ClockAndOffset(first.start()) + "); it is left out of the guide");
   }
   return kept;
 }
 
-void GuideCollector::TimeProgrammes(const std::vector<const Listed*>& kept,
-                                    const Channel& collected,
-                                    std::vector<GuideProgramme>& programmes,
-                                    std::vector<ProgrammeTexts>& texts) {
-  for (std::size_t i = 0; i < kept.size(); ++i) {
-    if (kept[i]->stopsOnly) continue;
-    GuideProgramme programme;
-    programme.start = kept[i]->start;
-    if (i + 1 < kept.size() && kept[i + 1]->page <= kept[i]->page + 1) {
-      programme.stop = kept[i + 1]->start;
-    }
-    programmes.push_back(std::move(programme));
-    texts.push_back(kept[i]->texts);
-  }
-  for (const SiteTexts& site : collected.siteTexts) {
-    const auto at = std::lower_bound(
-        programmes.begin(), programmes.end(), site.instant,
-        [](const GuideProgramme& p, std::chrono::sys_seconds t) { return p.start.instant < t; });
-    if (at == programmes.end() || at->start.instant != site.instant) continue;
-    std::vector<std::string>& notes =
-        texts[static_cast<std::size_t>(at - programmes.begin())].siteNotes;
-    notes.insert(notes.end(), site.notes.begin(), site.notes.end());
-  }
-}
-
-Guide GuideCollector::Build() const {
-  Guide guide;
+CollectedGuide GuideCollector::Collected() const {
+  CollectedGuide guide(texts_);
+  if (lastDay_) guide.lastDay_ = date::sys_days{date::days{*lastDay_}};
   for (const auto& [id, collected] : channels_) {
     if (std::all_of(collected.programmes.begin(), collected.programmes.end(),
                     [](const Listed& p) { return p.stopsOnly; })) {
@@ -169,19 +171,81 @@ Guide GuideCollector::Build() const {
             "\" cannot name an XMLTV channel; its programmes are left out");
       continue;
     }
-    GuideChannel channel{id, XmltvChannelId(id), ChannelName(id), {}};
-    std::vector<GuideProgramme> programmes;
-    std::vector<ProgrammeTexts> texts;
-    TimeProgrammes(OneAtAMoment(collected, channel.name), collected, programmes, texts);
-    for (std::size_t i = 0; i < programmes.size(); ++i) {
-      GuideProgramme described = DescribeProgramme(texts[i]);
-      described.start = programmes[i].start;
-      described.stop = programmes[i].stop;
-      channel.programmes.push_back(std::move(described));
+    CollectedGuide::Shown shown{{id, XmltvChannelId(id), ChannelName(id)}, {}, {}};
+    const std::vector<const Listed*> kept = OneAtAMoment(collected, shown.channel.name);
+    // The days whose pages listed a programme; between two of them, a day that is not here had
+    // its page lost or listing nothing.
+    std::vector<std::int32_t> listing;
+    for (const Listed& programme : collected.programmes) listing.push_back(programme.page);
+    std::sort(listing.begin(), listing.end());
+    listing.erase(std::unique(listing.begin(), listing.end()), listing.end());
+    const auto noDayMissing = [&](std::int32_t from, std::int32_t to) {
+      const auto first = std::lower_bound(listing.begin(), listing.end(), from);
+      const auto last = std::lower_bound(listing.begin(), listing.end(), to);
+      return to <= from + 1 || last - first == to - from;
+    };
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+      if (kept[i]->stopsOnly) continue;
+      const bool stops = i + 1 < kept.size() && noDayMissing(kept[i]->page, kept[i + 1]->page);
+      shown.programmes.push_back({kept[i], stops ? kept[i + 1] : nullptr});
+    }
+    for (const SiteTexts& site : collected.siteTexts) shown.siteTexts.push_back(&site);
+    std::stable_sort(
+        shown.siteTexts.begin(), shown.siteTexts.end(),
+        [](const SiteTexts* a, const SiteTexts* b) { return a->instant < b->instant; });
+    guide.channels_.push_back(std::move(shown));
+  }
+  return guide;
+}
+
+Guide GuideCollector::Build() const {
+  const CollectedGuide collected = Collected();
+  Guide guide;
+  guide.lastDay = collected.LastDay();
+  for (std::size_t c = 0; c < collected.ChannelCount(); ++c) {
+    DescribedChannel channel{collected.Channel(c), {}};
+    for (std::size_t p = 0; p < collected.ProgrammeCount(c); ++p) {
+      channel.programmes.push_back(collected.Programme(c, p));
     }
     guide.channels.push_back(std::move(channel));
   }
   return guide;
+}
+
+GuideTimes CollectedGuide::Times(std::size_t channel, std::size_t programme) const {
+  const Timed& timed = channels_[channel].programmes[programme];
+  if (!timed.next) return {timed.programme->start(), std::nullopt};
+  return {timed.programme->start(), timed.next->start()};
+}
+
+GuideProgramme CollectedGuide::Programme(std::size_t channel, std::size_t programme) const {
+  const Listed& listed = *channels_[channel].programmes[programme].programme;
+  const auto text = [this](TextStore::Id id) { return std::string(texts_->Text(id)); };
+  ProgrammeTexts texts;
+  texts.title = text(listed.title);
+  texts.description = text(listed.description);
+  texts.hd = listed.hd;
+  if (listed.announced) {
+    texts.announce = Announce{text(listed.brief), text(listed.list), text(listed.poster),
+                              text(listed.rating), text(listed.votes)};
+    texts.announceUrl = text(listed.announceUrl);
+  }
+  const std::vector<const SiteTexts*>& site = channels_[channel].siteTexts;
+  using std::chrono::sys_seconds;
+  const auto from = std::lower_bound(
+      site.begin(), site.end(), listed.instant,
+      [](const SiteTexts* item, sys_seconds instant) { return item->instant < instant; });
+  const auto to = std::upper_bound(
+      from, site.end(), listed.instant,
+      [](sys_seconds instant, const SiteTexts* item) { return instant < item->instant; });
+  for (auto item = from; item != to; ++item) {
+    for (TextStore::Id note : (*item)->notes) texts.siteNotes.push_back(text(note));
+  }
+  GuideProgramme described = DescribeProgramme(texts);
+  const GuideTimes times = Times(channel, programme);
+  described.start = times.start;
+  described.stop = times.stop;
+  return described;
 }
 
 }  // namespace tvsched

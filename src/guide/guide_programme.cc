@@ -5,6 +5,7 @@
 #include "guide/genres.h"
 #include "guide/russian_text.h"
 #include "net/link_address.h"
+#include "util/url.h"
 #include "util/whole_number.h"
 
 namespace tvsched {
@@ -32,6 +33,16 @@ std::vector<std::string> ReadLines(const std::vector<std::string>& lines, TextFa
     if (!rest.empty()) kept.push_back(std::move(rest));
   }
   return kept;
+}
+
+// The categories with the first letter of each in the case of the first category's: the pages
+// write their genres in lower case and the kinds a title or a sentence opens with in capitals.
+std::vector<std::string> InTheCaseOfTheFirst(const std::vector<std::string>& categories) {
+  std::vector<std::string> written;
+  for (const std::string& category : categories) {
+    written.push_back(written.empty() ? category : WithFirstLetterAs(category, categories.front()));
+  }
+  return written;
 }
 
 void AddOnce(std::vector<std::string>& items, std::string_view item) {
@@ -73,6 +84,7 @@ GuideProgramme DescribeProgramme(const ProgrammeTexts& texts) {
   facts.AddCategory(MarkerCategory(title.marker));
   facts.age = title.age;
   facts.subtitles = title.subtitles;
+  facts.episode = title.episode;
 
   // The facts, from the texts that say them best first.
   std::vector<std::string> list;
@@ -97,10 +109,17 @@ GuideProgramme DescribeProgramme(const ProgrammeTexts& texts) {
     }
   }
 
+  // Two episodes at once are told as the episode's title, or before the description when the
+  // texts give the episode a title of its own.
   programme.subTitle = facts.subTitle;
+  if (!title.episodes.empty() && programme.subTitle.empty()) {
+    programme.subTitle = title.episodes;
+  } else if (!title.episodes.empty()) {
+    programme.desc = title.episodes + (programme.desc.empty() ? "" : "\n") + programme.desc;
+  }
   programme.credits = std::move(facts.credits);
   programme.year = facts.year;
-  programme.categories = facts.categories;
+  programme.categories = InTheCaseOfTheFirst(facts.categories);
   for (const std::string& category : facts.categories) {
     if (const Genre* genre = FindGenre(category)) {
       AddOnce(programme.englishCategories, genre->etsi);
@@ -108,7 +127,9 @@ GuideProgramme DescribeProgramme(const ProgrammeTexts& texts) {
     }
   }
   if (texts.announce) {
-    if (auto icon = AbsoluteWebAddress(texts.announceUrl, OneLineText(texts.announce->poster))) {
+    // The page's address as it was asked for, which may hold blanks ("&day=21. 5.2010").
+    if (auto icon =
+            AbsoluteWebAddress(EncodeUrl(texts.announceUrl), OneLineText(texts.announce->poster))) {
       programme.icon = std::move(*icon);
     }
     programme.url = texts.announceUrl;

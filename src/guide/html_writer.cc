@@ -1,6 +1,7 @@
 #include "guide/html_writer.h"
 
 #include <date/date.h>
+#include <date/tz.h>
 
 #include <algorithm>
 #include <chrono>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "guide/html_assets.h"
+#include "records/site_zone.h"
 #include "text/utf8.h"
 
 namespace tvsched {
@@ -59,6 +61,9 @@ constexpr std::string_view kFind =
 constexpr std::string_view kClose =
     "\xD0\x97\xD0\xB0\xD0\xBA\xD1\x80\xD1\x8B\xD1\x82\xD1\x8C";  // "Закрыть"
 constexpr std::string_view kDash = "\xE2\x80\x93";               // en dash
+constexpr std::string_view kTimeIn = "Время:";
+constexpr std::string_view kMade = "Составлено";
+constexpr std::string_view kAt = "в";
 
 // The details a block carries (as data-NAME) and the dialog shows, in the dialog's order, with
 // their labels; a field without a label stands on its own line.
@@ -175,15 +180,30 @@ std::string Clock(sys_seconds local) {
   return text;
 }
 
+// "пятница, 21 мая"
+std::string Heading(date::sys_days date) {
+  const date::year_month_day ymd{date};
+  return std::string(kWeekdays[date::weekday{date}.c_encoding() % 7]) + ", " +
+         std::to_string(static_cast<unsigned>(ymd.day())) + " " +
+         std::string(kMonths[(static_cast<unsigned>(ymd.month()) + 11) % 12]);
+}
+
+// The whole hour at or after a moment, by its own clock.
+sys_seconds HourAfter(const ZonedStart& point) {
+  return date::ceil<hours>(point.clock()) - point.offset;
+}
+
 // One day's grid: the programmes that start on that date by their own clocks, channel by
-// channel; the grid runs from the whole hour of the day's first start to the day's midnight.
+// channel (the last day's also those of the night after it); the grid runs from the whole hour
+// of the day's first start to the day's midnight, or on the last day to the end of its night.
 struct Day {
   date::sys_days date;
-  std::vector<std::vector<const GuideProgramme*>> rows;
-  std::vector<ZonedStart> starts;  // of all its programmes, by instant
-  std::vector<ZonedStart> known;   // their starts and stops, by instant
+  std::vector<std::vector<std::size_t>> rows;  // per channel, its programmes' numbers
+  ZonedStart first;                            // the earliest start
+  ZonedStart last;                             // the latest
   sys_seconds from;
   sys_seconds to;
+  std::vector<ZonedStart> known;  // the starts and stops of its programmes, by instant
 
   long long Minute(sys_seconds moment) const { return date::floor<minutes>(moment - from).count(); }
 
@@ -212,43 +232,58 @@ struct Day {
                   static_cast<unsigned>(ymd.month()) % 13);
     return std::string(kWeekdaysShort[date::weekday{date}.c_encoding() % 7]) + text;
   }
-
-  std::string Heading() const {
-    const date::year_month_day ymd{date};
-    return std::string(kWeekdays[date::weekday{date}.c_encoding() % 7]) + ", " +
-           std::to_string(static_cast<unsigned>(ymd.day())) + " " +
-           std::string(kMonths[(static_cast<unsigned>(ymd.month()) + 11) % 12]);
-  }
 };
 
-std::vector<Day> Days(const Guide& guide) {
-  const std::size_t channels = guide.channels.size();
+// The days of the guide, from its programmes' times alone.
+std::vector<Day> Days(const GuideSource& guide) {
+  const std::size_t channels = guide.ChannelCount();
+  const std::optional<date::sys_days> lastDay = guide.LastDay();
   std::map<date::sys_days, Day> byDate;
+  std::optional<sys_seconds> nightEnd;  // of the night after the last day, when it has programmes
   for (std::size_t c = 0; c < channels; ++c) {
-    for (const GuideProgramme& programme : guide.channels[c].programmes) {
-      Day& day = byDate[LocalDate(programme.start)];
-      day.rows.resize(channels);
-      day.rows[c].push_back(&programme);
-      day.starts.push_back(programme.start);
-      day.known.push_back(programme.start);
-      if (programme.stop) day.known.push_back(*programme.stop);
+    for (std::size_t p = 0; p < guide.ProgrammeCount(c); ++p) {
+      const GuideTimes times = guide.Times(c, p);
+      date::sys_days date = LocalDate(times.start);
+      if (lastDay && date > *lastDay) {
+        date = *lastDay;
+        // The whole hour after its stop, or after its start when it has none.
+        const ZonedStart end =
+            times.stop.value_or(ZonedStart{times.start.instant + minutes{1}, times.start.offset});
+        nightEnd = std::max(nightEnd.value_or(sys_seconds{}), HourAfter(end));
+      }
+      Day& day = byDate[date];
+      if (day.rows.empty()) {
+        day.rows.resize(channels);
+        day.first = day.last = times.start;
+      }
+      day.rows[c].push_back(p);
+      if (times.start.instant < day.first.instant) day.first = times.start;
+      if (times.start.instant >= day.last.instant) day.last = times.start;
     }
   }
   std::vector<Day> days;
   for (auto& [date, day] : byDate) {
     day.date = date;
-    const auto earlier = [](const ZonedStart& a, const ZonedStart& b) {
-      return a.instant < b.instant;
-    };
-    std::stable_sort(day.starts.begin(), day.starts.end(), earlier);
-    std::stable_sort(day.known.begin(), day.known.end(), earlier);
-    const ZonedStart& first = day.starts.front();
-    const ZonedStart& last = day.starts.back();
-    day.from = date::floor<hours>(first.clock()) - first.offset;
-    day.to = sys_seconds{date + date::days{1}} - last.offset;
+    day.from = date::floor<hours>(day.first.clock()) - day.first.offset;
+    day.to = sys_seconds{date + date::days{1}} - day.last.offset;
+    if (lastDay && date == *lastDay && nightEnd) day.to = std::max(day.to, *nightEnd);
     days.push_back(std::move(day));
   }
   return days;
+}
+
+// The starts and stops of a day's programmes, for the offsets of its ruler.
+void KnowTimes(const GuideSource& guide, Day& day) {
+  day.known.clear();
+  for (std::size_t c = 0; c < day.rows.size(); ++c) {
+    for (const std::size_t p : day.rows[c]) {
+      const GuideTimes times = guide.Times(c, p);
+      day.known.push_back(times.start);
+      if (times.stop) day.known.push_back(*times.stop);
+    }
+  }
+  std::stable_sort(day.known.begin(), day.known.end(),
+                   [](const ZonedStart& a, const ZonedStart& b) { return a.instant < b.instant; });
 }
 
 void AppendRuler(std::string& out, const Day& day) {
@@ -263,7 +298,7 @@ void AppendRuler(std::string& out, const Day& day) {
 }
 
 void AppendBlock(std::string& out, const Day& day, const GuideChannel& channel,
-                 const GuideProgramme& programme, const GuideProgramme* next) {
+                 const GuideProgramme& programme, const std::optional<GuideTimes>& next) {
   const sys_seconds start = std::clamp(programme.start.instant, day.from, day.to);
   sys_seconds end = programme.stop ? std::min(programme.stop->instant, day.to) : day.to;
   if (next && next->start.instant >= start) end = std::min(end, next->start.instant);
@@ -276,7 +311,7 @@ void AppendBlock(std::string& out, const Day& day, const GuideChannel& channel,
   out += "<button type=\"button\" class=\"p\"";
   AppendAttribute(out, "data-channel", channel.xmltvId);
   AppendAttribute(out, "data-start", XmltvTime(programme.start));
-  AppendAttribute(out, "data-time", day.Heading() + ", " + time);
+  AppendAttribute(out, "data-time", Heading(LocalDate(programme.start)) + ", " + time);
   const std::vector<std::string> values = FieldValues(programme);
   for (std::size_t i = 0; i < values.size(); ++i) {
     if (!values[i].empty()) AppendAttribute(out, "data-" + std::string(kFields[i].name), values[i]);
@@ -288,31 +323,63 @@ void AppendBlock(std::string& out, const Day& day, const GuideChannel& channel,
   out += "</span></button>\n";
 }
 
-void AppendDay(std::string& out, const Guide& guide, const Day& day) {
+// What is written so far, handed to the sink in pieces of about this size.
+constexpr std::size_t kPiece = 64 * 1024;
+
+bool AppendDay(std::string& out, const GuideSource& guide, Day& day, const ByteSink& sink) {
+  KnowTimes(guide, day);
   out += "<section class=\"day\" id=\"" + day.Id() + "\" data-from=\"" +
          std::to_string(day.from.time_since_epoch().count()) + "\" data-to=\"" +
-         std::to_string(day.to.time_since_epoch().count()) + "\">\n<h2>" + day.Heading() +
+         std::to_string(day.to.time_since_epoch().count()) + "\">\n<h2>" + Heading(day.date) +
          "</h2>\n<div class=\"grid\" style=\"--len:" + std::to_string(day.Minute(day.to)) +
          "\"><div class=\"rows\">\n";
   AppendRuler(out, day);
-  for (std::size_t c = 0; c < guide.channels.size(); ++c) {
-    const GuideChannel& channel = guide.channels[c];
+  for (std::size_t c = 0; c < guide.ChannelCount(); ++c) {
+    const GuideChannel& channel = guide.Channel(c);
     out += "<div class=\"row\"><h3 class=\"name\">";
     AppendEscaped(out, channel.name);
     out += "</h3><div class=\"track\">\n";
-    const std::vector<const GuideProgramme*>& row = day.rows[c];
+    const std::vector<std::size_t>& row = day.rows[c];
     for (std::size_t i = 0; i < row.size(); ++i) {
-      AppendBlock(out, day, channel, *row[i], i + 1 < row.size() ? row[i + 1] : nullptr);
+      const std::optional<GuideTimes> next =
+          i + 1 < row.size() ? std::optional(guide.Times(c, row[i + 1])) : std::nullopt;
+      AppendBlock(out, day, channel, guide.Programme(c, row[i]), next);
+      if (out.size() >= kPiece) {
+        if (!sink(out)) return false;
+        out.clear();
+      }
     }
     out += "</div></div>\n";
   }
   out += "<div class=\"now\" hidden></div>\n</div></div>\n</section>\n";
+  day.known = {};
+  return true;
+}
+
+// "Время: Europe/Moscow (UTC+03:00). Составлено 21 мая 2010 в 10:40."
+std::string MadeLine(const SiteZone& zone, sys_seconds made) {
+  const minutes offset = date::floor<minutes>(zone.zone().get_info(made).offset);
+  const long long east = offset.count();
+  char utc[16];
+  std::snprintf(utc, sizeof utc, "UTC%c%02lld:%02lld", east < 0 ? '-' : '+',
+                (east < 0 ? -east : east) / 60 % 100, (east < 0 ? -east : east) % 60);
+  const sys_seconds local = made + offset;
+  const date::year_month_day ymd{date::floor<date::days>(local)};
+  std::string line = std::string(kTimeIn) + " ";
+  AppendEscaped(line, zone.zone().name());
+  line += " (" + std::string(utc) + "). " + std::string(kMade) + " " +
+          std::to_string(static_cast<unsigned>(ymd.day())) + " " +
+          std::string(kMonths[(static_cast<unsigned>(ymd.month()) + 11) % 12]) + " " +
+          std::to_string(static_cast<int>(ymd.year())) + " " + std::string(kAt) + " " +
+          Clock(local) + ".";
+  return line;
 }
 
 }  // namespace
 
-std::string HtmlGuide(const Guide& guide) {
-  const std::vector<Day> days = Days(guide);
+bool WriteHtmlGuide(const GuideSource& guide, const SiteZone& zone, sys_seconds made,
+                    const ByteSink& sink) {
+  std::vector<Day> days = Days(guide);
   std::string out =
       "<!DOCTYPE html>\n<html lang=\"ru\">\n<head>\n<meta charset=\"utf-8\">\n"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
@@ -331,8 +398,11 @@ std::string HtmlGuide(const Guide& guide) {
   out += "</nav>\n<div class=\"find\"><input type=\"search\" id=\"find\" autocomplete=\"off\"";
   AppendAttribute(out, "placeholder", kFind);
   AppendAttribute(out, "aria-label", kFind);
-  out += "><output id=\"found\" for=\"find\"></output></div>\n</header>\n<main>\n";
-  for (const Day& day : days) AppendDay(out, guide, day);
+  out += "><output id=\"found\" for=\"find\"></output></div>\n<p class=\"made\">" +
+         MadeLine(zone, made) + "</p>\n</header>\n<main>\n";
+  for (Day& day : days) {
+    if (!AppendDay(out, guide, day, sink)) return false;
+  }
   out +=
       "</main>\n<dialog id=\"about\" aria-labelledby=\"about-title\">\n"
       "<button type=\"button\" class=\"close\"";
@@ -348,7 +418,16 @@ std::string HtmlGuide(const Guide& guide) {
   out += "</dialog>\n<script>";
   out += kGuideScript;
   out += "</script>\n</body>\n</html>\n";
-  return out;
+  return sink(out);
+}
+
+std::string HtmlGuide(const GuideSource& guide, const SiteZone& zone, sys_seconds made) {
+  std::string page;
+  WriteHtmlGuide(guide, zone, made, [&page](std::string_view piece) {
+    page.append(piece);
+    return true;
+  });
+  return page;
 }
 
 }  // namespace tvsched

@@ -14,6 +14,13 @@ char32_t Lower(char32_t c) {
   return c;
 }
 
+char32_t Upper(char32_t c) {
+  if (c >= 'a' && c <= 'z') return c - 0x20;
+  if (c >= 0x0430 && c <= 0x044F) return c - 0x20;  // а-я
+  if (c >= 0x0450 && c <= 0x045F) return c - 0x50;  // ѐ-џ, ё among them
+  return c;
+}
+
 // Spaces that the pages write for layout: no-break, thin and the like.
 bool IsSpace(char32_t c) {
   return c == ' ' || c == '\t' || c == 0xA0 || (c >= 0x2000 && c <= 0x200A) || c == 0x202F ||
@@ -48,6 +55,18 @@ std::string Encoded(std::u32string_view text) {
   encoded.reserve(text.size() * 2);
   for (const char32_t c : text) AppendUtf8(c, encoded);
   return encoded;
+}
+
+std::string WithFirstLetterAs(std::string_view text, std::string_view model) {
+  std::size_t modelEnd = 0;
+  std::size_t textEnd = 0;
+  const char32_t first = model.empty() ? 0 : NextCodePoint(model, modelEnd);
+  const char32_t letter = text.empty() ? 0 : NextCodePoint(text, textEnd);
+  if (!IsLetter(first) || !IsLetter(letter)) return std::string(text);
+  std::string written;
+  AppendUtf8(IsUpperLetter(first) ? Upper(letter) : Lower(letter), written);
+  written.append(text.substr(textEnd));
+  return written;
 }
 
 bool IsUpperLetter(char32_t c) { return (c >= 'A' && c <= 'Z') || (c >= 0x0400 && c <= 0x042F); }

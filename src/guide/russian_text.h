@@ -14,6 +14,10 @@ char32_t FoldedChar(char32_t c);
 std::u32string Decoded(std::string_view text);
 std::string Encoded(std::u32string_view text);
 
+// `text` with its first letter in the case of the first letter of `model` ("Сериал" after
+// "драма" is "сериал"); as it is when either does not open with a Latin or Cyrillic letter.
+std::string WithFirstLetterAs(std::string_view text, std::string_view model);
+
 // Whether the character is an upper-case Latin or Cyrillic letter.
 bool IsUpperLetter(char32_t c);
 

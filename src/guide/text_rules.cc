@@ -371,6 +371,46 @@ bool ReadParts(View sentence, TextFacts& facts) {
   return true;
 }
 
+// The episode that Russian listings write after a title's name and a full stop: "1 с.",
+// "1-я серия", "Серия 5", "2-й сезон, 5-я серия", and two at once, "25-я и 26-я серии". The
+// length of the name before it, or none when the title ends otherwise.
+std::optional<std::size_t> ReadTitleEpisode(View title, TitleParts& parts) {
+  const std::size_t stop = title.rfind(U". ");
+  if (stop == View::npos || stop == 0) return std::nullopt;
+  const View tail = Trim(title.substr(stop + 2));
+  const Text folded = Fold(tail);
+  const std::vector<View> words = Words(folded);
+  static const Text kShort = Pattern("с.");
+  static const Text kAnd = Pattern("и");
+  static const Text kEpisodes = Pattern("серии");
+  if (words.size() == 2 && words[1] == kShort) {
+    const std::optional<int> number = Number(words[0]);
+    if (!number) return std::nullopt;
+    parts.episode.episode = *number;
+    return stop;
+  }
+  if (words.size() == 4 && words[1] == kAnd && WithoutStop(words[3]) == kEpisodes) {
+    const std::optional<int> first = Ordinal(words[0]);
+    if (!first || !Ordinal(words[2])) return std::nullopt;
+    parts.episode.episode = *first;
+    parts.episodes = Encoded(WithoutStop(tail));
+    return stop;
+  }
+  EpisodeNumber episode;
+  for (View text : Split(tail, ',')) {
+    const Part part = ReadPart(text);
+    if (part.kind == Part::Season && !episode.season) {
+      episode.season = part.number;
+    } else if (part.kind == Part::Episode && !episode.episode) {
+      episode.episode = part.number;
+    } else {
+      return std::nullopt;
+    }
+  }
+  parts.episode = episode;
+  return stop;
+}
+
 }  // namespace
 
 std::string EpisodeNumber::XmltvNs() const {
@@ -409,7 +449,8 @@ TitleParts ReadTitle(std::string_view title) {
   Text text = Decoded(OneLineText(title));
   static const Text kSubtitles = Pattern(" (с субтитрами)");
   // The marks at the end, in any order: an age, "(с субтитрами)".
-  for (bool found = true; found;) {
+  bool marked = false;
+  for (bool found = true; found; marked = marked || found) {
     found = false;
     const std::size_t space = text.rfind(' ');
     if (space != Text::npos) {
@@ -426,10 +467,21 @@ TitleParts ReadTitle(std::string_view title) {
       found = true;
     }
   }
+  if (const std::optional<std::size_t> name = ReadTitleEpisode(text, parts)) {
+    text = Text(Trim(View(text).substr(0, *name)));
+  } else if (marked && text.size() > 1 && text.back() == '.' && text[text.size() - 2] != '.') {
+    // The full stop of "Время покажет. (16+)" ended the title before its mark, not the name.
+    text.pop_back();
+  }
+  static const Text kFilm = Pattern("фильм ");
   if (text.size() > 4 && text[3] == ' ' &&
       !MarkerCategory(Encoded(View(text).substr(0, 3))).empty()) {
     parts.marker = Encoded(View(text).substr(0, 3));
     text = Text(Trim(View(text).substr(4)));
+  } else if (Fold(text).starts_with(kFilm) && IsQuoted(Trim(View(text).substr(kFilm.size())))) {
+    // "Фильм «Помпеи»" is written as "Х/ф «Помпеи»" is; "Фильм" before other words is a name.
+    parts.marker = Encoded(View(text).substr(0, kFilm.size() - 1));
+    text = Text(Trim(View(text).substr(kFilm.size())));
   }
   if (IsQuoted(text)) text = Text(Trim(View(text).substr(1, text.size() - 2)));
   parts.name = Encoded(text);

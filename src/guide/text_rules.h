@@ -33,12 +33,15 @@ struct EpisodeNumber {
 };
 
 // A title without what it says besides the name: "Х/ф «Экипаж» (16+)" is the film "Экипаж",
-// for viewers of 16 and over.
+// for viewers of 16 and over; "т/с Малой. 1 с." is the first episode of the series "Малой".
 struct TitleParts {
   std::string name;
-  std::string marker;  // "Х/ф", "М/ф", "Т/с", "Д/ф", "Д/с" or "М/с"
-  std::string age;     // "16+"
+  // "Х/ф", "М/ф", "Т/с", "Д/ф", "Д/с" or "М/с" as written, or "Фильм" before a quoted name.
+  std::string marker;
+  std::string age;  // "16+"
   bool subtitles = false;
+  EpisodeNumber episode;  // what follows the name: "1 с.", "1-я серия", "Серия 5", "2-й сезон"
+  std::string episodes;  // two episodes at once, as written: "25-я и 26-я серии" (episode 25)
 };
 TitleParts ReadTitle(std::string_view title);
 

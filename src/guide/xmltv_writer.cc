@@ -13,23 +13,33 @@ namespace tvsched {
 
 namespace {
 
-struct BufferFree {
-  void operator()(xmlBuffer* buffer) const { xmlBufferFree(buffer); }
-};
 struct WriterFree {
   void operator()(xmlTextWriter* writer) const { xmlFreeTextWriter(writer); }
 };
 
 const xmlChar* Xml(const char* text) { return reinterpret_cast<const xmlChar*>(text); }
 
-// libxml2's text writer over a memory buffer; it escapes what needs escaping.
+bool AllowedInXml(char32_t c) {
+  return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
+         (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+// libxml2's text writer, whose output goes to a sink as it is made.
 class XmlOut {
  public:
-  XmlOut() : buffer_(xmlBufferCreate()), writer_(xmlNewTextWriterMemory(buffer_.get(), 0)) {
-    if (!buffer_ || !writer_) throw std::bad_alloc();
+  explicit XmlOut(const ByteSink& sink) : sink_(sink) {
+    xmlOutputBuffer* output = xmlOutputBufferCreateIO(&XmlOut::Put, nullptr, this, nullptr);
+    if (!output) throw std::bad_alloc();
+    writer_.reset(xmlNewTextWriter(output));  // which owns the output from now on
+    if (!writer_) {
+      xmlOutputBufferClose(output);
+      throw std::bad_alloc();
+    }
     xmlTextWriterSetIndent(writer_.get(), 1);
     xmlTextWriterSetIndentString(writer_.get(), Xml("  "));
   }
+  XmlOut(const XmlOut&) = delete;
+  XmlOut& operator=(const XmlOut&) = delete;
 
   void Start(const char* name) { Check(xmlTextWriterStartElement(writer_.get(), Xml(name))); }
   void End() { Check(xmlTextWriterEndElement(writer_.get())); }
@@ -37,9 +47,30 @@ class XmlOut {
     const std::string text = XmlCharacters(value);
     Check(xmlTextWriterWriteAttribute(writer_.get(), Xml(name), Xml(text.c_str())));
   }
+  // Text in an element: "&", "<", ">" and CR escaped as libxml2 escapes them, and '"' as it is
+  // (some of TV software's parsers show "&quot;" as it stands).
   void String(std::string_view text) {
-    const std::string clean = XmlCharacters(text);
-    Check(xmlTextWriterWriteString(writer_.get(), Xml(clean.c_str())));
+    std::string escaped;
+    escaped.reserve(text.size());
+    ForEachCharacter(text, [&](char32_t c, std::string_view bytes) {
+      switch (c) {
+        case '&':
+          escaped += "&amp;";
+          break;
+        case '<':
+          escaped += "&lt;";
+          break;
+        case '>':
+          escaped += "&gt;";
+          break;
+        case '\r':
+          escaped += "&#13;";
+          break;
+        default:
+          if (AllowedInXml(c)) escaped.append(bytes);
+      }
+    });
+    Check(xmlTextWriterWriteRaw(writer_.get(), Xml(escaped.c_str())));
   }
   // <NAME lang="ru">TEXT</NAME>
   void Text(const char* name, std::string_view text, bool russian = true) {
@@ -51,11 +82,14 @@ class XmlOut {
 
   xmlTextWriter* get() { return writer_.get(); }
 
-  std::string Finish() {
+  // Whether the sink refused a piece: what is written from then on goes nowhere.
+  bool refused() const { return refused_; }
+
+  // False when the sink refused a piece.
+  bool Finish() {
     Check(xmlTextWriterEndDocument(writer_.get()));
-    xmlTextWriterFlush(writer_.get());
-    return std::string(reinterpret_cast<const char*>(xmlBufferContent(buffer_.get())),
-                       static_cast<std::size_t>(xmlBufferLength(buffer_.get())));
+    Check(xmlTextWriterFlush(writer_.get()));
+    return !refused_;
   }
 
   static void Check(int result) {
@@ -63,14 +97,20 @@ class XmlOut {
   }
 
  private:
-  std::unique_ptr<xmlBuffer, BufferFree> buffer_;
+  // Takes libxml2's output. What the sink refuses is told by Finish, not to libxml2, which would
+  // say so on stderr.
+  static int Put(void* context, const char* bytes, int length) {
+    auto* out = static_cast<XmlOut*>(context);
+    if (!out->refused_) {
+      out->refused_ = !out->sink_(std::string_view(bytes, static_cast<std::size_t>(length)));
+    }
+    return length;
+  }
+
+  const ByteSink& sink_;
+  bool refused_ = false;
   std::unique_ptr<xmlTextWriter, WriterFree> writer_;
 };
-
-bool AllowedInXml(char32_t c) {
-  return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
-         (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
-}
 
 void WriteCredits(XmlOut& out, const GuideProgramme& programme) {
   out.Start("credits");
@@ -93,14 +133,17 @@ void WriteMark(XmlOut& out, const char* name, const char* attribute, const std::
 }
 
 // The elements from <title> to <country>, in the order of xmltv.dtd.
-void WriteDescription(XmlOut& out, const GuideProgramme& programme) {
+void WriteDescription(XmlOut& out, const GuideProgramme& programme, XmltvCategories categories) {
   out.Text("title", programme.title);
   if (!programme.subTitle.empty()) out.Text("sub-title", programme.subTitle);
   if (!programme.desc.empty()) out.Text("desc", programme.desc);
   if (!programme.credits.empty()) WriteCredits(out, programme);
   if (!programme.year.empty()) out.Text("date", programme.year, false);
-  for (const std::string& category : programme.categories) out.Text("category", category);
+  for (const std::string& category : programme.categories) {
+    if (categories.russian) out.Text("category", category);
+  }
   for (const std::string& category : programme.englishCategories) {
+    if (!categories.english) continue;
     out.Start("category");
     out.Attribute("lang", "en");
     out.String(category);
@@ -142,8 +185,8 @@ void WriteMarks(XmlOut& out, const GuideProgramme& programme) {
   }
 }
 
-void WriteProgramme(XmlOut& out, const GuideProgramme& programme) {
-  WriteDescription(out, programme);
+void WriteProgramme(XmlOut& out, const GuideProgramme& programme, XmltvCategories categories) {
+  WriteDescription(out, programme, categories);
   WriteMarks(out, programme);
 }
 
@@ -158,32 +201,44 @@ std::string XmlCharacters(std::string_view text) {
   return clean;
 }
 
-std::string XmltvDocument(const Guide& guide, const XmltvSource& source) {
-  XmlOut out;
-  XmlOut::Check(xmlTextWriterStartDocument(out.get(), "1.0", "UTF-8", nullptr));
-  XmlOut::Check(xmlTextWriterWriteRaw(out.get(), Xml("<!DOCTYPE tv SYSTEM \"xmltv.dtd\">\n")));
+bool WriteXmltv(const GuideSource& guide, const XmltvSource& source, XmltvCategories categories,
+                const ByteSink& sink) {
+  XmlOut out(sink);
+  out.Check(xmlTextWriterStartDocument(out.get(), "1.0", "UTF-8", nullptr));
+  out.Check(xmlTextWriterWriteRaw(out.get(), Xml("<!DOCTYPE tv SYSTEM \"xmltv.dtd\">\n")));
   out.Start("tv");
   out.Attribute("source-info-url", source.sourceUrl);
   out.Attribute("source-info-name", source.sourceName);
   out.Attribute("generator-info-name", source.generator);
-  for (const GuideChannel& channel : guide.channels) {
+  for (std::size_t c = 0; c < guide.ChannelCount(); ++c) {
     out.Start("channel");
-    out.Attribute("id", channel.xmltvId);
-    out.Text("display-name", channel.name);
+    out.Attribute("id", guide.Channel(c).xmltvId);
+    out.Text("display-name", guide.Channel(c).name);
     out.End();
   }
-  for (const GuideChannel& channel : guide.channels) {
-    for (const GuideProgramme& programme : channel.programmes) {
+  for (std::size_t c = 0; c < guide.ChannelCount(); ++c) {
+    for (std::size_t p = 0; p < guide.ProgrammeCount(c) && !out.refused(); ++p) {
+      const GuideProgramme programme = guide.Programme(c, p);
       out.Start("programme");
       out.Attribute("start", XmltvTime(programme.start));
       if (programme.stop) out.Attribute("stop", XmltvTime(*programme.stop));
-      out.Attribute("channel", channel.xmltvId);
-      WriteProgramme(out, programme);
+      out.Attribute("channel", guide.Channel(c).xmltvId);
+      WriteProgramme(out, programme, categories);
       out.End();
     }
   }
   out.End();
   return out.Finish();
+}
+
+std::string XmltvDocument(const GuideSource& guide, const XmltvSource& source,
+                          XmltvCategories categories) {
+  std::string document;
+  WriteXmltv(guide, source, categories, [&document](std::string_view piece) {
+    document.append(piece);
+    return true;
+  });
+  return document;
 }
 
 }  // namespace tvsched

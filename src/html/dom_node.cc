@@ -117,22 +117,73 @@ AttributeCollection NodeAttributes(const DomNode& node) {
   return IsElement(raw) ? AttributeCollection(node) : AttributeCollection();
 }
 
-std::string AttributeValue(const DomNode& node, std::string_view name) {
-  const GumboNode* raw = Require(node);
-  if (!IsElement(raw)) return {};
+// The element's attribute `name` (in no namespace, its name in any case), or null.
+const GumboAttribute* FindAttribute(const GumboNode* raw, std::string_view name) {
+  if (!IsElement(raw)) return nullptr;
   const GumboVector& attributes = raw->v.element.attributes;
   for (unsigned i = 0; i < attributes.length; ++i) {
     const auto* attribute = static_cast<const GumboAttribute*>(attributes.data[i]);
     if (attribute->attr_namespace == GUMBO_ATTR_NAMESPACE_NONE &&
         EqualsIgnoringAsciiCase(attribute->name, name)) {
-      return AttributeValue(*attribute);
+      return attribute;
     }
   }
-  return {};
+  return nullptr;
+}
+
+std::string AttributeValue(const DomNode& node, std::string_view name) {
+  const GumboAttribute* attribute = FindAttribute(Require(node), name);
+  return attribute ? AttributeValue(*attribute) : std::string();
 }
 
 std::string AttributeText(const DomNode& node, std::string_view name) {
   return ToNarrow(AttributeValue(node, name));
+}
+
+AttributeLookup::AttributeLookup(const DomNode& node, std::string_view name)
+    : node_(node), name_(name) {
+  const GumboAttribute* attribute = FindAttribute(Require(node), name);
+  value_ = attribute && attribute->value ? attribute->value : "";
+  // Only an href gets more than its value (AttributeValue's "about:").
+  plain_ = !(name.size() == 4 && EqualsIgnoringAsciiCase(name, "href"));
+  for (const char c : value_) {
+    if (static_cast<unsigned char>(c) >= 0x80) plain_ = false;
+  }
+}
+
+bool AttributeLookup::TextIs(std::string_view text) const {
+  return plain_ ? value_ == text : AttributeText(node_, name_) == text;
+}
+
+const int kUnknownTag = GUMBO_TAG_UNKNOWN;
+const int kTagCount = GUMBO_TAG_LAST;
+
+int NodeTag(const DomNode& node) {
+  const GumboNode* raw = Require(node);
+  return IsElement(raw) ? static_cast<int>(raw->v.element.tag) : kTextTag;
+}
+
+NodeNameKey::NodeNameKey(std::string name) : name_(std::move(name)), text_(name_ == "#text") {
+  for (int tag = 0; tag < GUMBO_TAG_LAST; ++tag) {
+    if (KnownTagName(static_cast<GumboTag>(tag)) != name_) continue;
+    tags_ = tag_ >= 0;
+    tag_ = tag;
+  }
+}
+
+bool NodeNameKey::Names(const DomNode& node) const {
+  const GumboNode* raw = node.raw();
+  if (!raw) return name_.empty();
+  if (!IsElement(raw)) return text_;
+  const GumboTag tag = raw->v.element.tag;
+  if (tag == GUMBO_TAG_UNKNOWN) return ElementName(raw) == name_;
+  return tags_ ? KnownTagName(tag) == name_ : static_cast<int>(tag) == tag_;
+}
+
+bool NodeNameKey::MayName(int tag) const {
+  if (tag == kTextTag) return text_;
+  if (tag == kUnknownTag) return !text_;
+  return KnownTagName(static_cast<GumboTag>(tag)) == name_;
 }
 
 int AttributeCount(const AttributeCollection& attributes) {

@@ -56,6 +56,29 @@ std::string NodeName(const DomNode& node);
 // Whether NodeName(node) is `name`, without making the name.
 bool NodeNameIs(const DomNode& node, std::string_view name);
 
+// A node's tag, for a reader's tables of what it does by tag: below kTagCount for an element of
+// a known tag, kUnknownTag for any other element, kTextTag for a text.
+inline constexpr int kTextTag = -1;
+extern const int kUnknownTag;
+extern const int kTagCount;
+int NodeTag(const DomNode& node);
+
+// A name as NodeName gives it, looked up once, for a reader that matches many nodes against it:
+// NodeNameIs(node, name) without comparing the texts of known tags.
+class NodeNameKey {
+ public:
+  explicit NodeNameKey(std::string name);
+  bool Names(const DomNode& node) const;
+  // Whether it may name a node of the tag (see NodeTag).
+  bool MayName(int tag) const;
+
+ private:
+  std::string name_;
+  int tag_ = -1;       // the known tag that NodeName names so, if any
+  bool tags_ = false;  // more than one known tag has the name
+  bool text_ = false;  // the name of a text node
+};
+
 // The node's own text (UTF-8): a text node's text; empty for an element.
 std::string NodeValue(const DomNode& node);
 
@@ -71,6 +94,25 @@ std::string AttributeValue(const DomNode& node, std::string_view name);
 
 // AttributeValue as narrow CP1251 text.
 std::string AttributeText(const DomNode& node, std::string_view name);
+
+// One attribute of an element, looked up once for several comparisons: TextIs(text) is whether
+// AttributeText(node, name) is `text`, without making the text where it need not be. The node
+// and the name must outlive it.
+class AttributeLookup {
+ public:
+  AttributeLookup(const DomNode& node, std::string_view name);
+  bool TextIs(std::string_view text) const;
+
+ private:
+  const DomNode& node_;
+  std::string_view name_;
+  std::string_view value_;  // as the page writes it
+  bool plain_;              // ASCII, which reads the same in CP1251, and no href
+};
+
+inline bool AttributeTextIs(const DomNode& node, std::string_view name, std::string_view text) {
+  return AttributeLookup(node, name).TextIs(text);
+}
 
 int AttributeCount(const AttributeCollection& attributes);
 

@@ -9,7 +9,7 @@ bool IsElement(const DomNode& node, std::string_view name) {
 bool IsText(const DomNode& node) { return NodeNameIs(node, "#text"); }
 
 bool AttributeIs(const DomNode& node, std::string_view name, std::string_view text) {
-  return AttributeText(node, name) == text;
+  return AttributeTextIs(node, name, text);
 }
 
 bool AttributeValueIs(const DomNode& node, std::string_view name, std::string_view value) {

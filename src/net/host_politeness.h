@@ -6,16 +6,10 @@
 #include <mutex>
 #include <string>
 
+#include "net/page_kind.h"
 #include "util/cancel_signal.h"
 
 namespace tvsched {
-
-// The kinds of page whose losses are counted apart: a site that loses every announce page while
-// its listings load is known to fail for announces, whatever its listings do.
-enum class PageKind {
-  Listing,   // the channel list, day schedules, a channel site's day pages
-  Announce,  // the operator's announce pages, a channel site's telecast pages
-};
 
 // How a try ended, as its host is concerned.
 enum class TryEnd {
@@ -94,7 +88,7 @@ class HostPoliteness {
     bool failing = false;   // a try failed, and none that started after it has answered
     unsigned long failures = 0;
     bool probing = false;  // a try is under way while the host is on probation
-    int lostInARow[2] = {0, 0};
+    int lostInARow[kPageKinds] = {};
     int unreachableInARow = 0;
     Clock::time_point unreachableSince{};  // when the first of them ended
     bool down = false;

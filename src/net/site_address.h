@@ -12,4 +12,8 @@ namespace tvsched {
 // site: it must be empty or start with "/" or "?" ("@other.host/x" would change the host).
 std::optional<std::string> SiteAddress(std::string_view baseAddress, std::string_view link);
 
+// A base address: "http://" or "https://", a host and an optional port; one trailing "/" is
+// dropped. None when the value is anything else.
+std::optional<std::string> BaseAddress(const std::string& value);
+
 }  // namespace tvsched

@@ -1,7 +1,6 @@
 #include "operator/announce_reader.h"
 
 #include "html/markup_match.h"
-#include "records/kept_records.h"
 
 namespace tvsched {
 
@@ -28,6 +27,7 @@ bool AnnounceVisitor::Enter(const DomNode& node, std::int32_t) {
       swallowed_ = &announce_.rating;
     } else if (ClassIs(node, "brief")) {
       inBrief_ = true;
+      announce_.understood = true;
     }
   } else if (IsText(node)) {
     std::string& target = inBrief_ ? announce_.brief : announce_.list;
@@ -47,13 +47,12 @@ bool AnnounceVisitor::Enter(const DomNode& node, std::int32_t) {
 
 bool AnnounceVisitor::Leave(const DomNode& node, std::int32_t) { return !holder_.Leaving(node); }
 
-Announce ReadAnnounce(PageSource& pages, const PageRequest& request) {
+KeptRead<Announce> ReadAnnounce(PageSource& pages, const PageRequest& request) {
   return ReadKept<Announce>(pages, request, "announce",
                             [](const DomNode& root, Announce& announce) {
                               AnnounceVisitor visitor(announce);
                               Walk(root, visitor);
-                            })
-      .records;
+                            });
 }
 
 }  // namespace tvsched

@@ -5,6 +5,7 @@
 
 #include "html/page_visitor.h"
 #include "page/page_source.h"
+#include "records/kept_records.h"
 #include "records/records.h"
 
 namespace tvsched {
@@ -13,7 +14,7 @@ namespace tvsched {
 // "brief" go to the list text, the texts from it on to the brief, up to the first HR or the end
 // of the element that holds the list (the siblings after the list are read too). The text that
 // the rating DIV and a SPAN of class "votes" swallow, and the brief's first image, are kept
-// beside the two texts.
+// beside the two texts. The page is understood when the walk reached the brief block.
 class AnnounceVisitor final : public PageVisitor {
  public:
   explicit AnnounceVisitor(Announce& announce) : announce_(announce) {}
@@ -32,6 +33,6 @@ class AnnounceVisitor final : public PageVisitor {
 };
 
 // The request names what links to the page (its context).
-Announce ReadAnnounce(PageSource& pages, const PageRequest& request);
+KeptRead<Announce> ReadAnnounce(PageSource& pages, const PageRequest& request);
 
 }  // namespace tvsched

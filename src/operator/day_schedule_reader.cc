@@ -1,5 +1,7 @@
 #include "operator/day_schedule_reader.h"
 
+#include <algorithm>
+
 #include "html/markup_match.h"
 #include "records/kept_records.h"
 #include "util/ascii.h"
@@ -21,6 +23,10 @@ DaySchedule DayScheduleVisitor::TakeSchedule() {
   DaySchedule schedule{std::move(pageTitle_), std::move(lists_[0])};
   for (Programme& programme : lists_[1]) schedule.programmes.push_back(std::move(programme));
   lists_[1].clear();
+  const bool timed =
+      std::any_of(schedule.programmes.begin(), schedule.programmes.end(),
+                  [](const Programme& programme) { return !programme.time.empty(); });
+  schedule.understood = inData_ && (timed || !divInData_);
   return schedule;
 }
 
@@ -30,6 +36,7 @@ bool DayScheduleVisitor::Enter(const DomNode& node, std::int32_t) {
     return true;
   }
   if (IsElement(node, "DIV")) {
+    if (inData_) divInData_ = true;
     const std::string cls = ClassOf(node);
     if (cls == "data") {
       inData_ = true;
@@ -70,14 +77,13 @@ bool DayScheduleVisitor::Leave(const DomNode& node, std::int32_t) {
   return !guide_.Leaving(node);  // the schedule ends with the guide block
 }
 
-DaySchedule ReadDaySchedule(PageSource& pages, const std::string& url) {
+KeptRead<DaySchedule> ReadDaySchedule(PageSource& pages, const std::string& url) {
   return ReadKept<DaySchedule>(pages, PageAt(url), "day schedule",
                                [](const DomNode& root, DaySchedule& schedule) {
                                  DayScheduleVisitor visitor;
                                  Walk(root, visitor);
                                  schedule = visitor.TakeSchedule();
-                               })
-      .records;
+                               });
 }
 
 }  // namespace tvsched

@@ -96,6 +96,7 @@ PageBody PageLoader::Fetch(const PageRequest& asked) {
   if (stored && StandsIn(*stored, asked)) {
     if (cancel_.requested()) return Outcome(LoadOutcome::Cancelled);
     page.page = std::move(*stored);
+    page.stoodIn = true;
     return page;
   }
   std::string lostBefore;
@@ -139,7 +140,7 @@ PageBody PageLoader::Download(const PageRequest& asked, const std::string& key,
   const bool validate =
       stored && !context && (!stored->etag.empty() || !stored->lastModified.empty());
   const std::string host = HostPoliteness::HostOf(url);
-  const PageKind kind = context ? PageKind::Announce : PageKind::Listing;
+  const PageKind kind = asked.kind;
   Tries tries;
   for (;;) {
     TellWait(host, url, tries.made, tries.toldWait);

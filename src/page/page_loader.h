@@ -91,6 +91,9 @@ class PageLoader final : public PageSource {
   void KeepRecords(const PageRequest& request, const PageBody& body) override {
     if (store_ && body.keepsRecords) store_->Keep(StoreKey(request), body.page);
   }
+  void Forget(const PageRequest& request) override {
+    if (store_) store_->Forget(StoreKey(request));
+  }
   void CommitStore() override {
     if (store_) store_->Commit();
   }
@@ -104,8 +107,9 @@ class PageLoader final : public PageSource {
 
   // A page whose content does not change while `context` (what links to it) stays the same: a
   // fresh stored copy with the same context is used without a request.
-  LoadResult LoadReusable(const std::string& url, CodePage codePage, const std::string& context) {
-    return Load({url, codePage, true, context});
+  LoadResult LoadReusable(const std::string& url, CodePage codePage, const std::string& context,
+                          PageKind kind = PageKind::Announce) {
+    return Load({url, codePage, true, context, kind});
   }
   DomNode LoadReusablePage(const std::string& url, const std::string& context) {
     return LoadReusable(url, CodePage::Utf8, context).root;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "html/dom_node.h"
+#include "net/page_kind.h"
 #include "page/page_store.h"
 #include "text/code_page.h"
 #include "util/page_budget.h"
@@ -28,6 +29,7 @@ struct PageRequest {
   // For a page whose content does not change while what links to it stays the same: that link.
   // A fresh stored copy with the same context is used without a request.
   std::optional<std::string> context;
+  PageKind kind = PageKind::Listing;
 };
 
 // The request of a page that is read anew each time, in UTF-8 unless it declares otherwise.
@@ -53,6 +55,7 @@ struct PageBody {
   // bytes before, as it was stored (or nothing).
   StoredPage page;
   bool keepsRecords = false;  // a store keeps what a reader makes of the bytes
+  bool stoodIn = false;       // a stored copy, used without asking the site
   // Not asked for, as its host is down (it counts as lost): the host as a user writes it, and
   // why it is down.
   std::string downHost;
@@ -74,10 +77,22 @@ class PageSource {
   virtual DomNode Parse(const PageRequest& request, const PageBody& body) = 0;
   // Keeps the body with `body.page.records`, beside the page in the store (if any).
   virtual void KeepRecords(const PageRequest& /*request*/, const PageBody& /*body*/) {}
+  // Keeps nothing of the page that came for `request`: the store holds the copy it held before.
+  virtual void Forget(const PageRequest& /*request*/) {}
   // Ends a unit of work for the store (see PageStore::Commit).
   virtual void CommitStore() {}
   // A page that came and could not be read (its memory could not be had): told as lost.
   virtual void Lost(const PageRequest& /*request*/, const std::string& /*reason*/) {}
+};
+
+// What a reader made of one page, for the run to count: whether the site gave it in this run (it
+// loaded, and no stored copy stood in for it), and whether it held what every page of its kind
+// holds as its reader reads it (its landmarks; see the readers).
+struct PageRead {
+  std::string url;
+  PageKind kind = PageKind::Listing;
+  bool fromSite = false;
+  bool understood = false;
 };
 
 // Parses `body` on `engine`: in the character set the page declares (unless the request says

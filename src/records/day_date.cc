@@ -39,6 +39,26 @@ DayDate MakeDayDate(std::int64_t baseTime, std::int32_t index, const SiteZone& z
   return date;
 }
 
+std::optional<DayDate> DayDateNamed(std::string_view text) {
+  const auto digits = [&](std::size_t at, std::size_t count) -> std::optional<unsigned> {
+    unsigned number = 0;
+    for (std::size_t i = at; i < at + count; ++i) {
+      if (text[i] < '0' || text[i] > '9') return std::nullopt;
+      number = number * 10 + static_cast<unsigned>(text[i] - '0');
+    }
+    return number;
+  };
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+  const auto year = digits(0, 4);
+  const auto month = digits(5, 2);
+  const auto day = digits(8, 2);
+  if (!year || !month || !day) return std::nullopt;
+  const date::year_month_day ymd{date::year(static_cast<int>(*year)), date::month(*month),
+                                 date::day(*day)};
+  if (!ymd.ok()) return std::nullopt;
+  return DayDate{*day, *month, kMonthNames[*month - 1], *year};
+}
+
 std::string DayHeading(const DayDate& date) {
   char text[64];
   std::snprintf(text, sizeof text, "%u %s %u", date.day, date.monthName, date.year);

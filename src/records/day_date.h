@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <ctime>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace tvsched {
 
@@ -24,6 +26,10 @@ std::int64_t BaseTime(std::int64_t now, const SiteZone& zone);
 
 // Day `index` after the base time's day (0 is today), by the clocks of the zone.
 DayDate MakeDayDate(std::int64_t baseTime, std::int32_t index, const SiteZone& zone);
+
+// The date that "2010-05-21" names (four digits of the year, two of the month and of the day),
+// or none.
+std::optional<DayDate> DayDateNamed(std::string_view text);
 
 // "21 May 2010": the heading of the day's blocks in schedule.new.
 std::string DayHeading(const DayDate& date);

@@ -25,19 +25,36 @@ struct RecordSeal {
 std::optional<std::string_view> OpenRecords(const RecordSeal& seal, std::string_view sealed);
 std::string SealRecords(const RecordSeal& seal, std::string_view payload);
 
+// Whether records say their page was understood (see records.h); records that cannot say are.
+template <typename Records>
+bool Understood(const Records& records) {
+  if constexpr (requires { records.understood; }) {
+    return records.understood;
+  } else {
+    return true;
+  }
+}
+
 // What reading one page gave.
 template <typename Records>
 struct KeptRead {
   LoadOutcome outcome = LoadOutcome::Lost;
   std::string reason;
+  bool stoodIn = false;  // a stored copy stood in for the page
   Records records{};
+
+  PageRead Told(const PageRequest& request) const {
+    return {request.url, request.kind, outcome == LoadOutcome::Loaded && !stoodIn,
+            Understood(records)};
+  }
 };
 
 // Reads one page with `read(root, records)`, a reader named `reader`: when the source holds the
 // records that this reader made of the very same bytes, read the same way, those are given and
 // the page is not parsed; otherwise the page is parsed and read, and what it gave is kept beside
-// it. A page that did not come is read as an empty tree. A page whose memory cannot be had (its
-// text, its tree, what is read of it) is lost: it gives no records, and the source tells it.
+// it. A listing that was not understood is not kept, so that the store keeps the last good copy
+// of it. A page that did not come is read as an empty tree. A page whose memory cannot be had
+// (its text, its tree, what is read of it) is lost: it gives no records, and the source tells it.
 template <typename Records, typename Read>
 KeptRead<Records> ReadKept(PageSource& pages, const PageRequest& request, std::string_view reader,
                            Read&& read) {
@@ -46,6 +63,7 @@ KeptRead<Records> ReadKept(PageSource& pages, const PageRequest& request, std::s
     PageBody body = pages.Fetch(request);
     kept.outcome = body.outcome;
     kept.reason = body.reason;
+    kept.stoodIn = body.stoodIn;
     if (body.outcome != LoadOutcome::Loaded) {
       read(DomNode(), kept.records);
       return kept;
@@ -60,12 +78,17 @@ KeptRead<Records> ReadKept(PageSource& pages, const PageRequest& request, std::s
       kept.records = Records{};
     }
     read(pages.Parse(request, body), kept.records);
+    if (request.kind == PageKind::Listing && !Understood(kept.records)) {
+      pages.Forget(request);
+      return kept;
+    }
     body.page.records = SealRecords(seal, EncodeRecords(kept.records));
     pages.KeepRecords(request, body);
   } catch (const std::bad_alloc&) {
     kept.records = Records{};
     kept.outcome = LoadOutcome::Lost;
     kept.reason = PageBudget::kNoMemory;
+    kept.stoodIn = false;
     pages.Lost(request, kept.reason);
   }
   return kept;

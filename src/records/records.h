@@ -6,7 +6,9 @@
 
 namespace tvsched {
 
-// What the readers give: the pages' own texts (UTF-8), nothing converted.
+// What the readers give: the pages' own texts (UTF-8), nothing converted. A record of a page
+// says whether the page was understood: whether it held what every page of its kind holds when
+// the site's markup is the one its reader reads (its landmarks). A page that did not load is not.
 
 // The most that one channel-day keeps of what a page gives (see settle.h): a hostile page must
 // not make the run, or the guides it writes, hold more.
@@ -34,15 +36,19 @@ struct Programme {
 struct DaySchedule {
   std::string pageTitle;
   std::vector<Programme> programmes;
+  // The schedule block held its data block, and that held a programme with a time or no DIV at
+  // all (a day with nothing on).
+  bool understood = false;
 };
 
 // The two texts of an operator announce page, and what stands beside them.
 struct Announce {
   std::string brief;
   std::string list;
-  std::string poster{};  // the src of the brief's first IMG, as written
-  std::string rating{};  // the text of the DIV id "rating" ("8.4")
-  std::string votes{};   // the text of the SPAN class "votes" ("(312 голосов)")
+  std::string poster{};     // the src of the brief's first IMG, as written
+  std::string rating{};     // the text of the DIV id "rating" ("8.4")
+  std::string votes{};      // the text of the SPAN class "votes" ("(312 голосов)")
+  bool understood = false;  // the page held the brief block, after the list
 };
 
 // The announce of one programme of a day schedule.
@@ -76,6 +82,7 @@ struct SiteDay {
   std::string channelId;
   SiteItemForm form = SiteItemForm::TitleAndNotes;
   std::vector<SiteItem> items;
+  std::string zone{};  // the zone of the items' times when it is not the sites' zone, by name
 };
 
 }  // namespace tvsched

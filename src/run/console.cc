@@ -2,13 +2,16 @@
 
 #include <unistd.h>
 
+#include <utility>
+
 namespace tvsched {
 
-Console::Console(std::FILE* progress, Level level, std::FILE* messages)
+Console::Console(std::FILE* progress, Level level, std::FILE* messages, std::string name)
     : progress_(progress),
       messages_(messages),
       level_(level),
-      terminal_(isatty(fileno(progress)) == 1) {}
+      terminal_(isatty(fileno(progress)) == 1),
+      name_(std::move(name)) {}
 
 void Console::Draw(const std::string& text) {
   const int printed = std::fprintf(progress_, "\r%s", text.c_str());
@@ -36,19 +39,19 @@ void Console::Message(const std::string& text) {
   if (lineOpen_ && terminal_) {
     std::fprintf(progress_, "\r%78s\r", "");
     std::fflush(progress_);
-    std::fprintf(messages_, "tvsched: %s\n", text.c_str());
+    std::fprintf(messages_, "%s: %s\n", name_.c_str(), text.c_str());
     std::fflush(messages_);
     Draw(shown_);
     return;
   }
-  std::fprintf(messages_, "%stvsched: %s\n", lineOpen_ ? "\n" : "", text.c_str());
+  std::fprintf(messages_, "%s%s: %s\n", lineOpen_ ? "\n" : "", name_.c_str(), text.c_str());
   std::fflush(messages_);
   lineOpen_ = false;
 }
 
 void Console::Fatal(const std::string& text) {
   std::fflush(progress_);
-  std::fprintf(messages_, "\ntvsched: %s\n", text.c_str());
+  std::fprintf(messages_, "\n%s: %s\n", name_.c_str(), text.c_str());
   std::fflush(messages_);
   lineOpen_ = false;
 }

@@ -17,18 +17,19 @@ class Console {
     ErrorsOnly,  // errors only (a grab's --quiet)
   };
 
+  // A message begins with `name` (the name the program was started under) and ": ".
   explicit Console(std::FILE* progress = stdout, Level level = Level::Normal,
-                   std::FILE* messages = stderr);
+                   std::FILE* messages = stderr, std::string name = "tvsched");
 
   // "\rTEXT", padded with blanks to column 79, flushed.
   void Progress(const std::string& text);
   // Ends the progress line with a line end.
   void EndLine();
-  // "tvsched: TEXT" on stderr.
+  // "NAME: TEXT" on stderr.
   void Message(const std::string& text);
   // A message that a console for errors only keeps to itself.
   void Warning(const std::string& text);
-  // The error that ends the program before its end: "\ntvsched: TEXT" on stderr, after what
+  // The error that ends the program before its end: "\nNAME: TEXT" on stderr, after what
   // the progress stream holds.
   void Fatal(const std::string& text);
   // An error that nothing foresaw: "\nInternal error occured" in the progress stream, then
@@ -47,6 +48,7 @@ class Console {
   bool terminal_;
   bool lineOpen_ = false;
   std::string shown_;  // the progress text on the screen
+  std::string name_;
 };
 
 }  // namespace tvsched

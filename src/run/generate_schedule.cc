@@ -6,6 +6,7 @@
 #include "guide/guide.h"
 #include "guide/xmltv_writer.h"
 #include "run/exit_status.h"
+#include "run/last_good_days.h"
 #include "run/run_steps.h"
 
 namespace tvsched {
@@ -24,29 +25,44 @@ int Stopped(const RunStop& stop, Console& console) {
 }
 
 Step<int> RunSteps(const Settings& settings, const RunOptions& options, RunEnvironment& env) {
+  const Step<ChannelSites> sites = ReadChannelSites(settings);
+  if (!sites) return sites.failure();
   Step<RunConfiguration> setup = ReadConfiguration(options, env.console);
   if (!setup) return setup.failure();
   if (env.openCache) env.openCache();
   Step<ChannelNames> names = ReadOfferedChannels(settings, env, setup->config);
-  if (!names) return names.failure();
+  if (!names) {
+    setup->ini.TellWarnings();
+    return names.failure();
+  }
   // Planned before any file is touched, so that a plan too large for the memory ends the run
   // with the files as they were.
-  const RunPlan plan = PlanDays(options, setup->config, env);
+  const RunPlan plan = PlanDays(options, setup->config, env, *sites);
   const std::int32_t channels = FirstSave(setup->ini, setup->config);
   Step<std::unique_ptr<RunWriters>> opened = OpenWriters(options, env, std::move(*names));
   if (!opened) return opened.failure();
   RunWriters& writers = **opened;
   // The channel list is the run's first page.
   RunProgress progress{env.console, "NTV+", "", 0, ChannelDays(plan.days, channels), 1};
-  const RunLosses losses = ReadDays(plan, settings, options, env, setup->config, writers, progress);
+  const DaysRead read = ReadDays(plan, settings, options, env, setup->config, writers, progress);
   env.console.EndLine();
+  if (read.noListing() && !env.cancel.requested()) {
+    return LeaveFilesAsTheyWere(*setup, writers, read, progress.pages, settings, options, env);
+  }
+  // The guides are written beside their places, and put there with schedule.new.
   GuideFiles guides;
-  if (writers.guide) guides = WriteGuides(*writers.guide, settings, options, env);
-  if (Step<void> saved = FinalSave(*setup, writers, guides, losses, progress.pages, options, env);
+  if (writers.guide && !env.cancel.requested()) {
+    if (settings.keepLastGood) {
+      KeepLastGoodDays(plan, read.silentUnits, settings, env, setup->config, *writers.guide);
+    }
+    guides = WriteGuides(*writers.guide, plan, settings, options, env);
+  }
+  if (Step<void> saved =
+          FinalSave(*setup, writers, guides, read.losses, progress.pages, options, env);
       !saved) {
     return saved.failure();
   }
-  return FinalStatus(losses, progress.pages, options.grabber, guides.programmes, env.console);
+  return FinalStatus(read.losses, progress.pages, options.grabber, guides.programmes, env.console);
 }
 
 }  // namespace
@@ -61,6 +77,7 @@ int ConfigureGrabber(const Settings& settings, const RunOptions& options, RunEnv
   if (!setup) return Stopped(setup.error(), env.console);
   setup->ini.WriteToStreams(true);
   if (const auto names = ReadOfferedChannels(settings, env, setup->config); !names) {
+    setup->ini.TellWarnings();
     return Stopped(names.error(), env.console);
   }
   std::int32_t channels = 0;
@@ -85,9 +102,10 @@ int ListChannels(const Settings& settings, RunEnvironment& env) {
     guide.channels.push_back(
         {id, XmltvChannelId(id), name != names->end() ? name->second : id, {}});
   }
-  return WriteDocument(XmltvDocument(guide, SourceOf(settings)), std::nullopt, env)
-             ? kExitOk
-             : kExitInternalError;
+  const auto make = [&](const ByteSink& sink) {
+    return WriteXmltv(guide, SourceOf(settings), {}, sink);
+  };
+  return WriteDocument(make, std::nullopt, env) ? kExitOk : kExitInternalError;
 }
 
 }  // namespace tvsched

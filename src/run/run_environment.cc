@@ -11,8 +11,8 @@ RunEnvironment::CreateSchedule CreateScheduleFile() {
 }
 
 RunEnvironment::PrepareFile PrepareOutputs(const CancelSignal& cancel) {
-  return [&cancel](const std::string& path, std::string_view bytes) {
-    return PrepareOutput(path, bytes, &cancel);
+  return [&cancel](const std::string& path, const MakeDocument& make) {
+    return PrepareOutput(path, make, &cancel);
   };
 }
 

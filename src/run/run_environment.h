@@ -14,6 +14,7 @@
 #include "run/console.h"
 #include "schedule/schedule_file.h"
 #include "units/ahead_reader.h"
+#include "util/byte_sink.h"
 #include "util/result.h"
 
 namespace tvsched {
@@ -24,14 +25,14 @@ namespace tvsched {
 // channels.ini is read and written by ChannelsIni at the path the options give.
 struct RunEnvironment {
   using CreateSchedule = std::function<Result<std::unique_ptr<ScheduleFile>>(const std::string&)>;
-  using PrepareFile = std::function<Result<std::unique_ptr<PreparedFile>>(const std::string& path,
-                                                                          std::string_view bytes)>;
+  using PrepareFile = std::function<Result<std::unique_ptr<PreparedFile>>(
+      const std::string& path, const MakeDocument& make)>;
 
   // Files: schedule.new as it is written (ScheduleFile::Create), and the guides, each written
-  // whole beside its place and put there at the end of the run (config/output_path's
-  // PrepareOutput; a FIFO or a device is written at once); a grab's document goes to
-  // `standardOutput` when no file is named (none when the program was started with its standard
-  // output closed).
+  // whole beside its place by the bytes of a document as it is made, and put there at the end of
+  // the run (config/output_path's PrepareOutput; a FIFO or a device is written at once); a grab's
+  // document goes to `standardOutput` when no file is named (none when the program was started
+  // with its standard output closed).
   CreateSchedule createSchedule;
   PrepareFile prepareOutput;
   std::FILE* standardOutput;

@@ -9,6 +9,7 @@
 
 #include "config/output_path.h"
 #include "guide/html_writer.h"
+#include "net/host_politeness.h"
 #include "operator/channel_list_reader.h"
 #include "run/exit_status.h"
 #include "run/version.h"
@@ -21,6 +22,9 @@ namespace tvsched {
 namespace {
 
 constexpr const char* kSchedulePath = "/tv/lite.xl";
+constexpr const char* kNoChannel =
+    "the page lists no channel that tvsched can read (the site's pages may have changed; "
+    "\"tvsched URL\" shows a page's elements)";
 
 // A line that is a warning when `asWarning`, else an error.
 void Tell(Console& console, bool asWarning, const std::string& text) {
@@ -114,6 +118,7 @@ void ShowEvent(const RunEvent& event, bool grabber, RunProgress& progress, RunLo
   switch (event.kind) {
     case RunEvent::Kind::PageRead:
       progress.PageRead();
+      losses.Read(event.page);
       break;
     case RunEvent::Kind::PageLost:
       if (losses.Lost(event.url)) tell("cannot load " + EncodeUrl(event.url) + ": " + event.reason);
@@ -153,19 +158,24 @@ void WriteUnit(const RunUnit& unit, const DayDate& date, RunUnitResult& result,
 
 }  // namespace
 
-bool WriteDocument(const std::string& document, const std::optional<std::string>& path,
+bool WriteDocument(const MakeDocument& make, const std::optional<std::string>& path,
                    RunEnvironment& env, std::vector<PreparedDocument>* prepared) {
   if (!path) {
     std::FILE* out = env.standardOutput;
-    const bool written = out && std::fflush(out) == 0 &&
-                         WriteAllUnlessCancelled(fileno(out), document, &env.cancel.signal());
+    int error = out ? 0 : EBADF;
+    const bool written = out && std::fflush(out) == 0 && make([&](std::string_view piece) {
+                           if (WriteAllUnlessCancelled(fileno(out), piece, &env.cancel.signal()))
+                             return true;
+                           error = errno;
+                           return false;
+                         });
     if (!written && !env.cancel.requested()) {
       env.console.Message(std::string("cannot write to standard output: ") +
-                          std::strerror(out ? errno : EBADF));
+                          std::strerror(error != 0 ? error : EIO));
     }
     return written;
   }
-  Result<std::unique_ptr<PreparedFile>> file = env.prepareOutput(*path, document);
+  Result<std::unique_ptr<PreparedFile>> file = env.prepareOutput(*path, make);
   Status written = file ? Status() : file.failure();
   if (written && *file) {
     if (prepared) {
@@ -178,6 +188,14 @@ bool WriteDocument(const std::string& document, const std::optional<std::string>
     env.console.Message("cannot write " + *path + ": " + written.error());
   }
   return written.ok();
+}
+
+Step<ChannelSites> ReadChannelSites(const Settings& settings) {
+  const Result<SiteDefinitions> definitions = SiteDefinitionsInUse(settings);
+  if (!definitions) return Stop(kExitBadSetup, definitions.error());
+  Result<ChannelSites> sites = ChannelSitesOf(*definitions);
+  if (!sites) return Stop(kExitBadSetup, sites.error());
+  return std::move(*sites);
 }
 
 Step<RunConfiguration> ReadConfiguration(const RunOptions& options, Console& console,
@@ -212,10 +230,9 @@ Step<ChannelNames> ReadOfferedChannels(const Settings& settings, RunEnvironment&
   env.loader.CommitStore();
   if (list.outcome == LoadOutcome::Cancelled) return Stop(env.cancel.status());
   if (list.outcome != LoadOutcome::Loaded || list.channels.empty()) {
-    return Stop(
-        kExitPagesLost,
-        "cannot read the channel list at " + EncodeUrl(listUrl) + ": " +
-            (list.outcome != LoadOutcome::Loaded ? list.reason : "the page lists no channel"));
+    return Stop(kExitPagesLost,
+                "cannot read the channel list at " + EncodeUrl(listUrl) + ": " +
+                    (list.outcome != LoadOutcome::Loaded ? list.reason : kNoChannel));
   }
   MarkOfferedChannels(list.channels, config.channels);
   ChannelNames names;
@@ -225,16 +242,18 @@ Step<ChannelNames> ReadOfferedChannels(const Settings& settings, RunEnvironment&
   return names;
 }
 
-RunPlan PlanDays(const RunOptions& options, ChannelConfig& config, const RunEnvironment& env) {
+RunPlan PlanDays(const RunOptions& options, ChannelConfig& config, const RunEnvironment& env,
+                 const ChannelSites& sites) {
   RunPlan plan;
   // The file keeps its own days; a grabber's --days is for this grab only.
   plan.days = options.days.value_or(config.days);
   const bool followingDay = options.writesGuide() && plan.days > 0;
-  plan.units = PlanRun(config, plan.days);
+  plan.units = PlanRun(config, plan.days, sites);
   if (followingDay) {
     for (RunUnit& unit : PlanFollowingDay(config, plan.days)) plan.units.push_back(std::move(unit));
   }
-  const std::int64_t baseTime = BaseTime(env.now(), env.zone);
+  plan.now = env.now();
+  const std::int64_t baseTime = BaseTime(plan.now, env.zone);
   const std::int64_t dates = std::int64_t{std::max(plan.days, 0)} + (followingDay ? 1 : 0);
   for (std::int64_t index = 0; index < dates; ++index) {
     plan.dates.push_back(
@@ -267,10 +286,10 @@ Step<std::unique_ptr<RunWriters>> OpenWriters(const RunOptions& options, RunEnvi
   return writers;
 }
 
-RunLosses ReadDays(const RunPlan& plan, const Settings& settings, const RunOptions& options,
-                   RunEnvironment& env, ChannelConfig& config, RunWriters& writers,
-                   RunProgress& progress) {
-  RunLosses losses;
+DaysRead ReadDays(const RunPlan& plan, const Settings& settings, const RunOptions& options,
+                  RunEnvironment& env, ChannelConfig& config, RunWriters& writers,
+                  RunProgress& progress) {
+  DaysRead read;
   // The pages of all jobs share one budget of memory, whatever their number and their size,
   // within what the process may map beside the threads that read them.
   const int threads = options.jobs + (options.jobs > 1 ? 2 * options.jobs : 1);
@@ -296,11 +315,45 @@ RunLosses ReadDays(const RunPlan& plan, const Settings& settings, const RunOptio
     const DayDate& date = plan.dates[unit.day];
     progress.label = unit.site ? unit.site->label : "NTV+";
     progress.heading = DayHeading(date);
-    RunUnitResult result = reader.Take(
-        index, [&](const RunEvent& event) { ShowEvent(event, options.grabber, progress, losses); });
+    RunUnitResult result = reader.Take(index, [&](const RunEvent& event) {
+      ShowEvent(event, options.grabber, progress, read.losses);
+    });
+    if (!unit.site) {
+      const bool understood = result.channelDay.schedule.understood;
+      if (!understood) read.silentUnits.push_back(index);
+      if (!unit.stopsOnly) {
+        ++read.listings;
+        if (understood) ++read.listingsUnderstood;
+      }
+    }
     WriteUnit(unit, date, result, config, writers, progress, env.cancel);
   }
-  return losses;
+  return read;
+}
+
+int LeaveFilesAsTheyWere(RunConfiguration& setup, RunWriters& writers, const DaysRead& read,
+                         std::int32_t pages, const Settings& settings, const RunOptions& options,
+                         RunEnvironment& env) {
+  if (writers.schedule) writers.schedule->Discard();
+  setup.ini.PutBack();
+  FinalStatus(read.losses, pages, options.grabber, 0, env.console);
+  std::vector<std::string> files;
+  if (options.scheduleNew) files.push_back(options.scheduleFile);
+  files.push_back(options.configFile);
+  for (const auto* path : {&options.xmltvFile, &options.htmlFile, &options.outputFile}) {
+    if (*path) files.push_back(**path);
+  }
+  std::string named = files.front();
+  for (std::size_t i = 1; i < files.size(); ++i) {
+    named += (i + 1 < files.size() ? ", " : " and ") + files[i];
+  }
+  std::string line = "no day page of " +
+                     HostPoliteness::HostName(HostPoliteness::HostOf(settings.operatorUrl)) +
+                     " could be read; " + named +
+                     (files.size() == 1 ? " is left as it was" : " are left as they were");
+  if (options.grabber && !options.outputFile) line += ", and no guide is written";
+  env.console.Message(line);
+  return kExitPagesLost;
 }
 
 Step<void> FinalSave(RunConfiguration& setup, RunWriters& writers, GuideFiles& guides,
@@ -328,18 +381,19 @@ Step<void> FinalSave(RunConfiguration& setup, RunWriters& writers, GuideFiles& g
   return {};
 }
 
-GuideFiles WriteGuides(const GuideCollector& guide, const Settings& settings,
-                       const RunOptions& options, RunEnvironment& env) {
+GuideFiles WriteGuides(const GuideCollector& collector, const RunPlan& plan,
+                       const Settings& settings, const RunOptions& options, RunEnvironment& env) {
   GuideFiles guides;
   if (env.cancel.requested()) return guides;
-  const Guide built = guide.Build();
-  guides.programmes = built.programmeCount();
+  // Each programme is described as it is written: the guide is never held whole.
+  const CollectedGuide guide = collector.Collected();
+  guides.programmes = guide.totalProgrammes();
   const auto leftAsItWas = [&](const std::string& path) {
     env.console.Message("the guide has no programme; " + path + " is left as it was");
   };
-  const auto write = [&](const std::string& document, const std::optional<std::string>& path) {
-    if (!env.cancel.requested() && !WriteDocument(document, path, env, &guides.files)) {
-      guides.failed = !env.cancel.requested();
+  const auto write = [&](const MakeDocument& make, const std::optional<std::string>& path) {
+    if (!env.cancel.requested() && !WriteDocument(make, path, env, &guides.files)) {
+      guides.failed = guides.failed || !env.cancel.requested();
     }
   };
   if (options.grabber || options.xmltvFile) {
@@ -348,14 +402,21 @@ GuideFiles WriteGuides(const GuideCollector& guide, const Settings& settings,
     if (guides.programmes == 0 && !options.grabber) {
       leftAsItWas(*path);
     } else {
-      write(XmltvDocument(built, SourceOf(settings)), path);
+      const XmltvCategories categories{settings.russianCategories, settings.englishCategories};
+      write(
+          [&](const ByteSink& sink) {
+            return WriteXmltv(guide, SourceOf(settings), categories, sink);
+          },
+          path);
     }
   }
   if (options.htmlFile) {
     if (guides.programmes == 0) {
       leftAsItWas(*options.htmlFile);
     } else {
-      write(HtmlGuide(built), options.htmlFile);
+      const std::chrono::sys_seconds made{std::chrono::seconds{plan.now}};
+      write([&](const ByteSink& sink) { return WriteHtmlGuide(guide, env.zone, made, sink); },
+            options.htmlFile);
     }
   }
   return guides;
@@ -363,12 +424,15 @@ GuideFiles WriteGuides(const GuideCollector& guide, const Settings& settings,
 
 int FinalStatus(const RunLosses& losses, std::int32_t pages, bool grabber, std::size_t programmes,
                 Console& console) {
-  if (losses.lost == 0) return kExitOk;
+  // A site that has changed is an error of a grab too: it stays so until tvsched reads it again.
+  for (const std::string& line : losses.NotUnderstood()) console.Message(line);
+  const int understood = losses.notUnderstood() > 0 ? kExitPagesLost : kExitOk;
+  if (losses.lost == 0) return understood;
   const bool warnOnly = grabber && programmes > 0;
   for (const std::string& line : losses.DownHosts()) Tell(console, warnOnly, line);
   Tell(console, warnOnly,
        std::to_string(losses.lost) + " of " + std::to_string(pages) + " pages could not be loaded");
-  return warnOnly ? kExitOk : kExitPagesLost;
+  return warnOnly ? understood : kExitPagesLost;
 }
 
 XmltvSource SourceOf(const Settings& settings) {

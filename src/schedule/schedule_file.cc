@@ -91,4 +91,10 @@ void ScheduleFile::Commit() {
   }
 }
 
+void ScheduleFile::Discard() {
+  if (file_) std::fclose(file_);
+  file_ = nullptr;
+  std::remove((path_ + kPartialSuffix).c_str());
+}
+
 }  // namespace tvsched

@@ -46,6 +46,9 @@ class ScheduleFile {
   // Closes the file and puts it in the place of PATH; throws ScheduleWriteError on failure.
   void Commit();
 
+  // Closes the file and removes PATH.partial: the run leaves PATH as it was.
+  void Discard();
+
  private:
   ScheduleFile(std::string path, std::FILE* file);
   [[noreturn]] void Fail();

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "cache/page_cache.h"
+#include "net/site_address.h"
 #include "util/ascii.h"
 #include "util/roff.h"
 #include "util/url.h"
@@ -15,25 +16,6 @@
 namespace tvsched {
 
 namespace {
-
-bool IsHostCharacter(char c) { return IsAsciiLetterOrDigit(c) || c == '-' || c == '.' || c == '_'; }
-
-bool IsPort(std::string_view text) { return WholeNumber(text, 1, 65535).has_value(); }
-
-bool IsHost(std::string_view host) {
-  if (const std::string_view address = UnbracketedHost(host);
-      address.size() != host.size()) {  // IPv6
-    for (char c : address) {
-      if (!IsAsciiHexDigit(c) && c != ':' && c != '.') return false;
-    }
-    return !address.empty();
-  }
-  if (host.empty() || host.front() == '.' || host.front() == '-') return false;
-  for (char c : host) {
-    if (!IsHostCharacter(c)) return false;
-  }
-  return true;
-}
 
 // Seconds with an optional fraction: "0", "0.5", "2".
 std::optional<std::chrono::milliseconds> Pause(std::string_view text) {
@@ -53,6 +35,22 @@ std::optional<std::chrono::milliseconds> Pause(std::string_view text) {
 }
 
 constexpr std::int64_t kMostSeconds = 999999999;
+
+std::string Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+// $XDG_CONFIG_HOME/tvsched/sites, or ~/.config/tvsched/sites; none without a home.
+std::string DefaultSitesFolder() {
+  if (const std::string base = Environment("XDG_CONFIG_HOME"); !base.empty()) {
+    return base + "/tvsched/sites";
+  }
+  if (const std::string home = Environment("HOME"); !home.empty()) {
+    return home + "/.config/tvsched/sites";
+  }
+  return {};
+}
 
 // One setting: its variable, its default as it is read when the variable is not set (none
 // when the default is worked out), what --help says of it, whether the page dump reads it, what
@@ -78,6 +76,12 @@ bool ReadAddress(Settings& settings, const std::string& value) {
   return address.has_value();
 }
 
+// A channel site's address is its definition's, unless its setting names another (see
+// SiteAddressSetting); here the value is only checked.
+bool CheckSiteAddress(Settings&, const std::string& value) {
+  return BaseAddress(value).has_value();
+}
+
 template <long HttpTimeouts::*field>
 bool ReadTimeout(Settings& settings, const std::string& value) {
   const auto seconds = WholeNumber(value, 1, kMostSeconds);
@@ -89,17 +93,16 @@ const Setting kSettings[] = {
     {"TVSCHED_OPERATOR_URL", "http://www.ntvplus.ru", "the operator's site", false, kAddress,
      ReadAddress<&Settings::operatorUrl>},
     {"TVSCHED_AXNSCIFI_URL", "http://www.axnscifi.ru", "AXN SciFi's site", false, kAddress,
-     ReadAddress<&Settings::axnSciFiUrl>},
-    {"TVSCHED_SET_URL", "http://www.setrussia.ru", "SET's site", false, kAddress,
-     ReadAddress<&Settings::setUrl>},
+     CheckSiteAddress},
+    {"TVSCHED_SET_URL", "http://www.setrussia.ru", "SET's site", false, kAddress, CheckSiteAddress},
     {"TVSCHED_SYFY_URL", "http://www.syfyuniversal.ru", "SyFy Universal's site", false, kAddress,
-     ReadAddress<&Settings::syfyUrl>},
+     CheckSiteAddress},
     {"TVSCHED_UNIVERSAL_URL", "http://www.universalchannel.ru", "Universal's site", false, kAddress,
-     ReadAddress<&Settings::universalUrl>},
+     CheckSiteAddress},
     {"TVSCHED_HALLMARK_URL", "http://www.hallmarkchannel.ru", "Hallmark's site", false, kAddress,
-     ReadAddress<&Settings::hallmarkUrl>},
+     CheckSiteAddress},
     {"TVSCHED_FIRSTCH_URL", "http://www.1tv.ru", "First Channel's site", false, kAddress,
-     ReadAddress<&Settings::firstChUrl>},
+     CheckSiteAddress},
     {"TVSCHED_CONNECT_TIMEOUT", "30", "seconds to wait for a connection", true, kSeconds,
      ReadTimeout<&HttpTimeouts::connectSeconds>},
     {"TVSCHED_STALL_TIMEOUT", "60", "seconds without a byte before a transfer ends", true, kSeconds,
@@ -136,6 +139,22 @@ const Setting kSettings[] = {
        if (jobs) s.jobs = static_cast<int>(*jobs);
        return jobs.has_value();
      }},
+    {"TVSCHED_SITES_DIR", nullptr,
+     "the folder of your own site definitions, read before the built-in ones "
+     "($XDG_CONFIG_HOME/tvsched/sites, or ~/.config/tvsched/sites)",
+     false, "",
+     [](Settings& s, const std::string& value) {
+       s.sitesFolder = value;
+       s.sitesFolderNamed = true;
+       return true;
+     }},
+    {"TVSCHED_GUIDE_CATEGORIES", "both",
+     "the languages of the XMLTV guide's categories: ru, en or both", false, "be ru, en or both",
+     [](Settings& s, const std::string& value) {
+       s.russianCategories = value == "ru" || value == "both";
+       s.englishCategories = value == "en" || value == "both";
+       return s.russianCategories || s.englishCategories;
+     }},
     {"TVSCHED_CACHE_DIR", nullptr,
      "where the page cache is ($XDG_CACHE_HOME/tvsched, or ~/.cache/tvsched)", false, "",
      [](Settings& s, const std::string& value) {
@@ -157,11 +176,20 @@ const Setting kSettings[] = {
        if (megabytes) s.cache.maxMegabytes = *megabytes;
        return megabytes.has_value();
      }},
+    {"TVSCHED_KEEP_LAST_GOOD", "yes",
+     "whether the guides keep a channel's day from the page cache's last good copy of its page "
+     "when the run's page is lost or not understood",
+     false, "be yes or no",
+     [](Settings& s, const std::string& value) {
+       s.keepLastGood = value == "yes";
+       return value == "yes" || value == "no";
+     }},
 };
 
 // Reads the settings of the table that `wanted` picks, each from its variable or its default.
 bool Read(Settings& settings, bool (*wanted)(const Setting&), std::string& error) {
   settings.cache.directory = PageCache::DefaultDirectory();
+  settings.sitesFolder = DefaultSitesFolder();
   for (const Setting& setting : kSettings) {
     if (!wanted(setting)) continue;
     const char* value = std::getenv(setting.variable);
@@ -175,17 +203,6 @@ bool Read(Settings& settings, bool (*wanted)(const Setting&), std::string& error
 }
 
 }  // namespace
-
-std::optional<std::string> BaseAddress(const std::string& value) {
-  const std::optional<UrlParts> parts = SplitUrl(value);
-  if (!parts || (parts->scheme != "http" && parts->scheme != "https")) return std::nullopt;
-  // Nothing but a host and a port: no user name, and no path but "/".
-  if (parts->hostAndPort != parts->authority || (!parts->rest.empty() && parts->rest != "/")) {
-    return std::nullopt;
-  }
-  if ((parts->port && !IsPort(*parts->port)) || !IsHost(parts->host)) return std::nullopt;
-  return value.substr(0, parts->scheme.size() + 3 + parts->authority.size());
-}
 
 std::optional<Settings> LoadSettings(std::string& error) {
   Settings settings;
@@ -224,6 +241,13 @@ std::string SettingsText() {
     text += Wrapped(name, help);
   }
   return text;
+}
+
+Result<std::optional<std::string>> SiteAddressSetting(const std::string& variable) {
+  const char* value = std::getenv(variable.c_str());
+  if (!value) return std::optional<std::string>();
+  if (auto address = BaseAddress(value)) return std::optional<std::string>(std::move(*address));
+  return Fail(variable + " must " + kAddress + ", not \"" + value + "\"");
 }
 
 }  // namespace tvsched

@@ -7,6 +7,7 @@
 #include "net/curl_http_client.h"
 #include "page/page_loader.h"
 #include "records/site_zone.h"
+#include "util/result.h"
 
 namespace tvsched {
 
@@ -31,16 +32,20 @@ struct CacheSettings {
 // SettingsText for the list).
 struct Settings {
   std::string operatorUrl;
-  std::string axnSciFiUrl;
-  std::string setUrl;
-  std::string syfyUrl;
-  std::string universalUrl;
-  std::string hallmarkUrl;
-  std::string firstChUrl;
+  // The folder of the user's own site definitions (empty: none), and whether the user named it.
+  std::string sitesFolder;
+  bool sitesFolderNamed = false;
   std::optional<SiteZone> siteZone;  // the zone the sites' times are in
   int jobs = 4;                      // pages of each site read at a time
+  // The languages of the XMLTV guide's categories: Russian, English (tvheadend's genres and
+  // "Movie" or "Series"), or both.
+  bool russianCategories = true;
+  bool englishCategories = true;
   NetworkSettings network;
   CacheSettings cache;
+  // The guides keep a channel's day from the last good copy of its page when the run's page was
+  // lost or not understood.
+  bool keepLastGood = true;
 };
 
 // Reads every setting. When a value is not valid the result is empty and `error` names the
@@ -56,8 +61,9 @@ std::string SettingsText();
 // The settings as the man page lists them (roff).
 std::string SettingsManText();
 
-// A base address: "http://" or "https://", a host and an optional port; one trailing "/" is
-// dropped. None when the value is anything else.
-std::optional<std::string> BaseAddress(const std::string& value);
+// The base address that the environment variable `variable` gives a channel site (see the site
+// definitions' "address_setting"): none when it is not set; an error that says what the value
+// must be when it is no base address.
+Result<std::optional<std::string>> SiteAddressSetting(const std::string& variable);
 
 }  // namespace tvsched

@@ -1,156 +1,64 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "html/dom_node.h"
-#include "html/page_visitor.h"
-#include "net/site_address.h"
 #include "page/page_source.h"
 #include "records/day_date.h"
 #include "records/kept_records.h"
 #include "records/records.h"
-#include "text/narrow_text.h"
+#include "sites/site_definition.h"
+#include "sites/site_rules.h"
 #include "util/cancel_signal.h"
 
 namespace tvsched {
 
 // What a channel site reader gets from the run: the pages, the cancel flag, and a word after
-// each page it has read (the run counts it and shows its progress).
+// each page it has read (the run counts it, shows its progress and counts the pages that were
+// not understood).
 struct SiteReading {
   PageSource& pages;
   const CancelSignal& cancel;
-  std::function<void()> pageRead;
+  std::function<void(const PageRead&)> pageRead;
 };
 
-// Loads one page of a channel site (UTF-8), reads it with `read(root, records)` (or takes what
-// the same reader made of the same bytes before, see ReadKept) and drops the page; then tells
-// the run. A page that did not come is read as nothing and still told. A telecast page gives
-// the context it is linked from, so that a stored copy can stand in for it.
-template <typename Records, typename Read>
-Records ReadSitePage(SiteReading& reading, const PageRequest& request, std::string_view reader,
-                     Read&& read) {
-  Records records = ReadKept<Records>(reading.pages, request, reader, read).records;
-  reading.pageRead();
-  return records;
-}
-
-// One day of a channel site family: its day page, then, until a cancel, the page of each telecast
-// that has a link. A family gives only its page shapes:
-//   kName               the family's name, which names its readers
-//   Telecast            one telecast of the day page, with `link` and `pageText`
-//   DayVisitor          fills a std::vector<Telecast> from the day page
-//   TelecastVisitor     fills a telecast's pageText from its page
-//   DayAddress(base, date), PageAddress(base, link): the addresses (none: the telecast is
-//                       passed over); `link` is narrow text, as it is asked for
-//   Item(telecast)      the item that schedule.new and the other writers show
-//   kForm               how the items are shown
-template <typename Family>
-SiteDay ReadSiteDay(SiteReading& reading, const std::string& base, const DayDate& date) {
-  using Telecasts = std::vector<typename Family::Telecast>;
-  const std::string name = Family::kName;
-  Telecasts telecasts =
-      ReadSitePage<Telecasts>(reading, PageAt(Family::DayAddress(base, date)), name + " day",
-                              [](const DomNode& root, Telecasts& read) {
-                                typename Family::DayVisitor day(read);
-                                Walk(root, day);
-                              });
-  // The telecast pages are all known now: the source may load them while they are read. A day
-  // keeps no more telecasts than its bound (see settle.h), nor are more pages asked for.
-  std::vector<std::optional<PageRequest>> requests(telecasts.size());
-  for (std::size_t i = 0; i < telecasts.size() && i < kMaxProgrammesPerDay; ++i) {
-    const typename Family::Telecast& telecast = telecasts[i];
-    if (telecast.link.empty()) continue;
-    const std::optional<std::string> address = Family::PageAddress(base, ToNarrow(telecast.link));
-    if (!address) continue;
-    const SiteItem item = Family::Item(telecast);
-    requests[i] =
-        PageRequest{*address, CodePage::Utf8, true,
-                    base + "\n" + DayHeading(date) + "\n" + item.time + "\n" + item.title};
-    reading.pages.Expect(*requests[i]);
-  }
-  for (std::size_t i = 0; i < telecasts.size(); ++i) {
-    if (reading.cancel.requested()) break;
-    if (!requests[i]) continue;
-    telecasts[i].pageText = ReadSitePage<std::string>(reading, *requests[i], name + " telecast",
-                                                      [](const DomNode& root, std::string& text) {
-                                                        typename Family::TelecastVisitor page(text);
-                                                        Walk(root, page);
-                                                      });
-  }
-  SiteDay read;
-  read.form = Family::kForm;
-  for (const typename Family::Telecast& telecast : telecasts) {
-    read.items.push_back(Family::Item(telecast));
-  }
-  return read;
-}
-
-// What the families' day page visitors share: the telecasts they fill, and the field of a
-// telecast that the next text of the page goes to (null: none). A time text opens a telecast;
-// the other texts, and the title's link, fill the last one opened (a text before the first time
-// is passed over). A family whose page holds its telecasts in blocks (rows, cells) marks each
-// block as it enters it: when the walk leaves the block, no text is awaited any more.
-template <typename Telecast>
-class DayPageVisitor : public PageVisitor {
- public:
-  using Field = std::string Telecast::*;
-  explicit DayPageVisitor(std::vector<Telecast>& telecasts) : telecasts_(telecasts) {}
-
-  bool Leave(const DomNode& node, std::int32_t /*depth*/) override {
-    if (block_.Leaving(node)) field_ = nullptr;
-    return true;
-  }
-
- protected:
-  // An A: the title's link while the title's text is awaited; else no text is awaited any more.
-  void TitleLink(const DomNode& a) {
-    if (field_ != &Telecast::title) {
-      field_ = nullptr;
-    } else if (!telecasts_.empty()) {
-      telecasts_.back().link = AttributeValue(a, "href");
-    }
-  }
-
-  // A text: into the awaited field; then `next` is awaited.
-  void PutText(const DomNode& text, Field next = nullptr) {
-    if (field_ == &Telecast::time) {
-      telecasts_.emplace_back().time = NodeValue(text);
-    } else if (field_ && !telecasts_.empty()) {
-      telecasts_.back().*field_ = NodeValue(text);
-    }
-    field_ = next;
-  }
-
-  std::vector<Telecast>& telecasts_;
-  Field field_ = nullptr;
-  InsideElement block_;
+// A telecast page that was asked for, the landmarks it held and whether it was understood (its
+// text is the telecast's "page" field).
+struct TelecastPageRead {
+  std::string url;
+  LoadOutcome outcome = LoadOutcome::Lost;
+  std::string reason;  // why it did not load
+  std::uint32_t landmarks = 0;
+  bool understood = false;
 };
 
-// What the families' telecast page visitors share: the telecast's page text they fill. A family
-// whose page holds the text in one container marks it as the walk enters it; the walk ends as it
-// leaves it.
-class TelecastPageVisitor : public PageVisitor {
- public:
-  explicit TelecastPageVisitor(std::string& pageText) : target_(pageText) {}
-
-  bool Leave(const DomNode& node, std::int32_t /*depth*/) override {
-    return !container_.Leaving(node);
-  }
-
- protected:
-  std::string& target_;
-  InsideElement container_;
+// One day of a channel site as its pages gave it: the day page and, for each of its telecasts,
+// its own page (none: the telecast has no link, or one that leads off the site, or the page was
+// not read before a cancel).
+struct SiteDayPages {
+  std::string dayUrl;
+  LoadOutcome dayOutcome = LoadOutcome::Lost;
+  std::string dayReason;  // why it did not load
+  SiteDayPage day;
+  std::vector<std::optional<TelecastPageRead>> pages;
 };
 
-// The rule of the families whose telecast links are addresses on their own site.
-struct LinksOnTheSite {
-  static std::optional<std::string> PageAddress(const std::string& base, const std::string& link);
-};
+// Reads one day of a site: its day page (at `dayUrl`, or the definition's address on the site
+// at `base` for `date`), then, until a cancel, the page of each telecast whose link leads to one
+// on the site. A page that did not come is read as nothing and still told. A day keeps no more
+// telecasts than its bound (see settle.h), nor are more pages asked for.
+SiteDayPages ReadSiteDayPages(const SiteDefinition& site, SiteReading& reading,
+                              const std::string& base, const DayDate& date,
+                              const std::optional<std::string>& dayUrl = std::nullopt);
 
-// The notes of an item: those of `texts` that are not empty, in order.
-std::vector<std::string> Notes(std::initializer_list<const std::string*> texts);
+// The items of a day's telecasts, as schedule.new and the guides show them.
+SiteDay SiteDayOf(const SiteDefinition& site, const SiteDayPages& pages);
+
+// Both: what the run reads of one channel site's day.
+SiteDay ReadSiteDay(const SiteDefinition& site, SiteReading& reading, const std::string& base,
+                    const DayDate& date);
 
 }  // namespace tvsched

@@ -45,6 +45,7 @@ class AheadReader::UnitPages final : public PageSource {
       if (stored && StandsIn(*stored, request)) {
         expected.stored.outcome = LoadOutcome::Loaded;
         expected.stored.page = std::move(*stored);
+        expected.stored.stoodIn = true;
         return;
       }
     }
@@ -90,6 +91,10 @@ class AheadReader::UnitPages final : public PageSource {
 
   void KeepRecords(const PageRequest& request, const PageBody& body) override {
     if (store_) store_->Keep(StoreKey(request), body.page);
+  }
+
+  void Forget(const PageRequest& request) override {
+    if (store_) store_->Forget(StoreKey(request));
   }
 
   void Lost(const PageRequest& request, const std::string& reason) override {

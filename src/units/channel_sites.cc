@@ -1,23 +1,10 @@
 #include "units/channel_sites.h"
 
 #include "schedule/settle.h"
-#include "sites/firstch_reader.h"
-#include "sites/hallmark_reader.h"
-#include "sites/spti_reader.h"
-#include "sites/universal_reader.h"
 
 namespace tvsched {
 
 namespace {
-
-constexpr ChannelSite kChannelSites[] = {
-    {"3460", "AXN SciFi", &Settings::axnSciFiUrl, ReadSiteDay<SptiFamily>},
-    {"33999", "SET", &Settings::setUrl, ReadSiteDay<SptiFamily>},
-    {"3452", "SyFy Universal", &Settings::syfyUrl, ReadSiteDay<UniversalFamily>},
-    {"3451", "Universal", &Settings::universalUrl, ReadSiteDay<UniversalFamily>},
-    {"3375", "Hallmark", &Settings::hallmarkUrl, ReadSiteDay<HallmarkFamily>},
-    {"3385", "First Channel", &Settings::firstChUrl, ReadSiteDay<FirstChFamily>},
-};
 
 bool SiteReaderOn(const ChannelEntry& entry) {
   return entry.Has(OnSite) && !entry.Has(Disabled) && !entry.Has(NoAnnounces);
@@ -25,17 +12,38 @@ bool SiteReaderOn(const ChannelEntry& entry) {
 
 }  // namespace
 
-std::vector<const ChannelSite*> ChannelSitesToRead(ChannelTable& channels) {
-  std::vector<const ChannelSite*> sites;
-  for (const ChannelSite& site : kChannelSites) {
-    if (SiteReaderOn(channels.EntryFor(site.channelId))) sites.push_back(&site);
+Result<SiteDefinitions> SiteDefinitionsInUse(const Settings& settings) {
+  return SitesInUse({settings.sitesFolder, settings.sitesFolderNamed});
+}
+
+Result<ChannelSites> ChannelSitesOf(const SiteDefinitions& definitions) {
+  ChannelSites sites;
+  for (const std::shared_ptr<const SiteDefinition>& definition : definitions) {
+    for (const SiteChannel& channel : definition->channels) {
+      std::string base = channel.address;
+      if (!channel.addressSetting.empty()) {
+        Result<std::optional<std::string>> set = SiteAddressSetting(channel.addressSetting);
+        if (!set) return set.failure();
+        if (*set) base = **set;
+      }
+      sites.push_back({definition, channel.id, channel.label, std::move(base)});
+    }
   }
   return sites;
 }
 
-SiteDay ReadChannelSiteDay(const ChannelSite& site, SiteReading& reading, const Settings& settings,
-                           const DayDate& date, std::uint32_t& flags, RecordCuts& cuts) {
-  SiteDay day = site.read(reading, settings.*site.address, date);
+std::vector<const ChannelSite*> ChannelSitesToRead(const ChannelSites& sites,
+                                                   ChannelTable& channels) {
+  std::vector<const ChannelSite*> read;
+  for (const ChannelSite& site : sites) {
+    if (SiteReaderOn(channels.EntryFor(site.channelId))) read.push_back(&site);
+  }
+  return read;
+}
+
+SiteDay ReadChannelSiteDay(const ChannelSite& site, SiteReading& reading, const DayDate& date,
+                           std::uint32_t& flags, RecordCuts& cuts) {
+  SiteDay day = ReadSiteDay(*site.definition, reading, site.base, date);
   day.channelId = site.channelId;
   ChannelEntry settled;
   SettleSiteDay(day, settled, &cuts);

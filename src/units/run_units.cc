@@ -17,6 +17,8 @@ namespace {
 
 constexpr const char* kSchedulePath = "/tv/lite.xl";
 
+RunEvent PageReadEvent(const PageRead& page) { return {RunEvent::Kind::PageRead, {}, {}, page}; }
+
 // The operator announces of one channel-day's programmes, until a cancel.
 void ReadOperatorAnnounces(PageSource& pages, const CancelSignal& cancel,
                            const std::string& baseUrl, const DayDate& date, const RunEvents& events,
@@ -32,14 +34,16 @@ void ReadOperatorAnnounces(PageSource& pages, const CancelSignal& cancel,
     // The page stands for this programme: its channel, day, time and title.
     requests[i] = PageRequest{*address, CodePage::Utf8, true,
                               day.channelId + "\n" + DayHeading(date) + "\n" + programmes[i].time +
-                                  "\n" + programmes[i].title};
+                                  "\n" + programmes[i].title,
+                              PageKind::Announce};
     pages.Expect(*requests[i]);
   }
   for (std::size_t i = 0; i < programmes.size(); ++i) {
     if (cancel.requested()) break;
     if (!requests[i]) continue;
-    day.announces.push_back({i, ReadAnnounce(pages, *requests[i]), requests[i]->url});
-    events({});
+    KeptRead<Announce> read = ReadAnnounce(pages, *requests[i]);
+    events(PageReadEvent(read.Told(*requests[i])));
+    day.announces.push_back({i, std::move(read.records), requests[i]->url});
   }
   SettleAnnounces(day, &cuts);
 }
@@ -56,7 +60,7 @@ std::string WaitLine(const WaitNotice& notice) {
          notice.reason + " at " + EncodeUrl(notice.url);
 }
 
-std::vector<RunUnit> PlanRun(ChannelConfig& config, std::int32_t days) {
+std::vector<RunUnit> PlanRun(ChannelConfig& config, std::int32_t days, const ChannelSites& sites) {
   std::vector<RunUnit> units;
   for (std::size_t day = 0; std::cmp_less(day, days); ++day) {
     for (const auto& [id, entry] : config.channels) {
@@ -64,7 +68,7 @@ std::vector<RunUnit> PlanRun(ChannelConfig& config, std::int32_t days) {
       units.push_back({day, id, nullptr, !config.announcesOff && !entry.Has(NoAnnounces)});
     }
     if (config.announcesOff) continue;
-    for (const ChannelSite* site : ChannelSitesToRead(config.channels)) {
+    for (const ChannelSite* site : ChannelSitesToRead(sites, config.channels)) {
       units.push_back({day, site->channelId, site, false});
     }
   }
@@ -85,13 +89,14 @@ void ReadRunUnit(const RunUnit& unit, const DayDate& date, const Settings& setti
                  RunUnitResult& result) {
   RecordCuts cuts;
   if (unit.site) {
-    SiteReading reading{pages, cancel, [&] { events({}); }};
-    result.siteDay = ReadChannelSiteDay(*unit.site, reading, settings, date, result.flags, cuts);
+    SiteReading reading{pages, cancel, [&](const PageRead& page) { events(PageReadEvent(page)); }};
+    result.siteDay = ReadChannelSiteDay(*unit.site, reading, date, result.flags, cuts);
   } else {
     const std::string url = settings.operatorUrl + kSchedulePath + "?channel=" + unit.channelId +
                             "&day=" + OperatorDateText(date);
-    result.channelDay = {unit.channelId, ReadDaySchedule(pages, url), {}};
-    events({});
+    KeptRead<DaySchedule> read = ReadDaySchedule(pages, url);
+    events(PageReadEvent(read.Told(PageAt(url))));
+    result.channelDay = {unit.channelId, std::move(read.records), {}};
     ChannelEntry settled;
     SettleProgrammes(result.channelDay.schedule, settled, &cuts);
     result.flags |= settled.flags;

@@ -28,7 +28,7 @@ struct RunUnit {
 // What happened while a unit was read, for the run to show in the units' order.
 struct RunEvent {
   enum class Kind {
-    PageRead,
+    PageRead,      // `page` was read
     PageLost,      // `url` was lost, `reason` says why (also when it was lost before in the run)
     PageNotAsked,  // a page of the host `url` was not asked for: the host is down, for `reason`
     Waiting,       // a try waits for long: `reason` is the line that says so
@@ -37,6 +37,7 @@ struct RunEvent {
   Kind kind = Kind::PageRead;
   std::string url;
   std::string reason;
+  PageRead page{};
 };
 using RunEvents = std::function<void(const RunEvent&)>;
 
@@ -49,7 +50,7 @@ struct RunUnitResult {
 
 // The units of a run in the order of the schedule: per day, each enabled channel, then the
 // channel sites.
-std::vector<RunUnit> PlanRun(ChannelConfig& config, std::int32_t days);
+std::vector<RunUnit> PlanRun(ChannelConfig& config, std::int32_t days, const ChannelSites& sites);
 
 // The line that tells of a long wait before a try.
 std::string WaitLine(const WaitNotice& notice);

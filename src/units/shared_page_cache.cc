@@ -66,4 +66,8 @@ void CachedPageStore::Keep(const std::string& url, const StoredPage& page) {
   pending_.emplace_back(url, page);
 }
 
+void CachedPageStore::Forget(const std::string& url) {
+  std::erase_if(pending_, [&url](const auto& kept) { return kept.first == url; });
+}
+
 }  // namespace tvsched

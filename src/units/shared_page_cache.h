@@ -66,6 +66,7 @@ class CachedPageStore final : public PageStore {
     return cache_.Find(url);
   }
   void Keep(const std::string& url, const StoredPage& page) override;
+  void Forget(const std::string& url) override;
   void Commit() override {
     cache_.StoreAll(pending_);
     pending_.clear();

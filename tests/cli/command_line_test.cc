@@ -35,7 +35,7 @@ TEST(CommandLineTest, ModesAndOptions) {
       {{"--quiet"}, kRun, Mode::Run},
       {{"-q", "--refresh"}, kRun, Mode::Run},
       {{"http://x.test/", "oem"}, kRun, Mode::Dump},
-      {{"--", "-odd-address"}, kRun, Mode::Dump},
+      {{"--", "HTTPS://x.test/-odd"}, kRun, Mode::Dump},
       {{"--version"}, kRun, Mode::Version},
       {{"--refresh", "--help", "--bogus"}, kRun, Mode::Help},
       {{"--days", "2", "--offset=1", "--quiet", "--output", "o.xml"}, kGrab, Mode::Run},
@@ -43,6 +43,10 @@ TEST(CommandLineTest, ModesAndOptions) {
       {{"--configure", "--config-file", "c.conf"}, kGrab, Mode::Configure},
       {{"--list-channels"}, kGrab, Mode::ListChannels},
       {{}, "tv_grab_ru_tvsched", Mode::Run},
+      {{"--sites"}, kRun, Mode::Sites},
+      {{"--sites"}, kGrab, Mode::Sites},
+      {{"--try-site", "f.toml", "http://x.test/"}, kRun, Mode::TrySite},
+      {{"--try-site=f.toml", "http://x.test/day", "2010-03-05"}, kGrab, Mode::TrySite},
   };
   for (const auto& c : kCases) {
     std::string error;
@@ -68,6 +72,45 @@ TEST(CommandLineTest, WhatIsNotUnderstoodSaysWhy) {
   } kCases[] = {
       {{"-x"}, kRun, "unknown option \"-x\" (see tvsched --help)"},
       {{"-x"}, kGrab, "unknown option \"-x\" (see tv_grab_ru_tvsched --help)"},
+      {{"--foo"}, kRun, "unknown option \"--foo\" (see tvsched --help)"},
+      // A slip names the nearest option that is taken under the name the program runs as.
+      {{"--xml", "guide.xml"}, kRun, "unknown option \"--xml\"; did you mean --xmltv?"},
+      {{"--xml=guide.xml"}, kRun, "unknown option \"--xml=guide.xml\"; did you mean --xmltv?"},
+      {{"--xml"}, kGrab, "unknown option \"--xml\"; did you mean --html?"},
+      {{"--qiuet"}, kRun, "unknown option \"--qiuet\"; did you mean --quiet?"},
+      {{"--jbos", "2"}, kRun, "unknown option \"--jbos\"; did you mean --jobs?"},
+      {{"--no-such-option"},
+       kGrab,
+       "unknown option \"--no-such-option\" (see tv_grab_ru_tvsched --help)"},
+      {{"--out", "o.xml"}, kGrab, "unknown option \"--out\"; did you mean --output?"},
+      {{"--conf"}, kGrab, "unknown option \"--conf\"; did you mean --configure?"},
+      {{"--dayz", "3"}, kGrab, "unknown option \"--dayz\"; did you mean --days?"},
+      {{"--dayz", "3"}, kRun, "unknown option \"--dayz\" (see tvsched --help)"},
+      // A word that is not an address: a forgotten option, or a mistyped address.
+      {{"guide.xml"},
+       kRun,
+       "\"guide.xml\" is neither an option nor a page address (http:// or https://); did you mean "
+       "--xmltv guide.xml?"},
+      {{"--quiet", "Guide.HTM"},
+       kRun,
+       "\"Guide.HTM\" is neither an option nor a page address (http:// or https://); did you mean "
+       "--html Guide.HTM?"},
+      {{"www.ntvplus.ru", "ansi"},
+       kRun,
+       "\"www.ntvplus.ru\" is neither an option nor a page address (http:// or https://) (see "
+       "tvsched --help)"},
+      {{"about:blank"},
+       kRun,
+       "\"about:blank\" is neither an option nor a page address (http:// or https://) (see "
+       "tvsched --help)"},
+      {{"--", "-odd"},
+       kRun,
+       "\"-odd\" is neither an option nor a page address (http:// or https://) (see tvsched "
+       "--help)"},
+      {{"guide.html", "--html", "p.html"},
+       kRun,
+       "\"guide.html\" is neither an option nor a page address (http:// or https://); did you "
+       "mean --html guide.html?"},
       {{"--days"}, kGrab, "the option \"--days\" needs a value (see tv_grab_ru_tvsched --help)"},
       {{"--days", "0"},
        kGrab,
@@ -88,6 +131,14 @@ TEST(CommandLineTest, WhatIsNotUnderstoodSaysWhy) {
        kGrab,
        "--xmltv is for a run; a grabber writes its document to standard output or --output"},
       {{"http://x.test/"}, kGrab, "a grabber takes no address (see tv_grab_ru_tvsched --help)"},
+      {{"--try-site", "f.toml"},
+       kRun,
+       "--try-site reads one page: tvsched --try-site FILE URL [DATE]"},
+      {{"--try-site", "f", "u", "2010-03-05", "x"},
+       kRun,
+       "--try-site reads one page: tvsched --try-site FILE URL [DATE]"},
+      {{"--try-site"}, kRun, "the option \"--try-site\" needs a value (see tvsched --help)"},
+      {{"--sites", "http://x.test/"}, kRun, "--sites takes no address"},
       {{"http://x.test/", "--html", "p.html"}, kRun, "--html is for a run, not a page dump"},
       // Under its own name the program never turns into the grabber.
       {{"--days", "3"},

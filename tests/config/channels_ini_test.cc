@@ -100,7 +100,18 @@ TEST(ChannelsIniTest, ReadsWhatTheUserWroteLineByLine) {
       {"", 7, false, "days 7 announces +\r\n", {}},
       {"days 0 announces +\n", 0, false, "days 0 announces +\r\n", {}},
       {"days7announces-", 7, true, "days 7 announces -\r\n", {}},
-      {"days 2 announces x\n", 2, false, "days 2 announces +\r\n", {}},
+      {"days 2 announces x\n",
+       2,
+       false,
+       "days 2 announces +\r\n",
+       {"channels.ini:1: the switch \"x\" in \"days 2 announces x\" is read as \"+\" (a switch is "
+        "+ or -)"}},
+      {"# my channels\r\n\r\n; mine\r\ndays 3 announces -\r\n1 - -\r\n",
+       3,
+       true,
+       "days 3 announces -\r\n1 - -  -  \r\n",
+       {"channels.ini:1: \"# my channels\" is a comment, which the rewritten file does not keep",
+        "channels.ini:3: \"; mine\" is a comment, which the rewritten file does not keep"}},
       {"\r\n\r\ndays 2 announces -\n\n1 - -\n\n\n2 - +\n",
        2,
        true,
@@ -128,12 +139,17 @@ TEST(ChannelsIniTest, ReadsWhatTheUserWroteLineByLine) {
        true,
        "days 0 announces -\r\n",
        {"channels.ini:1: days -3 is not from 0 to 366; it is read as 0"}},
-      {"days 2 announces +\n1 - -\n3460 -\n2 - -\n",
+      {"days 2 announces +\n1 - -\n3460\n2 - -\n",
        2,
        false,
        "days 2 announces +\r\n1 - -  -  \r\n2 - -  -  \r\n",
-       {"channels.ini:3: \"3460 -\" is not a channel line of the form \"ID + +\" (the channel id, "
+       {"channels.ini:3: \"3460\" is not a channel line of the form \"ID + +\" (the channel id, "
         "then + or - for its schedule, then for its announces); it is passed over"}},
+      {"days 2 announces -\n3451 -\n3452 +  \n3453 x\n",
+       2,
+       true,
+       "days 2 announces -\r\n3451 - +  -  \r\n",
+       {"channels.ini:4: the switch \"x\" in \"3453 x\" is read as \"+\" (a switch is + or -)"}},
       {"days 2 announces +\n# switched off:\n1 - -\n",
        2,
        false,
@@ -181,7 +197,7 @@ TEST(ChannelsIniTest, AFileOfNoiseGivesTenWarningsAndACount) {
 
 TEST(ChannelsIniTest, TheBackupIsMadeOnceAndAFailedOneStopsTheSave) {
   TempDir dir;
-  const std::string original = "days 2 announces +\n3460 - -\n3385 -\n3400 - -\n";
+  const std::string original = "days 2 announces +\n3460 - -\n3400 - -\n3385\n";
   dir.Write("channels.ini", original);
   std::vector<std::string> warnings;
   ChannelsIni ini(dir.File("channels.ini"), OutputRule::Own,
@@ -197,18 +213,37 @@ TEST(ChannelsIniTest, TheBackupIsMadeOnceAndAFailedOneStopsTheSave) {
   ini.SaveChannelConfig(config, nullptr);  // the backup is made once
   EXPECT_EQ(dir.Read("channels.ini.bak"), "the user's own edit");
 
+  // The warnings come with the save, and say that the old file is kept only when it is.
+  const std::string passedOver = dir.File("channels.ini") +
+                                 ":4: \"3385\" is not a channel line of the form \"ID + +\" (the "
+                                 "channel id, then + or - for its schedule, then for its "
+                                 "announces); it is passed over";
+  EXPECT_EQ(warnings, std::vector<std::string>{passedOver + " (the old file is kept as " +
+                                               dir.File("channels.ini.bak") + ")"});
+
   ChannelsIni blocked(dir.File("channels.ini"), OutputRule::Own,
                       [&](const std::string& warning) { warnings.push_back(warning); });
   dir.Write("channels.ini", original);
   std::filesystem::remove(dir.File("channels.ini.bak"));
   std::filesystem::create_directory(dir.File("channels.ini.bak"));
-  ASSERT_TRUE(blocked.LoadChannelConfig(config));
   warnings.clear();
+  ASSERT_TRUE(blocked.LoadChannelConfig(config));
+  EXPECT_TRUE(warnings.empty());
   EXPECT_FALSE(blocked.SaveChannelConfig(config, &counted));
-  EXPECT_EQ(warnings, std::vector<std::string>{"cannot write " + dir.File("channels.ini") +
-                                               ": cannot keep the old file as " +
-                                               dir.File("channels.ini.bak") + ": Is a directory"});
+  EXPECT_EQ(warnings, (std::vector<std::string>{
+                          passedOver, "cannot write " + dir.File("channels.ini") +
+                                          ": cannot keep the old file as " +
+                                          dir.File("channels.ini.bak") + ": Is a directory"}));
   EXPECT_EQ(dir.Read("channels.ini"), original);
+
+  // A run that ends before it saves (the channel list did not come) keeps the file as it is.
+  ChannelsIni unsaved(dir.File("channels.ini"), OutputRule::Own,
+                      [&](const std::string& warning) { warnings.push_back(warning); });
+  warnings.clear();
+  ASSERT_TRUE(unsaved.LoadChannelConfig(config));
+  unsaved.TellWarnings();
+  unsaved.TellWarnings();  // told once
+  EXPECT_EQ(warnings, std::vector<std::string>{passedOver});
 }
 
 TEST(ChannelsIniTest, ASaveThatCannotBeWrittenSaysSoAndCountsNothing) {
@@ -295,14 +330,21 @@ TEST(ChannelsIniTest, ANamedFileIsFollowedAndAFifoOrDeviceReadAsItIs) {
   EXPECT_TRUE(ChannelsIni("/dev/null", OutputRule::Named).SaveChannelConfig(fromNull, nullptr));
 
   ASSERT_EQ(mkfifo(dir.File("fifo").c_str(), 0600), 0);
-  std::thread writer([&] { std::ofstream(dir.File("fifo")) << "days 3 announces -\n1 - -\n"; });
-  ChannelsIni fifo(dir.File("fifo"), OutputRule::Named);
+  std::thread writer(
+      [&] { std::ofstream(dir.File("fifo")) << "days 3 announces -\n1 - -\n# a note\n"; });
+  std::vector<std::string> warnings;
+  ChannelsIni fifo(dir.File("fifo"), OutputRule::Named,
+                   [&](const std::string& warning) { warnings.push_back(warning); });
   ChannelConfig fromFifo;
   EXPECT_TRUE(fifo.LoadChannelConfig(fromFifo));
   writer.join();
   EXPECT_EQ(fromFifo.days, 3);
   EXPECT_EQ(fromFifo.channels["1"].flags, Disabled | NoAnnounces);
   EXPECT_TRUE(fifo.SaveChannelConfig(fromFifo, nullptr));  // a run's save leaves a FIFO alone
+  EXPECT_EQ(warnings,
+            std::vector<std::string>{dir.File("fifo") + ":3: \"# a note\" is a comment, which the "
+                                                        "rewritten file does not keep"});
+  EXPECT_FALSE(dir.Exists("fifo.bak"));
 
   dir.Write("real.conf", "days 4 announces +\n");
   std::filesystem::create_symlink(dir.File("real.conf"), dir.File("link.conf"));

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <stdexcept>
 #include <thread>
 
 #include "config/folder_lock.h"
@@ -103,6 +104,47 @@ TEST(OutputPathTest, AFifoIsWaitedForUntilItsReaderComesOrACancel) {
     canceller.join();
     if (held >= 0) close(held);
   }
+}
+
+// A document written as it is made replaces the file only when it was made whole; otherwise
+// the old file stays and no temporary file is left beside it.
+TEST(OutputPathTest, ADocumentMadeInPiecesReplacesTheFileOnlyWhenWhole) {
+  const struct {
+    const char* name;
+    bool refuse;  // the maker gives up after its first piece
+    bool fail;    // it throws after its first piece
+    const char* reason;
+    const char* left;
+  } kCases[] = {
+      {"whole", false, false, "", "one two"},
+      {"given up", true, false, "Input/output error", "old"},
+      {"thrown", false, true, nullptr, "old"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    dir.Write("guide.xml", "old");
+    const MakeDocument make = [&](const ByteSink& sink) {
+      if (!sink("one")) return false;
+      if (c.fail) throw std::runtime_error("no memory");
+      return !c.refuse && sink(" two");
+    };
+    if (c.reason) {
+      EXPECT_EQ(Why(WriteOutput(dir.File("guide.xml"), make)), c.reason);
+    } else {
+      EXPECT_THROW(WriteOutput(dir.File("guide.xml"), make), std::runtime_error);
+    }
+    EXPECT_EQ(dir.Read("guide.xml"), c.left);
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.File(""))) {
+      files += entry.is_regular_file() ? 1u : 0u;
+    }
+    EXPECT_EQ(files, 1u);
+  }
+  // A device that takes no more says so, however far the document came.
+  EXPECT_EQ(
+      Why(WriteOutput("/dev/full", [](const ByteSink& sink) { return sink("x") && sink("y"); })),
+      "No space left on device");
 }
 
 TEST(FolderLockTest, OneRunAtATimeAndTheFileGoesWithTheLock) {

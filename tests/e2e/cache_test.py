@@ -5,6 +5,7 @@ written or is shared by two runs never breaks a run."""
 
 import collections
 import os
+import re
 import shutil
 import sqlite3
 import subprocess
@@ -214,6 +215,10 @@ class CacheTest(harness.Case):
         for name in sorted(os.listdir(workdir)):
             with open(os.path.join(workdir, name), "rb") as f:
                 files[name] = harness.with_site_names(f.read(), sites.urls)
+        # The web page says when it was made, and the runs here start at two moments.
+        if "guide.html" in files:
+            files["guide.html"] = re.sub(rb'<p class="made">[^<]*</p>', b'<p class="made"></p>',
+                                         files["guide.html"])
         return ((result.returncode, harness.with_site_names(result.stdout, sites.urls)
                  + harness.with_site_names(result.stderr, sites.urls)),
                 sites.log()[before:], files)

@@ -144,7 +144,8 @@ NO_PAGE = [
          [("operator", announce(1001), NotFound(), None)],
          counts={("operator", announce(1001)): 30},
          lost={("operator", announce(1001)): "an empty answer (30 tries)"}),
-    Case("a server error for ever", {"3460"},
+    # 3415's day comes: a run that reads none of the operator's day pages leaves its files.
+    Case("a server error for ever", {"3460", "3415"},
          [("axnscifi", "/shows/babylon-5/", Status(503), None),
           ("operator", SCHEDULE, Status(500), None)],
          [("axnscifi", "/shows/babylon-5/", NotFound(), None),
@@ -174,7 +175,7 @@ NO_PAGE = [
          [("operator", announce(1003), NotFound(), None)],
          counts={("operator", announce(1003)): 11},
          lost={("operator", announce(1003)): "more than 10 redirects"}),
-    Case("a page without end", {"3460"},
+    Case("a page without end", {"3460", "3415"},
          [("operator", SCHEDULE, Endless(b"</body>", b"<div>" + b"x" * 65536), None)],
          [("operator", SCHEDULE, NotFound(), None)],
          counts={("operator", SCHEDULE): 1},
@@ -461,10 +462,18 @@ class FaultsTest(harness.Case):
             banner = f.read()
         with Trap() as trap, RecordingProxy() as proxy:
             env = harness.environment(http_proxy=proxy.url, all_proxy=proxy.url)
+            # Not an http or https address: an argument error, before anything else.
             for url in ["file:///etc/passwd", "FILE:///etc/passwd", "/etc/passwd",
                         "ftp://127.0.0.1:%d/x" % trap.port, "dict://127.0.0.1:%d/" % trap.port,
-                        "about:blank", "", "http://", "http://[::1", "javascript:x",
-                        "127.0.0.1:%d" % trap.port]:
+                        "about:blank", "", "javascript:x", "127.0.0.1:%d" % trap.port]:
+                with self.subTest(url):
+                    result = harness.run(self.workdir, env, ["--", url])
+                    self.assertEqual((result.returncode, result.stdout), (2, b""))
+                    self.assertEqual(result.stderr, b'tvsched: "%s" is neither an option nor a '
+                                     b"page address (http:// or https://) (see tvsched --help)\n"
+                                     % url.encode())
+            # An http address that does not read as one: the loader gives it up.
+            for url in ["http://", "http://[::1"]:
                 with self.subTest(url):
                     result = harness.run(self.workdir, env, ["--", url])
                     self.assertEqual(result.returncode, 3)
@@ -474,6 +483,8 @@ class FaultsTest(harness.Case):
             self.assertEqual((trap.connections, proxy.requests), (0, []))
 
     def test_a_channel_list_that_does_not_come_touches_nothing(self):
+        unread = ("the page lists no channel that tvsched can read (the site's pages may "
+                      "have changed; \"tvsched URL\" shows a page's elements)")
         no_channel = Transform(lambda page: re.sub(rb"<option value=[^>]*>[^<]*</option>", b"",
                                                    page))
         cases = [  # name, fault on the channel list (or None: the site is down), reason
@@ -481,7 +492,9 @@ class FaultsTest(harness.Case):
             ("503 every time", Status(503), "HTTP status 503 (30 tries)"),
             ("403", Status(403), "HTTP status 403"),
             ("an empty 200", Empty(), "an empty answer (30 tries)"),
-            ("a page with no channel", no_channel, "the page lists no channel"),
+            ("a page with no channel", no_channel, unread),
+            ("a selector renamed", Transform(replace(b'name="channel"', b'name="ch"')),
+             unread),
             ("407 from a proxy", "proxy", "HTTP status 407"),
         ]
         for name, fault, why in cases:

@@ -33,39 +33,48 @@ def user_lines(text):
 
 def understood(text):
     """What a person reads in the file, line by line as tvsched understands it (a line ends at
-    a NUL byte; words and blanks are taken greedily; blank lines say nothing): the numbers of
-    the lines that it warns of, and the switches of the channel lines, as
-    {id: (channel off, announces off)}."""
-    warned, switches, header_seen = [], {}, False
+    a NUL byte; words and blanks are taken greedily; blank lines say nothing; comments are
+    warned of, above the header too; a channel line of one switch leaves its announces on): the
+    numbers of the lines that it warns of, the switches of the channel lines, as
+    {id: (channel off, announces off)}, and the header as the rewritten file has it."""
+    warned, switches, header_seen, days_read, announces = [], {}, False, 7, b"+"
     for number, line in enumerate(user_lines(text), 1):
         line = line.split(b"\0")[0]
         if not line.strip(b" \t\v\f"):
             continue
-        if not header_seen:
-            header_seen = True
-            header = re.match(rb"days[%s]*+([+-]?[0-9]++)[%s]*+announces[%s]*+." % ((BLANKS,) * 3),
-                              line)
-            days = re.match(rb"days[%s]*+([+-]?[0-9]++)" % BLANKS, line)
-            if not header:
-                warned.append(number)
-            if days and not 0 <= int(days.group(1)) <= 366:
-                warned.append(number)
-            if header or line.startswith(b"days"):
-                continue
         if line.lstrip(b" \t\v\f")[:1] in (b"#", b";"):
             warned.append(number)
             continue
-        match = re.match(rb"[%s]*+([^%s]++)[%s]*+(.)[%s]*+(.)" % ((BLANKS,) * 4), line, re.S)
+        if not header_seen:
+            header_seen = True
+            header = re.match(rb"days[%s]*+([+-]?[0-9]++)[%s]*+announces[%s]*+(.)"
+                              % ((BLANKS,) * 3), line, re.S)
+            days = re.match(rb"days[%s]*+([+-]?[0-9]++)" % BLANKS, line)
+            if not header:
+                warned.append(number)
+            if days:
+                days_read = int(days.group(1))
+                if not 0 <= days_read <= 366:
+                    warned.append(number)
+                    days_read = min(max(days_read, 0), 366)
+            if header and header.group(2) == b"-":
+                announces = b"-"
+            if header and header.group(2) not in (b"+", b"-"):
+                warned.append(number)
+            if header or line.startswith(b"days"):
+                continue
+        match = re.match(rb"[%s]*+([^%s]++)[%s]*+(.)(?:[%s]*+(.))?" % ((BLANKS,) * 4), line,
+                         re.S)
         if not match:
             warned.append(number)
             continue
-        for switch in (match.group(2), match.group(3)):
+        for switch in (match.group(2), match.group(3) or b"+"):
             if switch not in (b"+", b"-"):
                 warned.append(number)
         off, announces_off = switches.get(match.group(1), (False, False))
         switches[match.group(1)] = (off or match.group(2) == b"-",
                                     announces_off or match.group(3) == b"-")
-    return warned, switches
+    return warned, switches, b"days %d announces %s" % (days_read, announces)
 
 
 def warned_lines(stderr):
@@ -84,10 +93,10 @@ def saved_switches(text):
     return switches
 
 
-def warning(number, line):
+def warning(number, line, kept=b" (the old file is kept as channels.ini.bak)"):
     return (b"tvsched: channels.ini:%d: \"%s\" is not a channel line of the form \"ID + +\" "
             b"(the channel id, then + or - for its schedule, then for its announces); it is "
-            b"passed over (the old file is kept as channels.ini.bak)\n" % (number, line))
+            b"passed over%s\n" % (number, line, kept))
 
 
 def noise(seed, size, alphabet=None):
@@ -132,6 +141,11 @@ FILES = [
     Written("a NUL byte", b"days 1 announces +\r\n3460 - -\0 rest\r\n34\x0085 - -\r\n"
             b"3415 - -\r\n"),
     Written("a NUL byte in the header", b"days 1 annou\0nces +\r\n3460 - -\r\n"),
+    Written("comments above the header", b"# my channels\r\n\r\n;\r\ndays 1 announces -\r\n"
+            b"3460 - -\r\n"),
+    Written("a header whose announce switch is not + or -", b"days 1 announces x\r\n3460 - +\r\n"),
+    Written("channel lines of one switch", b"days 1 announces -\r\n3460 -\r\n3385 +\r\n"
+            b"3415 -\r\n3452 x\r\n"),
     Written("a header only", b"days 1 announces -"),
     Written("an empty file", b""),
     Written("duplicate ids", b"days 1 announces +\r\n3460 - +\r\n3385 + +\r\n3460 + -\r\n"
@@ -183,7 +197,7 @@ class FilesTest(harness.Case):
                 for name in os.listdir(self.workdir):
                     os.unlink(self.path(name))
                 self.write("channels.ini", written.text)
-                warned, switches = understood(written.text)
+                warned, switches, header = understood(written.text)
                 result = self.run_with()
                 self.assertEqual(result.returncode, 0)
                 self.assertEqual(warned_lines(result.stderr),
@@ -194,6 +208,7 @@ class FilesTest(harness.Case):
                 else:
                     self.assertNotIn("channels.ini.bak", self.files())
                 first = self.read("channels.ini")
+                self.assertEqual(first.split(b"\r\n")[0], header)
                 # A line with no switch off is dropped but for the one channel the site offers.
                 expected = {channel: both for channel, both in switches.items() if any(both)}
                 expected.setdefault(b"3415", (False, False))
@@ -215,7 +230,7 @@ class FilesTest(harness.Case):
         self.assertEqual(result.returncode, 0)
         message = (b"tvsched: cannot write channels.ini: cannot keep the old file as "
                    b"channels.ini.bak: Is a directory\n")
-        self.assertEqual(result.stderr, warning(3, b"not-a-channel-line") + message * 2)
+        self.assertEqual(result.stderr, warning(3, b"not-a-channel-line", b"") + message * 2)
         self.assertEqual(self.read("channels.ini"), text)
         self.assertIn(b"\n21 May 2010. ", self.read("schedule.new"))
         self.assertEqual(self.files(), ["channels.ini", "channels.ini.bak", "schedule.new"])

@@ -25,8 +25,8 @@ BUILD = os.path.dirname(os.path.abspath(harness.TVSCHED))
 # During the first sample day in Moscow, so the line at the current time shows on it.
 CLOCK = "2010-05-21T10:40:00+04:00"
 FIRST_DAY = "d20100521"
-# The two days, and the night after them: a listing of the second day runs past midnight.
-DAYS = ["d20100521", "d20100522", "d20100523"]
+# The two days; the listing of the second runs past midnight, and that night stays under it.
+DAYS = ["d20100521", "d20100522"]
 # In titles ("Время"), an episode's title ("Конец времени") and descriptions.
 SEARCH = "ВРЕМ"
 HOSTILE = "<img src=x onerror=\"window.pwned=1\"> 'quoted' & </script>"
@@ -127,6 +127,18 @@ def programmes(guide_path):
     return found
 
 
+def tab_of(start):
+    """The tab of a programme that starts at `start` (XMLTV's form): its day's, or the last
+    day's for the night after it."""
+    return min("d" + start[:8], DAYS[-1])
+
+
+def made_line(html):
+    """The page's line of its zone and of the moment it was made, and the page without it."""
+    match = re.search(rb'<p class="made">([^<]*)</p>', html)
+    return match.group(1).decode(), html[:match.start(1)] + html[match.end(1):]
+
+
 def found_text(hits, total):
     """"6 из 84 передач": the matches, and how many programmes there are."""
     word = "передачи" if total % 10 == 1 and total % 100 != 11 else "передач"
@@ -168,7 +180,7 @@ class SamplePageTest(unittest.TestCase):
         cls._dir.cleanup()
 
     def on_day(self, day_id):
-        return {key: p for key, p in self.programmes.items() if "d" + key[1][:8] == day_id}
+        return {key: p for key, p in self.programmes.items() if tab_of(key[1]) == day_id}
 
     def test_the_run_writes_a_page_of_its_own_that_fetches_nothing(self):
         self.assertEqual(self.result.returncode, 3, self.result.stderr)
@@ -179,12 +191,25 @@ class SamplePageTest(unittest.TestCase):
                          {b"#" + day.encode() for day in DAYS})
         self.assertEqual(self.facts["requests"], [pathlib.Path(self.page).as_uri()] * 2)
         self.assertEqual(self.facts["errors"], [])
-        # Nothing of the moment it was made: a run later the same day writes the same bytes.
+        # The zone of its times and the moment it was made (the run's start, which its days are
+        # counted from); a run later the same day writes the same page but for that moment.
+        line, rest = made_line(self.html)
+        self.assert_made(line, harness.TODAY)
         with tempfile.TemporaryDirectory(prefix="tvsched-html-") as later:
             again = sample_run(later, today="2010-05-21 23:10:00")
             self.assertEqual(again.returncode, 3, again.stderr)
             with open(os.path.join(later, "guide.html"), "rb") as f:
-                self.assertEqual(f.read(), self.html)
+                later_line, later_rest = made_line(f.read())
+            self.assert_made(later_line, "2010-05-21 23:10:00")
+            self.assertEqual(later_rest, rest)
+
+    def assert_made(self, line, started):
+        match = re.fullmatch(r"Время: Europe/Moscow \(UTC\+04:00\)\. Составлено 21 мая 2010 в "
+                             r"(\d\d:\d\d)\.", line)
+        self.assertIsNotNone(match, line)
+        made = datetime.datetime.strptime("2010-05-21 " + match.group(1), "%Y-%m-%d %H:%M")
+        start = datetime.datetime.strptime(started, "%Y-%m-%d %H:%M:%S")
+        self.assertEqual(made, start.replace(second=0), (line, started))
 
     def test_tidy_has_nothing_to_say(self):
         self.assertEqual(tidy(self.page), (0, ""))
@@ -205,7 +230,7 @@ class SamplePageTest(unittest.TestCase):
         self.assertEqual(set(blocks.values()), {1})
         for block in self.facts["blocks"]:
             key = (block["channel"], block["start"])
-            self.assertEqual(block["day"], "d" + block["start"][:8], key)
+            self.assertEqual(block["day"], tab_of(block["start"]), key)
             self.assertEqual((block["title"], block["tooltip"]),
                              (self.programmes[key]["title"],) * 2, key)
         self.assertEqual(self.facts["days"], DAYS)
@@ -216,10 +241,22 @@ class SamplePageTest(unittest.TestCase):
         minute = self.facts["minuteWidth"]
         self.assertGreater(minute, 0)
         rows = collections.defaultdict(list)
+        # The last day's grid runs on through the night after it, to the whole hour after the
+        # night's last stop.
+        ends = {day: datetime.datetime.fromtimestamp(int(to), datetime.timezone.utc)
+                for day, to in re.findall(r'id="(d\d+)" data-from="\d+" data-to="(\d+)"',
+                                          self.html.decode())}
+        night = [p for key, p in self.programmes.items() if key[1][:8] > DAYS[-1][1:]]
+        self.assertGreater(len(night), 1)
+        last_stop = max(p["stop"] for p in night)
+        self.assertEqual(ends[DAYS[-1]] - last_stop, datetime.timedelta(
+            minutes=-last_stop.minute % 60))
         for box in boxes:
-            rows[box["channel"], box["start"][:8]].append(box)
+            rows[box["channel"], tab_of(box["start"])].append(box)
             p = self.programmes[box["channel"], box["start"]]
             midnight = p["start"].replace(hour=0, minute=0, second=0) + datetime.timedelta(days=1)
+            if tab_of(box["start"]) == DAYS[-1]:
+                midnight = ends[DAYS[-1]]
             end = min(p["stop"] or midnight, midnight)
             minutes = (end - p["start"]).total_seconds() / 60
             # A block leaves a gap of 2px to the next.

@@ -1,6 +1,7 @@
 """cmake --install into a DESTDIR: the program stripped, the grabber's name as a link to it, a
-man page under both names that man reads without a warning, and systemd units that systemd takes;
-and the Debian package that cpack makes of them."""
+man page under both names that man reads without a warning, and systemd units that systemd takes
+and finds where they are; and the Debian package that cpack makes of them, which lintian passes.
+The cron lines of README.md name the program where each way of installing puts it."""
 
 import filecmp
 import gzip
@@ -15,6 +16,10 @@ import harness
 
 BUILD_DIR = os.path.dirname(os.path.abspath(harness.TVSCHED))
 PREFIX = "/usr/local"
+CRON_PATH = "/usr/bin:/bin"  # the PATH cron gives its commands
+# The channel site definitions, as the program has them compiled in.
+SITES = sorted(name for name in os.listdir(os.path.join(harness.REPO, "sites"))
+               if name.endswith(".toml"))
 # The man page as the build makes it from doc/tvsched.1.in.
 DOC = os.path.join(os.path.dirname(harness.TVSCHED), "tvsched.1")
 
@@ -30,6 +35,37 @@ def section_names(program):
     out = subprocess.run(["readelf", "--wide", "-S", program], stdout=subprocess.PIPE,
                          check=True, timeout=60).stdout.decode()
     return set(re.findall(r"\]\s+(\.\S+)", out))
+
+
+UNITS = {"system": ["tv_grab_ru_tvsched.service", "tv_grab_ru_tvsched.timer"],
+         "user": ["tv_grab_ru_tvsched.service", "tv_grab_ru_tvsched.timer"]}
+
+
+def unit_source(manager, name):
+    """The unit of the repository that is installed as lib/systemd/MANAGER/NAME."""
+    if name.endswith(".timer"):
+        return os.path.join(harness.REPO, "contrib", "systemd", name)
+    return os.path.join(harness.REPO, "contrib", "systemd", manager, name)
+
+
+def cron_programs():
+    """The programs that the cron lines of README.md start."""
+    with open(os.path.join(harness.REPO, "README.md"), encoding="utf-8") as f:
+        return re.findall(r"(?m)^    15 5 \* \* \* (\S+) ", f.read())
+
+
+def assertEnablesTheTimer(test, root):
+    """systemctl, pointed at root, finds the units where they were installed and enables the
+    timer for the system and for every user (it enables nothing of itself)."""
+    for scope in ([], ["--global"]):
+        with test.subTest(scope=scope):
+            result = subprocess.run(["systemctl", "--root", root, *scope, "enable",
+                                     "tv_grab_ru_tvsched.timer"], stdout=subprocess.PIPE,
+                                    stderr=subprocess.STDOUT, timeout=60)
+            test.assertEqual(result.returncode, 0, result.stdout.decode())
+            wants = os.path.join(root, "etc", "systemd", "user" if scope else "system",
+                                 "timers.target.wants", "tv_grab_ru_tvsched.timer")
+            test.assertTrue(os.path.islink(wants), result.stdout.decode())
 
 
 def assertManPage(test, page):
@@ -73,6 +109,13 @@ class InstallTest(unittest.TestCase):
         self.assertEqual(result.returncode, 0)
         self.assertRegex(result.stdout.decode(), r"^tvsched \d+\.\d+\.\d+\n$")
 
+    def test_the_site_definitions_are_installed_as_they_are_compiled_in(self):
+        sites = os.path.join(self.root, "share", "tvsched", "sites")
+        self.assertEqual(sorted(os.listdir(sites)), SITES)
+        for name in SITES:
+            self.assertTrue(filecmp.cmp(os.path.join(sites, name),
+                                        os.path.join(harness.REPO, "sites", name), shallow=False))
+
     def test_the_grabber_is_a_relative_link_to_the_program(self):
         link = os.path.join(self.root, "bin", "tv_grab_ru_tvsched")
         self.assertTrue(os.path.islink(link))
@@ -114,32 +157,45 @@ class InstallTest(unittest.TestCase):
                 self.assertEqual((result.returncode, result.stderr.decode()), (0, ""))
                 self.assertIn("tv_grab_ru_tvsched", result.stdout.decode())
 
-    def test_the_systemd_units_are_shipped_and_systemd_takes_them(self):
-        examples = os.path.join(self.root, "share", "doc", "tvsched", "examples")
-        names = ["tv_grab_ru_tvsched.service", "tv_grab_ru_tvsched.timer"]
-        self.assertEqual(sorted(os.listdir(examples)), names)
-        for name in names:
-            self.assertTrue(filecmp.cmp(os.path.join(examples, name),
-                                        os.path.join(harness.REPO, "contrib", "systemd", name),
-                                        shallow=False))
-        with open(os.path.join(examples, names[0])) as f:
-            service = f.read()
-        self.assertRegex(service, r"\nExecStart=tv_grab_ru_tvsched --quiet ")
+    def test_the_systemd_units_are_where_systemd_finds_them_and_systemd_takes_them(self):
+        for manager, names in UNITS.items():
+            units = os.path.join(self.root, "lib", "systemd", manager)
+            self.assertEqual(sorted(os.listdir(units)), names)
+            for name in names:
+                self.assertTrue(filecmp.cmp(os.path.join(units, name),
+                                            unit_source(manager, name), shallow=False))
+                with open(os.path.join(units, name)) as f:
+                    self.assertNotIn("\nExecStart=/", f.read())  # found on systemd's own path
+        self.assertFalse(os.path.exists(os.path.join(self.destdir, "etc")))  # nothing enabled
         if not shutil.which("systemd-analyze"):
             self.skipTest("systemd-analyze is not installed (Debian package systemd)")
-        # The grab as installed here: systemd checks that the program and its man page are there.
-        # (Quoted: the directory's name has a blank.)
-        units = tempfile.mkdtemp(dir=self.destdir)
+        # The grabs as installed here: systemd checks that the program and its man page are
+        # there. (Quoted: the directory's name has a blank.)
         grabber = os.path.join(self.root, "bin", "tv_grab_ru_tvsched")
-        with open(os.path.join(units, names[0]), "w") as f:
-            f.write(service.replace("\nExecStart=tv_grab_ru_tvsched ",
-                                    f'\nExecStart="{grabber}" '))
-        shutil.copy(os.path.join(examples, names[1]), units)
-        env = dict(os.environ, MANPATH=os.path.join(self.root, "share", "man"))
-        result = subprocess.run(["systemd-analyze", "verify"] +
-                                [os.path.join(units, name) for name in names], env=env,
-                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
-        self.assertEqual((result.returncode, result.stderr.decode()), (0, ""))
+        # A user's manager, as systemd-analyze plays it, needs a runtime folder.
+        env = dict(os.environ, MANPATH=os.path.join(self.root, "share", "man"),
+                   XDG_RUNTIME_DIR=tempfile.mkdtemp(dir=self.destdir))
+        for manager, names in UNITS.items():
+            with self.subTest(manager=manager):
+                units = tempfile.mkdtemp(dir=self.destdir)
+                for name in names:
+                    with open(os.path.join(self.root, "lib", "systemd", manager, name)) as f:
+                        text = f.read()
+                    with open(os.path.join(units, name), "w") as f:
+                        f.write(text.replace("\nExecStart=tv_grab_ru_tvsched ",
+                                             f'\nExecStart="{grabber}" '))
+                result = subprocess.run(
+                    ["systemd-analyze", "--" + manager, "verify"] +
+                    [os.path.join(units, name) for name in names], env=env,
+                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+                self.assertEqual((result.returncode, result.stderr.decode()), (0, ""))
+        assertEnablesTheTimer(self, self.destdir)
+        shutil.rmtree(os.path.join(self.destdir, "etc"))
+
+    def test_the_cron_line_for_an_install_names_the_program_where_it_is(self):
+        absolute = [name for name in cron_programs() if name.startswith(PREFIX + "/")]
+        self.assertEqual(absolute, [PREFIX + "/bin/tv_grab_ru_tvsched"])
+        self.assertTrue(os.path.islink(self.destdir + absolute[0]))
 
 
 class DebianPackageTest(unittest.TestCase):
@@ -149,14 +205,19 @@ class DebianPackageTest(unittest.TestCase):
     FILES = [
         ("lrwxrwxrwx", "./usr/bin/tv_grab_ru_tvsched -> tvsched"),
         ("-rwxr-xr-x", "./usr/bin/tvsched"),
-        ("-rw-r--r--", "./usr/share/doc/tvsched/examples/tv_grab_ru_tvsched.service"),
-        ("-rw-r--r--", "./usr/share/doc/tvsched/examples/tv_grab_ru_tvsched.timer"),
+        ("-rw-r--r--", "./usr/lib/systemd/system/tv_grab_ru_tvsched.service"),
+        ("-rw-r--r--", "./usr/lib/systemd/system/tv_grab_ru_tvsched.timer"),
+        ("-rw-r--r--", "./usr/lib/systemd/user/tv_grab_ru_tvsched.service"),
+        ("-rw-r--r--", "./usr/lib/systemd/user/tv_grab_ru_tvsched.timer"),
+        ("-rw-r--r--", "./usr/share/doc/tvsched/changelog.gz"),
+        ("-rw-r--r--", "./usr/share/doc/tvsched/copyright"),
+        ("-rw-r--r--", "./usr/share/doc/tvsched/sites.md"),
         ("lrwxrwxrwx", "./usr/share/man/man1/tv_grab_ru_tvsched.1.gz -> tvsched.1.gz"),
         ("-rw-r--r--", "./usr/share/man/man1/tvsched.1.gz"),
-    ]
+    ] + [("-rw-r--r--", "./usr/share/tvsched/sites/" + name) for name in SITES]
     # What the program links to, by the packages that hold the libraries.
     LIBRARIES = {"libc6", "libcurl4", "libdate-tz3", "libgcc-s1", "libgumbo1", "libsqlite3-0",
-                 "libstdc++6", "libxml2"}
+                 "libstdc++6", "libtomlplusplus3", "libxml2"}
 
     @classmethod
     def setUpClass(cls):
@@ -193,16 +254,30 @@ class DebianPackageTest(unittest.TestCase):
         self.assertTrue(filecmp.cmp(program, stripped_copy(harness.TVSCHED, self.scratch),
                                     shallow=False))
         assertManPage(self, os.path.join(root, "usr", "share", "man", "man1", "tvsched.1.gz"))
-        for name in ("tv_grab_ru_tvsched.service", "tv_grab_ru_tvsched.timer"):
-            self.assertTrue(filecmp.cmp(
-                os.path.join(root, "usr", "share", "doc", "tvsched", "examples", name),
-                os.path.join(harness.REPO, "contrib", "systemd", name), shallow=False))
+        for manager, names in UNITS.items():
+            for name in names:
+                self.assertTrue(filecmp.cmp(
+                    os.path.join(root, "usr", "lib", "systemd", manager, name),
+                    unit_source(manager, name), shallow=False))
+        # The changelog's latest entry is this version's.
+        with gzip.open(os.path.join(root, "usr", "share", "doc", "tvsched", "changelog.gz")) as f:
+            self.assertEqual(f.readline().decode(), "tvsched (%s) unstable; urgency=medium\n"
+                             % self.version())
+
+    def version(self):
+        return subprocess.run([harness.TVSCHED, "--version"], stdout=subprocess.PIPE,
+                              check=True, timeout=30).stdout.decode().split()[1]
+
+    @unittest.skipUnless(shutil.which("lintian"), "lintian is not installed")
+    def test_lintian_finds_no_error_or_warning(self):
+        result = subprocess.run(["lintian", "--fail-on", "error,warning", self.package],
+                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=300)
+        self.assertEqual(result.returncode, 0, result.stdout.decode())
 
     def test_it_is_named_and_versioned_as_the_program_and_depends_on_its_libraries(self):
         fields = dict(line.split(": ", 1) for line in self.dpkg_deb(
             "-f", self.package, "Package", "Version", "Architecture", "Depends").splitlines())
-        version = subprocess.run([harness.TVSCHED, "--version"], stdout=subprocess.PIPE,
-                                 check=True, timeout=30).stdout.decode().split()[1]
+        version = self.version()
         architecture = subprocess.run(["dpkg", "--print-architecture"], stdout=subprocess.PIPE,
                                       check=True, timeout=30).stdout.decode().strip()
         self.assertEqual((fields["Package"], fields["Version"], fields["Architecture"]),
@@ -245,6 +320,14 @@ class DebianPackageTest(unittest.TestCase):
         result = subprocess.run([os.path.join(root, "usr", "bin", "tvsched"), "--version"],
                                 stdout=subprocess.PIPE, timeout=30)
         self.assertEqual(result.returncode, 0)
+        # README's cron line for the package finds the grabber on cron's PATH.
+        bare = [name for name in cron_programs() if "/" not in name]
+        self.assertEqual(bare, ["tv_grab_ru_tvsched"])
+        self.assertTrue(any(os.path.islink(os.path.join(root + directory, bare[0]))
+                            for directory in CRON_PATH.split(":")))
+        if shutil.which("systemctl"):
+            assertEnablesTheTimer(self, root)
+            shutil.rmtree(os.path.join(root, "etc"))
         dpkg("--purge", "tvsched")
         self.assertEqual(os.listdir(root), ["var"])
 

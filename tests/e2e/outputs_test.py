@@ -58,7 +58,8 @@ class OutputsTest(harness.Case):
                                             stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                             timeout=60)
                     self.assertEqual(result.returncode, 2)
-                    self.assertTrue(result.stderr.endswith(("tvsched: " + message + "\n").encode()),
+                    name = "tvsched" if kind == "run" else "tv_grab_ru_tvsched"
+                    self.assertTrue(result.stderr.endswith(("%s: %s\n" % (name, message)).encode()),
                                     result.stderr)
                     self.assertEqual(result.stderr.count(b"tvsched: cannot"), 1)
                     self.assertEqual(self.listing(), ["adir", "channels.ini"])
@@ -109,15 +110,16 @@ class OutputsTest(harness.Case):
             # A device that takes nothing: the reason, and status 1.
             result = self.grab_to("/dev/full", sites)
             self.assertEqual((result.returncode, result.stderr),
-                             (1, b"tvsched: cannot write /dev/full: No space left on device\n"))
+                             (1, b"tv_grab_ru_tvsched: cannot write /dev/full: No space left on "
+                              b"device\n"))
             # A socket is refused before any page.
             listener = socket.socket(socket.AF_UNIX)
             listener.bind(self.path("socket"))
             before = len(sites.log())
             result = self.grab_to("socket", sites)
             self.assertEqual((result.returncode, result.stderr),
-                             (2, b"tvsched: cannot write socket: not a regular file, a FIFO or a "
-                              b"character device\n"))
+                             (2, b"tv_grab_ru_tvsched: cannot write socket: not a regular file, "
+                              b"a FIFO or a character device\n"))
             self.assertEqual(len(sites.log()), before)
             listener.close()
 

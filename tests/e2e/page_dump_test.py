@@ -23,14 +23,24 @@ class PageDumpTest(harness.Case):
         with harness.StaticSite(PAGES) as site:
             cases = [([site.url + "/missing.html", "x", "ignored"],
                       "%s/missing.html: HTTP status 404" % site.url),
-                     (["http://127.0.0.1:1/"], "http://127.0.0.1:1/: Connection refused (5 tries)"),
-                     (["about:blank"], "about:blank: not an http or https address")]
+                     (["http://127.0.0.1:1/"], "http://127.0.0.1:1/: Connection refused (5 tries)")]
             for args, why in cases:
                 with self.subTest(args[0]):
                     result = harness.run(self.workdir, harness.environment(), args)
                     self.assertEqual(result.returncode, 3)
                     self.assertEqual(result.stderr, ("tvsched: cannot load %s\n" % why).encode())
                     self.assertExpected("dump/banner.out", result.stdout)
+
+    def test_a_word_that_is_not_an_address_is_an_argument_error_with_a_hint(self):
+        # A forgotten --xmltv: nothing is asked for or written, and the status says "argument".
+        for word, hint in [("guide.xml", "; did you mean --xmltv guide.xml?"),
+                           ("about:blank", " (see tvsched --help)")]:
+            with self.subTest(word):
+                result = harness.run(self.workdir, harness.environment(), [word])
+                self.assertEqual((result.returncode, result.stdout, result.stderr.decode()),
+                                 (2, b"", 'tvsched: "%s" is neither an option nor a page address '
+                                  "(http:// or https://)%s\n" % (word, hint)))
+                self.assertEqual(os.listdir(self.workdir), [])
 
     def test_attributes_in_a_namespace_keep_their_prefix(self):
         with harness.StaticSite(PAGES) as site:

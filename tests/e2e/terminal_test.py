@@ -143,9 +143,10 @@ class TerminalTest(harness.Case):
         os.chmod(self.workdir, 0o755)  # where the grabber's link is
         env = {name: value for name, value in harness.environment().items() if name != "HOME"}
         for uid, expected in [
-                (nobody.pw_uid, "tvsched: cannot write %s/.xmltv/tv_grab_ru_tvsched.conf"
+                (nobody.pw_uid, "tv_grab_ru_tvsched: cannot write %s/.xmltv/tv_grab_ru_tvsched.conf"
                  % nobody.pw_dir),
-                (54321, "tvsched: no home folder for the configuration (HOME is not set, and "
+                (54321, "tv_grab_ru_tvsched: no home folder for the configuration (HOME is not "
+                 "set, and "
                  "the password database has none for this user); name the file with "
                  "--config-file FILE\n")]:
             with self.subTest(uid=uid):
@@ -169,7 +170,8 @@ class TerminalTest(harness.Case):
                     self.assertEqual((result.returncode, result.stdout), (2, b""))
                     # The banner, then the one message.
                     self.assertTrue(result.stderr.endswith(
-                        b"]\n\ntvsched: cannot read folder.conf: Is a directory\n"), result.stderr)
+                        b"]\n\ntv_grab_ru_tvsched: cannot read folder.conf: Is a directory\n"),
+                        result.stderr)
                     self.assertEqual(result.stderr.count(b"tvsched: cannot"), 1)
             self.assertEqual(sites.requests(), [])
 

@@ -5,6 +5,7 @@ held to XMLTV's conventions by tv_validate_grabber."""
 import datetime
 import os
 import re
+import shlex
 import shutil
 import signal
 import subprocess
@@ -114,17 +115,25 @@ class GrabberTest(harness.Case):
                               env=self.grabber_env(urls), stdout=subprocess.PIPE,
                               stderr=subprocess.PIPE, timeout=300, **kwargs)
 
-    def test_tv_validate_grabber_passes_with_and_without_a_configuration(self):
+    def test_tv_validate_grabber_as_readme_gives_it_passes_offline(self):
+        with open(os.path.join(harness.REPO, "README.md"), encoding="utf-8") as f:
+            command = re.findall(r"(?m)^    (tv_validate_grabber .*)$", f.read())
+        self.assertEqual(len(command), 1)
+        *readme, grabber = shlex.split(command[0])
+        self.assertEqual(grabber, "tv_grab_ru_tvsched")
+        # Offline: a proxy that takes no connection for anything not on this machine.
+        env = lambda urls: dict(self.grabber_env(urls), http_proxy="http://127.0.0.1:9",
+                                https_proxy="http://127.0.0.1:9")
         with harness.SampleSites() as sites:
             for config in (None, os.path.join(self.workdir, "kept.conf")):
                 with self.subTest(config=config):
-                    args = ["tv_validate_grabber", "--dtd-file", DTD]
+                    args = list(readme)
                     if config:
                         with open(config, "wb") as f:
                             f.write(b"days 3 announces +\r\n3415 - +  +  \xcd\xe0\xf8\xe5\r\n")
                         args += ["--config-file", config]
-                    result = subprocess.run(args + ["tv_grab_ru_tvsched"], cwd=self.workdir,
-                                            env=self.grabber_env(sites.urls),
+                    result = subprocess.run(args + [grabber], cwd=self.workdir,
+                                            env=env(sites.urls),
                                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                                             timeout=900)
                     self.assertIn("Grabber validated ok.", result.stdout.decode(),
@@ -146,7 +155,7 @@ class GrabberTest(harness.Case):
             unknown = self.grab(["--days", "1", "--no-such-option"], sites.urls)
             self.assertEqual((unknown.returncode, unknown.stdout), (2, b""))
             self.assertEqual(unknown.stderr,
-                             b'tvsched: unknown option "--no-such-option" '
+                             b'tv_grab_ru_tvsched: unknown option "--no-such-option" '
                              b'(see tv_grab_ru_tvsched --help)\n')
 
             configure = self.grab(["--configure"], sites.urls)
@@ -220,7 +229,8 @@ class GrabberTest(harness.Case):
             result = self.grab(["--days", "1", "--output", output, "--quiet"], sites.urls)
         self.assertEqual(result.returncode, 3)
         self.assertEqual(result.stdout, b"")
-        self.assertRegex(result.stderr.decode(), r"^tvsched: cannot read the channel list at ")
+        self.assertRegex(result.stderr.decode(),
+                         r"^tv_grab_ru_tvsched: cannot read the channel list at ")
         with open(output, "rb") as f:
             self.assertEqual(f.read(), GOOD_GUIDE)
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "guide/html_writer.h"
 #include "guide/xmltv_writer.h"
 
 namespace tvsched {
@@ -23,7 +24,7 @@ Programme At(const char* time, const char* title, const char* description = "") 
 // The XMLTV starts and stops of one channel's programmes, "START-STOP TITLE" a line.
 std::string Times(const Guide& guide) {
   std::string text;
-  for (const GuideChannel& channel : guide.channels) {
+  for (const DescribedChannel& channel : guide.channels) {
     for (const GuideProgramme& p : channel.programmes) {
       text += XmltvTime(p.start) + "-" + (p.stop ? XmltvTime(*p.stop) : "") + " " + p.title + "\n";
     }
@@ -160,14 +161,14 @@ TEST(GuideTest, ListingsThatRunPastMidnightOrRepeatAStart) {
             "20100522003000 +0400-20100522020000 +0400 After midnight\n"
             "20100522020000 +0400-20100522060000 +0400 Night show\n"
             "20100522060000 +0400- Morning\n");
-  EXPECT_EQ(guide.programmeCount(), 5u);
+  EXPECT_EQ(guide.totalProgrammes(), 5u);
   EXPECT_EQ(warnings, (std::vector<std::string>{
                           "One, 22 May 2010: \"Other\" at 0:30 starts at the same moment as "
                           "\"After midnight\" at 0:30 of 21 May 2010 (00:30 +0400); it is left "
                           "out of the guide"}));
 }
 
-TEST(GuideTest, AStopIsNeverTakenAcrossADayWhosePageWasLostOrGaveNothing) {
+TEST(GuideTest, AStopIsTheNextStartWhereverListedButNeverAcrossADayLostOrEmpty) {
   GuideCollector collector(Moscow(), {}, [](const std::string&) {});
   const DayDate days[] = {
       {21, 5, "May", 2010}, {22, 5, "May", 2010}, {23, 5, "May", 2010}, {24, 5, "May", 2010}};
@@ -177,7 +178,13 @@ TEST(GuideTest, AStopIsNeverTakenAcrossADayWhosePageWasLostOrGaveNothing) {
   };
   // The run's days are the 21st to the 23rd; the 24th is read for the stops. Channel 1: its
   // page of the 22nd was lost. Channel 2: its page of the 23rd listed nothing with a time.
-  // Channel 3: the page of the day after the last had nothing.
+  // Channel 3: the page of the day after the last had nothing. Channel 4: the listing of the
+  // 21st runs into the morning of the 22nd, whose own page lists only the night before that;
+  // the next later start is on the page of the 23rd, and no page between was lost.
+  collector.Write(days[0], entry,
+                  listing("4", {At("6:00", "I"), At("23:00", "J"), At("5:00", "K")}));
+  collector.Write(days[1], entry, listing("4", {At("1:00", "M"), At("2:00", "N")}));
+  collector.Write(days[2], entry, listing("4", {At("6:00", "O")}));
   collector.Write(days[0], entry, listing("1", {At("6:00", "A"), At("23:00", "B")}));
   collector.Write(days[0], entry, listing("2", {At("6:00", "E")}));
   collector.Write(days[1], entry, listing("2", {At("6:00", "F")}));
@@ -194,7 +201,15 @@ TEST(GuideTest, AStopIsNeverTakenAcrossADayWhosePageWasLostOrGaveNothing) {
             "20100523230000 +0400-20100524060000 +0400 D\n"
             "20100521060000 +0400-20100522060000 +0400 E\n"
             "20100522060000 +0400- F\n"
-            "20100523060000 +0400- H\n");
+            "20100523060000 +0400- H\n"
+            "20100521060000 +0400-20100521230000 +0400 I\n"
+            "20100521230000 +0400-20100522010000 +0400 J\n"
+            "20100522010000 +0400-20100522020000 +0400 M\n"
+            "20100522020000 +0400-20100522050000 +0400 N\n"
+            "20100522050000 +0400-20100523060000 +0400 K\n"
+            "20100523060000 +0400- O\n");
+  // The run's last day; the one after it only gave stops.
+  EXPECT_EQ(collector.Build().lastDay, date::sys_days{date::year{2010} / date::May / 23});
   // A channel of nothing but the day after the last has no programme in the guide.
   GuideCollector only(Moscow(), {}, [](const std::string&) {});
   only.WriteFollowingDay(days[3], listing("1", {At("6:00", "next")}));
@@ -253,7 +268,7 @@ TEST(GuideTest, TheTextsOfAProgrammeAndItsAnnounces) {
   collector.Write(day, entry, site);
   const Guide guide = collector.Build();
   ASSERT_EQ(guide.channels.size(), 1u);
-  const GuideChannel& channel = guide.channels[0];
+  const DescribedChannel& channel = guide.channels[0];
   EXPECT_EQ(channel.xmltvId, "3460.ntvplus.ru");
   EXPECT_EQ(channel.name, "AXN \xD0\x96");
   const GuideProgramme& film = channel.programmes[0];
@@ -280,6 +295,21 @@ TEST(GuideTest, FirstChannelItemsMatchByTheTimeThatOpensTheirText) {
   EXPECT_EQ(guide.channels[0].name, "3385");  // no name from the page: the id stands in
 }
 
+TEST(GuideTest, ASiteWhoseTimesAreInAZoneOfTheirOwnJoinsTheProgrammesOfThoseMoments) {
+  GuideCollector collector(Moscow(), {}, [](const std::string&) {});
+  const DayDate day{21, 5, "May", 2010};
+  ChannelEntry entry;
+  collector.Write(day, entry, ChannelDay{"1", {"", {At("06:00", "Six"), At("09:00", "Nine")}}, {}});
+  // 06:00 in London is 09:00 in Moscow, in May.
+  collector.Write(
+      day, entry,
+      SiteDay{"1", SiteItemForm::TitleAndNotes, {{"06:00", "N", {"London."}}}, "Europe/London"});
+  const Guide guide = collector.Build();
+  ASSERT_EQ(guide.channels[0].programmes.size(), 2u);
+  EXPECT_EQ(guide.channels[0].programmes[0].desc, "");
+  EXPECT_EQ(guide.channels[0].programmes[1].desc, "London.");
+}
+
 TEST(GuideTest, AChannelWhoseIdCannotNameAnXmltvChannelIsLeftOutWithAWarning) {
   std::vector<std::string> warnings;
   GuideCollector collector(Moscow(), {}, [&](const std::string& w) { warnings.push_back(w); });
@@ -296,34 +326,116 @@ TEST(GuideTest, AChannelWhoseIdCannotNameAnXmltvChannelIsLeftOutWithAWarning) {
                           "are left out"}));
 }
 
+// A writer hands its document over in pieces as it makes it, and stops at the first piece that
+// the sink refuses.
+TEST(GuideWritersTest, ADocumentGoesOutInPiecesAndStopsWhereTheSinkRefuses) {
+  Guide guide;
+  DescribedChannel channel{"1", "1.ntvplus.ru", "One", {}};
+  for (int i = 0; i < 600; ++i) {
+    GuideProgramme p;
+    p.start = Moscow().At({21, 5, "May", 2010}, i / 60, i % 60 * 20);
+    p.title = "Programme " + std::to_string(i);
+    p.desc = std::string(400, 'd');
+    channel.programmes.push_back(std::move(p));
+  }
+  guide.channels.push_back(channel);
+  const SiteZone zone = Moscow();
+  const struct {
+    const char* name;
+    std::function<bool(const ByteSink&)> write;
+    std::string whole;
+  } kCases[] = {
+      {"XMLTV",
+       [&](const ByteSink& sink) {
+         return WriteXmltv(guide, {"tvsched/1", "NTV+", "http://x.test"}, {}, sink);
+       },
+       XmltvDocument(guide, {"tvsched/1", "NTV+", "http://x.test"})},
+      {"web page",
+       [&](const ByteSink& sink) {
+         return WriteHtmlGuide(guide, zone, std::chrono::sys_seconds{}, sink);
+       },
+       HtmlGuide(guide, zone, std::chrono::sys_seconds{})},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> pieces;
+    EXPECT_TRUE(c.write([&](std::string_view piece) {
+      pieces.emplace_back(piece);
+      return true;
+    }));
+    std::string joined;
+    for (const std::string& piece : pieces) joined += piece;
+    EXPECT_EQ(joined, c.whole);
+    ASSERT_GT(pieces.size(), 3u);
+    EXPECT_LT(pieces.size() * 1000, c.whole.size()) << "pieces are not tiny";
+
+    std::size_t offered = 0;
+    EXPECT_FALSE(c.write([&](std::string_view) { return ++offered < 2; }));
+    EXPECT_EQ(offered, 2u);
+  }
+}
+
 TEST(XmltvWriterTest, EscapesAndDropsWhatXmlDoesNotAllow) {
   Guide guide;
-  GuideChannel channel{"1", "1.ntvplus.ru", "A & B <C>", {}};
+  DescribedChannel channel{"1", "1.ntvplus.ru", "A & B <C>", {}};
   GuideProgramme programme;
   programme.start = Moscow().At({21, 5, "May", 2010}, 0, 360);
-  programme.title = "<script>\"x\" & 'y'</script>\x01\x0B\xEF\xBF\xBE end";
+  programme.title = "<script>\"x\" & 'y'</script>\x01\x0B\xEF\xBF\xBE end\r";
   programme.year = "2001";
   channel.programmes.push_back(programme);
   guide.channels.push_back(channel);
-  EXPECT_EQ(
-      XmltvDocument(guide, {"tvsched/1", "NTV+", "http://x.test/?a=1&b=\"2\""}),
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-      "<!DOCTYPE tv SYSTEM \"xmltv.dtd\">\n"
-      "<tv source-info-url=\"http://x.test/?a=1&amp;b=&quot;2&quot;\" "
-      "source-info-name=\"NTV+\" generator-info-name=\"tvsched/1\">\n"
-      "  <channel id=\"1.ntvplus.ru\">\n"
-      "    <display-name lang=\"ru\">A &amp; B &lt;C&gt;</display-name>\n"
-      "  </channel>\n"
-      "  <programme start=\"20100521060000 +0400\" channel=\"1.ntvplus.ru\">\n"
-      "    <title lang=\"ru\">&lt;script&gt;&quot;x&quot; &amp; 'y'&lt;/script&gt; end</title>\n"
-      "    <date>2001</date>\n"
-      "  </programme>\n"
-      "</tv>\n");
+  EXPECT_EQ(XmltvDocument(guide, {"tvsched/1", "NTV+", "http://x.test/?a=1&b=\"2\""}),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<!DOCTYPE tv SYSTEM \"xmltv.dtd\">\n"
+            "<tv source-info-url=\"http://x.test/?a=1&amp;b=&quot;2&quot;\" "
+            "source-info-name=\"NTV+\" generator-info-name=\"tvsched/1\">\n"
+            "  <channel id=\"1.ntvplus.ru\">\n"
+            "    <display-name lang=\"ru\">A &amp; B &lt;C&gt;</display-name>\n"
+            "  </channel>\n"
+            "  <programme start=\"20100521060000 +0400\" channel=\"1.ntvplus.ru\">\n"
+            "    <title lang=\"ru\">&lt;script&gt;\"x\" &amp; 'y'&lt;/script&gt; end&#13;</title>\n"
+            "    <date>2001</date>\n"
+            "  </programme>\n"
+            "</tv>\n");
+}
+
+TEST(XmltvWriterTest, TheCategoriesOfTheLanguagesAskedFor) {
+  Guide guide;
+  DescribedChannel channel{"1", "1.ntvplus.ru", "One", {}};
+  GuideProgramme p;
+  p.start = Moscow().At({21, 5, "May", 2010}, 0, 360);
+  p.title = "T";
+  p.categories = {"фантастика", "сериал"};
+  p.englishCategories = {"Science fiction / Fantasy / Horror", "Series"};
+  channel.programmes.push_back(p);
+  guide.channels.push_back(channel);
+  const struct {
+    XmltvCategories asked;
+    const char* categories;
+  } kCases[] = {
+      {{true, true},
+       "    <category lang=\"ru\">фантастика</category>\n"
+       "    <category lang=\"ru\">сериал</category>\n"
+       "    <category lang=\"en\">Science fiction / Fantasy / Horror</category>\n"
+       "    <category lang=\"en\">Series</category>\n"},
+      {{true, false},
+       "    <category lang=\"ru\">фантастика</category>\n"
+       "    <category lang=\"ru\">сериал</category>\n"},
+      {{false, true},
+       "    <category lang=\"en\">Science fiction / Fantasy / Horror</category>\n"
+       "    <category lang=\"en\">Series</category>\n"},
+  };
+  for (const auto& c : kCases) {
+    const std::string document =
+        XmltvDocument(guide, {"tvsched/1", "NTV+", "http://x.test"}, c.asked);
+    const std::size_t title = document.find("</title>\n") + 9;
+    EXPECT_EQ(document.substr(title, document.find("  </programme>") - title), c.categories);
+  }
 }
 
 TEST(XmltvWriterTest, AProgrammesElementsInTheOrderOfTheDtd) {
   Guide guide;
-  GuideChannel channel{"1", "1.ntvplus.ru", "One", {}};
+  DescribedChannel channel{"1", "1.ntvplus.ru", "One", {}};
   GuideProgramme p;
   p.start = Moscow().At({21, 5, "May", 2010}, 0, 360);
   p.stop = Moscow().At({21, 5, "May", 2010}, 0, 420);

@@ -29,6 +29,16 @@ ZonedStart At(int day, int hour, int minute, int offsetMinutes = 240) {
       offset};
 }
 
+SiteZone Moscow() {
+  std::string error;
+  return *SiteZone::Named("Europe/Moscow", error);
+}
+
+// The page as a run at 10:40 on 21 May 2010 in Moscow makes it.
+std::string Page(const GuideSource& guide) {
+  return HtmlGuide(guide, Moscow(), At(21, 10, 40).instant);
+}
+
 GuideProgramme Programme(ZonedStart start, std::optional<ZonedStart> stop, std::string title) {
   GuideProgramme programme;
   programme.start = start;
@@ -153,7 +163,7 @@ TEST(HtmlWriterTest, EveryTextGoesInEscaped) {
   const std::string hostile =
       "<img src=x onerror=alert(1)> \"dq\" 'sq' &lt; </script><script>alert(2)</script>";
   Guide guide;
-  GuideChannel channel{"1", hostile + " id", hostile + " name", {}};
+  DescribedChannel channel{"1", hostile + " id", hostile + " name", {}};
   GuideProgramme programme = Programme(At(21, 6, 0), At(21, 7, 0), hostile + " title");
   programme.desc = hostile + " desc\nsecond line";
   programme.year = hostile + " year";
@@ -162,7 +172,7 @@ TEST(HtmlWriterTest, EveryTextGoesInEscaped) {
   channel.programmes.push_back(programme);
   guide.channels.push_back(channel);
 
-  const std::string html = HtmlGuide(guide);
+  const std::string html = Page(guide);
   const ParsedGuide page(html);
   EXPECT_TRUE(page.All("img").empty());
   EXPECT_EQ(page.All("script").size(), 1u);
@@ -230,7 +240,7 @@ TEST(HtmlWriterTest, CharactersAPageMayNotHoldAreLeftOut) {
   for (const auto& c : kCases) {
     Guide guide;
     guide.channels.push_back({"1", "1.ntvplus.ru", "One", {Programme(At(21, 6, 0), {}, c.title)}});
-    const ParsedGuide page(HtmlGuide(guide));
+    const ParsedGuide page(Page(guide));
     const auto titles = page.All("span", "n");
     ASSERT_EQ(titles.size(), 1u);
     EXPECT_EQ(titles[0]->text, c.shown) << c.title;
@@ -249,7 +259,7 @@ TEST(HtmlWriterTest, OneBlockPerProgrammeInTheDayAndRowItStartsIn) {
         Programme(At(22, 1, 0), At(22, 6, 0), "Night"), Programme(At(22, 6, 0), {}, "Saturday")}});
   guide.channels.push_back(
       {"2", "2.ntvplus.ru", "Two", {Programme(At(21, 7, 15), At(21, 8, 0), "Only Friday")}});
-  const ParsedGuide page(HtmlGuide(guide));
+  const ParsedGuide page(Page(guide));
 
   const auto days = page.All("section", "day");
   ASSERT_EQ(days.size(), 2u);
@@ -313,7 +323,7 @@ TEST(HtmlWriterTest, WidthsFollowDurationsAndTheLastRunsToTheDaysEnd) {
                             "Three",
                             {Programme(At(21, 7, 0), At(21, 9, 0), "Stops too late"),
                              Programme(At(21, 8, 0), At(21, 9, 0), "Next")}});
-  const ParsedGuide page(HtmlGuide(guide));
+  const ParsedGuide page(Page(guide));
   const struct {
     const char* title;
     int start;
@@ -363,7 +373,7 @@ TEST(HtmlWriterTest, TheNightTheClocksWentBackKeepsRealDurations) {
                             {Programme(october(1, 0, 4), october(2, 30, 4), "Summer"),
                              Programme(october(2, 30, 4), october(2, 15, 3), "Across the change"),
                              Programme(october(2, 15, 3), {}, "Winter")}});
-  const ParsedGuide page(HtmlGuide(guide));
+  const ParsedGuide page(Page(guide));
   const auto blocks = page.All("button", "p");
   ASSERT_EQ(blocks.size(), 3u);
   EXPECT_EQ(page.All("section", "day")[0]->Attribute("id"), "d20101031");
@@ -380,8 +390,80 @@ TEST(HtmlWriterTest, TheNightTheClocksWentBackKeepsRealDurations) {
   EXPECT_EQ(ticks, (std::vector<std::string>{"01:00", "02:00", "02:00", "03:00"}));
 }
 
+TEST(HtmlWriterTest, TheLineOfTheZoneOfItsTimesAndTheMomentItWasMade) {
+  Guide guide;
+  guide.channels.push_back({"1", "1.ntvplus.ru", "One", {Programme(At(21, 6, 0), {}, "A")}});
+  const struct {
+    const char* zone;
+    const char* line;
+  } kCases[] = {
+      {"Europe/Moscow", "Время: Europe/Moscow (UTC+04:00). Составлено 21 мая 2010 в 10:40."},
+      {"America/New_York", "Время: America/New_York (UTC-04:00). Составлено 21 мая 2010 в 02:40."},
+      {"Asia/Kathmandu", "Время: Asia/Kathmandu (UTC+05:45). Составлено 21 мая 2010 в 12:25."},
+      {"Pacific/Kiritimati",
+       "Время: Pacific/Kiritimati (UTC+14:00). Составлено 21 мая 2010 в 20:40."},
+  };
+  for (const auto& c : kCases) {
+    std::string error;
+    const std::optional<SiteZone> zone = SiteZone::Named(c.zone, error);
+    ASSERT_TRUE(zone) << error;
+    const ParsedGuide page(HtmlGuide(guide, *zone, At(21, 10, 40).instant));
+    const auto lines = page.All("p", "made");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]->text, c.line);
+    EXPECT_NE(page.Around(*lines[0], "header"), nullptr);
+  }
+}
+
+TEST(HtmlWriterTest, TheLastDaysNightStaysUnderIt) {
+  Guide guide;
+  guide.lastDay = date::sys_days{date::year{2010} / date::May / 21};
+  guide.channels.push_back(
+      {"1",
+       "1.ntvplus.ru",
+       "One",
+       {Programme(At(21, 6, 0), At(21, 23, 30), "Morning"),
+        Programme(At(21, 23, 30), At(22, 1, 0), "Across midnight"),
+        Programme(At(22, 1, 0), At(22, 5, 20), "Night"), Programme(At(22, 5, 20), {}, "Dawn")}});
+  guide.channels.push_back(
+      {"2", "2.ntvplus.ru", "Two", {Programme(At(21, 7, 0), At(21, 8, 0), "Only Friday")}});
+  const ParsedGuide page(Page(guide));
+  const auto days = page.All("section", "day");
+  ASSERT_EQ(days.size(), 1u);
+  EXPECT_EQ(days[0]->Attribute("id"), "d20100521");
+  EXPECT_EQ(page.All("a").size(), 1u);
+  // The grid runs on to the whole hour after the night's last start.
+  EXPECT_EQ(days[0]->Attribute("data-to"),
+            std::to_string(At(22, 6, 0).instant.time_since_epoch().count()));
+  EXPECT_EQ(page.All("div", "grid")[0]->Attribute("style"), "--len:1440");
+  const auto ticks = page.Inside(*page.All("div", "ruler")[0], "span");
+  ASSERT_EQ(ticks.size(), 24u);
+  EXPECT_EQ(ticks[18]->text, "00:00");
+  EXPECT_EQ(ticks[23]->text, "05:00");
+  const struct {
+    const char* title;
+    int start;
+    int length;
+    const char* time;
+  } kCases[] = {
+      {"Morning", 0, 1050, "пятница, 21 мая, 06:00–23:30"},
+      {"Across midnight", 1050, 90, "пятница, 21 мая, 23:30–01:00"},
+      {"Night", 1140, 260, "суббота, 22 мая, 01:00–05:20"},
+      {"Dawn", 1400, 40, "суббота, 22 мая, 05:20"},
+      {"Only Friday", 60, 60, "пятница, 21 мая, 07:00–08:00"},
+  };
+  const auto blocks = page.All("button", "p");
+  ASSERT_EQ(blocks.size(), std::size(kCases));
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    EXPECT_EQ(page.Inside(*blocks[i], "span", "n")[0]->text, kCases[i].title);
+    EXPECT_EQ(StartAndLength(*blocks[i]), std::make_pair(kCases[i].start, kCases[i].length))
+        << kCases[i].title;
+    EXPECT_EQ(blocks[i]->Attribute("data-time"), kCases[i].time) << kCases[i].title;
+  }
+}
+
 TEST(HtmlWriterTest, APageWithoutProgrammesStillHasItsParts) {
-  const ParsedGuide page(HtmlGuide(Guide{}));
+  const ParsedGuide page(Page(Guide{}));
   EXPECT_TRUE(page.All("section", "day").empty());
   EXPECT_EQ(page.All("input").size(), 1u);
   EXPECT_EQ(page.All("dialog").size(), 1u);

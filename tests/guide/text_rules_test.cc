@@ -43,6 +43,8 @@ TEST(TextRulesTest, Titles) {
     const char* marker;
     const char* age;
     bool subtitles;
+    const char* episode = "";   // as a screen shows it
+    const char* episodes = "";  // two at once
   } kCases[] = {
       {"Х/ф «Служебный роман»", "Служебный роман", "Х/ф", "", false},
       {"М/ф «Ну, погоди!»", "Ну, погоди!", "М/ф", "", false},
@@ -65,6 +67,32 @@ TEST(TextRulesTest, Titles) {
       {"Х/фильм", "Х/фильм", "", "", false},
       {"Дети 2+", "Дети 2+", "", "", false},
       {"16+", "16+", "", "", false},
+      // The episode after the name, as Russian listings write it.
+      {"т/с Малой. 1 с.", "Малой", "т/с", "", false, "E01"},
+      {"Основание Осман. 401 с.", "Основание Осман", "", "", false, "E401"},
+      {"Малой. 1-я серия", "Малой", "", "", false, "E01"},
+      {"Малой. Серия 5", "Малой", "", "", false, "E05"},
+      {"Т/с «Малой». 3-я серия (16+)", "Малой", "Т/с", "16+", false, "E03"},
+      {"Доктор Хаус. 2-й сезон, 5-я серия", "Доктор Хаус", "", "", false, "S02E05"},
+      {"Склифосовский. 25-я и 26-я серии", "Склифосовский", "", "", false, "E25",
+       "25-я и 26-я серии"},
+      // The full stop before a mark that is taken off goes with it.
+      {"Время покажет. (16+)", "Время покажет", "", "16+", false},
+      {"Новости. (с субтитрами)", "Новости", "", "", true},
+      {"Жди меня... (12+)", "Жди меня...", "", "12+", false},
+      {"Время покажет.", "Время покажет.", "", "", false},
+      // "Фильм" before a quoted name is a film's marker.
+      {"Фильм \"Помпеи\"", "Помпеи", "Фильм", "", false},
+      {"фильм «Помпеи» (12+)", "Помпеи", "фильм", "12+", false},
+      // What only looks like an episode or a film's marker stays.
+      {"Малой 1 с.", "Малой 1 с.", "", "", false},
+      {"Малой. 1 с", "Малой. 1 с", "", "", false},
+      {"Новости. Спорт", "Новости. Спорт", "", "", false},
+      {"Москва. 2019", "Москва. 2019", "", "", false},
+      {"Доктор Кто. Серия «Конец времени»", "Доктор Кто. Серия «Конец времени»", "", "", false},
+      {". 1 с.", ". 1 с.", "", "", false},
+      {"Фильм о войне", "Фильм о войне", "", "", false},
+      {"Фильм «Один» и «Два»", "Фильм «Один» и «Два»", "", "", false},
   };
   for (const auto& c : kCases) {
     const TitleParts parts = ReadTitle(c.title);
@@ -72,6 +100,63 @@ TEST(TextRulesTest, Titles) {
     EXPECT_EQ(parts.marker, c.marker) << c.title;
     EXPECT_EQ(parts.age, c.age) << c.title;
     EXPECT_EQ(parts.subtitles, c.subtitles) << c.title;
+    EXPECT_EQ(parts.episode.Onscreen(), c.episode) << c.title;
+    EXPECT_EQ(parts.episodes, c.episodes) << c.title;
+  }
+}
+
+TEST(TextRulesTest, WhatATitleSaysBesidesTheNameJoinsTheOtherTexts) {
+  const struct {
+    const char* title;
+    const char* description;
+    const char* name;
+    const char* episode;  // xmltv_ns
+    const char* subTitle;
+    const char* desc;
+    const char* categories;
+  } kCases[] = {
+      {"т/с Малой. 1 с.", "", "Малой", ".0.", "", "", "Телесериал"},
+      // The title's episode comes first; the description's season joins it.
+      {"Малой. 1-я серия", "2-й сезон, 3-я серия", "Малой", "1.0.", "", "", ""},
+      {"Склифосовский. 25-я и 26-я серии", "", "Склифосовский", ".24.", "25-я и 26-я серии", "",
+       ""},
+      {"Склифосовский. 25-я и 26-я серии", "Серия «Выбор». Врачи спорят.", "Склифосовский", ".24.",
+       "Выбор", "25-я и 26-я серии\nВрачи спорят.", ""},
+      {"Фильм \"Помпеи\"", "", "Помпеи", "", "", "", "Художественный фильм"},
+  };
+  for (const auto& c : kCases) {
+    const GuideProgramme p = DescribeProgramme({c.title, c.description, false, {}, "", {}});
+    EXPECT_EQ(p.title, c.name) << c.title;
+    EXPECT_EQ(p.episode.empty() ? "" : p.episode.XmltvNs(), c.episode) << c.title;
+    EXPECT_EQ(p.subTitle, c.subTitle) << c.title;
+    EXPECT_EQ(p.desc, c.desc) << c.title;
+    EXPECT_EQ(List(p.categories), c.categories) << c.title;
+  }
+  EXPECT_EQ(List(DescribeProgramme({"Фильм \"Помпеи\"", "", false, {}, "", {}}).englishCategories),
+            "Movie / Drama,Movie");
+}
+
+TEST(TextRulesTest, TheRussianCategoriesTakeTheCaseOfTheFirst) {
+  const struct {
+    const char* title;
+    const char* description;
+    const char* list;  // of the announce
+    const char* categories;
+  } kCases[] = {
+      {"Дом", "Семейный сериал", "Жанр: семейная драма", "семейная драма,семейный сериал"},
+      {"Новости", "Информационная программа", "Жанр: новости", "новости,информационная программа"},
+      {"Х/ф «Экипаж»", "", "Жанр: драма, фильм-катастрофа",
+       "Художественный фильм,Драма,Фильм-катастрофа"},
+      {"Ночь", "", "Жанр: мистика, Ужасы, ёлки", "мистика,ужасы,ёлки"},
+      {"Ночь", "", "Жанр: Ёлки, мистика", "Ёлки,Мистика"},
+      {"Ночь", "", "Жанр: drama, Комедия", "drama,комедия"},
+      {"Ночь", "", "Жанр: 3D, Комедия", "3D,Комедия"},
+      {"Ночь", "", "Жанр: мистика, 3D", "мистика,3D"},
+  };
+  for (const auto& c : kCases) {
+    const GuideProgramme p =
+        DescribeProgramme({c.title, c.description, false, Announce{"", c.list}, "", {}});
+    EXPECT_EQ(List(p.categories), c.categories) << c.list;
   }
 }
 
@@ -233,7 +318,7 @@ TEST(TextRulesTest, AProgrammeFromAllItsTexts) {
   EXPECT_EQ(List(p.credits.directors), "Мартин Вуд");
   EXPECT_EQ(List(p.credits.actors), "Ричард Дин Андерсон");
   EXPECT_EQ(p.year, "2001");
-  EXPECT_EQ(List(p.categories), "фантастика,Сериал");
+  EXPECT_EQ(List(p.categories), "фантастика,сериал");
   EXPECT_EQ(List(p.englishCategories), "Science fiction / Fantasy / Horror,Series");
   EXPECT_EQ(p.icon, "http://op.test/img/announce/1001.jpg");
   EXPECT_EQ(p.url, "http://op.test/tv/announce/1001.xl");
@@ -258,6 +343,7 @@ TEST(TextRulesTest, APosterIsAnAbsoluteWebAddressOrNone) {
   const struct {
     const char* poster;
     const char* icon;
+    const char* page = "http://op.test/tv/announce/1.xl";  // the announce page's address
   } kCases[] = {
       {"/img/p.jpg", "http://op.test/img/p.jpg"},
       {"p.jpg", "http://op.test/tv/announce/p.jpg"},
@@ -270,11 +356,15 @@ TEST(TextRulesTest, APosterIsAnAbsoluteWebAddressOrNone) {
       {"file:///etc/passwd", ""},
       {"ftp://cdn.test/p.jpg", ""},
       {"", ""},
+      // An announce page's address may hold blanks, as the pages link it.
+      {"https://cdn.test/p.jpg", "https://cdn.test/p.jpg", "http://op.test/tv/a.xl?day=21. 5"},
+      {"p.jpg", "http://op.test/tv/announce/p.jpg", "http://op.test/tv/announce/a b.xl"},
+      {"?size=2", "http://op.test/tv/a%20b.xl?size=2", "http://op.test/tv/a b.xl"},
   };
   for (const auto& c : kCases) {
     ProgrammeTexts texts{"T", "", false, Announce{"b", "", c.poster, "", ""}, "", {}};
-    texts.announceUrl = "http://op.test/tv/announce/1.xl";
-    EXPECT_EQ(DescribeProgramme(texts).icon, c.icon) << c.poster;
+    texts.announceUrl = c.page;
+    EXPECT_EQ(DescribeProgramme(texts).icon, c.icon) << c.poster << " on " << c.page;
   }
 }
 

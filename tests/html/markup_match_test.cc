@@ -31,6 +31,13 @@ TEST(MarkupMatchTest, ElementsByTheirUpperCaseNameAndTextNodes) {
     ASSERT_FALSE(node.empty()) << c.html;
     EXPECT_EQ(IsElement(node, c.name), c.element) << c.html << " " << c.name;
     EXPECT_EQ(IsText(node), c.text) << c.html;
+    // A name looked up once names the same nodes, and a table by tag holds them.
+    const NodeNameKey key(c.name);
+    EXPECT_EQ(key.Names(node), NodeNameIs(node, c.name)) << c.html << " " << c.name;
+    if (key.Names(node)) {
+      EXPECT_TRUE(key.MayName(NodeTag(node))) << c.html << " " << c.name;
+    }
+    EXPECT_EQ(NodeTag(node) == kTextTag, c.text) << c.html;
   }
   EXPECT_FALSE(IsText(DomNode()));
   EXPECT_FALSE(IsElement(DomNode(), "DIV"));
@@ -73,6 +80,15 @@ TEST(MarkupMatchTest, AnAttributeIsComparedWholeInItsNarrowForm) {
     EXPECT_EQ(ClassOf(node) == c.text, c.narrowMatch) << c.html << " " << c.text;
     EXPECT_EQ(AttributeValueIs(node, "class", c.text), c.writtenMatch) << c.html << " " << c.text;
   }
+}
+
+TEST(MarkupMatchTest, AnHrefIsComparedAsTheEngineReportsIt) {
+  const DomNode relative = First("<a HREF=\"/shows/x/\">x</a>");
+  EXPECT_TRUE(AttributeIs(relative, "href", "about:/shows/x/"));
+  EXPECT_FALSE(AttributeIs(relative, "href", "/shows/x/"));
+  EXPECT_TRUE(AttributeIs(relative, "HREF", "about:/shows/x/"));
+  const DomNode whole = First("<a href=\"http://x.test/\">x</a>");
+  EXPECT_TRUE(AttributeIs(whole, "href", "http://x.test/"));
 }
 
 TEST(MarkupMatchTest, IdsAndOtherAttributes) {

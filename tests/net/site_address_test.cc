@@ -32,5 +32,35 @@ TEST(SiteAddressTest, KeepsTheAddressOnTheBaseSite) {
   }
 }
 
+TEST(BaseAddressTest, SchemeHostAndPortOnly) {
+  const struct {
+    const char* value;
+    const char* address;  // nullptr: not valid
+  } kCases[] = {
+      {"http://www.ntvplus.ru", "http://www.ntvplus.ru"},
+      {"https://host/", "https://host"},
+      {"http://127.0.0.1:8080", "http://127.0.0.1:8080"},
+      {"http://[::1]:81/", "http://[::1]:81"},
+      {"http://host//", nullptr},
+      {"http://host/path", nullptr},
+      {"http://user@host", nullptr},
+      {"http://host:0", nullptr},
+      {"http://host:70000", nullptr},
+      {"http://", nullptr},
+      {"ftp://host", nullptr},
+      {"host", nullptr},
+      {"", nullptr},
+  };
+  for (const auto& c : kCases) {
+    const auto address = BaseAddress(c.value);
+    if (c.address) {
+      ASSERT_TRUE(address) << c.value;
+      EXPECT_EQ(*address, c.address);
+    } else {
+      EXPECT_FALSE(address) << c.value;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tvsched

@@ -13,23 +13,29 @@ TEST(AnnounceReaderTest, JoinsTextsByWhatStandsBetweenThem) {
     const char* html;
     const char* list;
     const char* brief;
+    bool understood;  // the walk reached the brief block
   } kCases[] = {
       {"B and IMG run on, others break, the brief gets the texts after its DIV",
        "<p>not read</p><div><ul class=enum><li>Year: <b>2010</b></li><li>Drama</li></ul>"
        "<div class=brief><img src=x>First<p>Second</p></div></div>",
-       "Year: 2010\nDrama", "First\nSecond"},
+       "Year: 2010\nDrama", "First\nSecond", true},
       {"a SPAN and the rating DIV swallow the next text",
        "<div><ul class=enum><li>A</li></ul><span>gone</span><p>B</p>"
        "<div id=rating class=brief>gone too</div><div class=brief>C</div></div>",
-       "A\nB", "\nC"},
+       "A\nB", "\nC", true},
       {"the brief starts with a line break when a text came before it",
-       "<div><ul class=enum><li>A</li></ul><div class=brief>B</div></div>", "A", "\nB"},
+       "<div><ul class=enum><li>A</li></ul><div class=brief>B</div></div>", "A", "\nB", true},
       {"an HR ends the page",
-       "<div><ul class=enum><li>A</li></ul><div class=brief>B<hr>C</div></div>", "A", "\nB"},
+       "<div><ul class=enum><li>A</li></ul><div class=brief>B<hr>C</div></div>", "A", "\nB", true},
+      {"an empty brief block", "<div><ul class=enum><li>A</li></ul><div class=brief></div></div>",
+       "A", "", true},
       {"the first node above the list's level ends the page",
-       "<div><div><ul class=enum><li>A</li></ul></div><div class=brief>B</div></div>", "A", ""},
+       "<div><div><ul class=enum><li>A</li></ul></div><div class=brief>B</div></div>", "A", "",
+       false},
+      {"the brief block renamed",
+       "<div><ul class=enum><li>A</li></ul><div class=summary>B</div></div>", "A\nB", "", false},
       {"no enum list, nothing read", "<div class=brief>B</div><ul class=other><li>x</li></ul>", "",
-       ""},
+       "", false},
   };
   for (const auto& c : kCases) {
     Announce announce;
@@ -37,6 +43,7 @@ TEST(AnnounceReaderTest, JoinsTextsByWhatStandsBetweenThem) {
     Walk(ParseHtml(c.html), visitor);
     EXPECT_EQ(announce.list, c.list) << c.name;
     EXPECT_EQ(announce.brief, c.brief) << c.name;
+    EXPECT_EQ(announce.understood, c.understood) << c.name;
   }
 }
 

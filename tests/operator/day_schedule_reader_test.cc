@@ -78,5 +78,43 @@ TEST(DayScheduleReaderTest, ReadsTheGuideBlock) {
   }
 }
 
+TEST(DayScheduleReaderTest, KnowsAPageByItsLandmarks) {
+  const struct {
+    const char* name;
+    const char* html;
+    bool understood;
+  } kCases[] = {
+      {"a day as the site writes it",
+       "<div id=tvguide><h1>T</h1><div class=data><div class=row2><div class=program>"
+       "<div class=time>06:00</div><div class=content>News</div></div></div></div></div>",
+       true},
+      {"a day with nothing on: the data block holds no DIV",
+       "<div id=tvguide><h1>T</h1><div class=data></div></div>", true},
+      {"a day with nothing on but a note",
+       "<div id=tvguide><h1>T</h1><div class=data><p>No programmes</p></div></div>", true},
+      {"the programme and time blocks renamed",
+       "<div id=tvguide><h1>T</h1><div class=data><div class=row2><div class=item>"
+       "<div class=start>06:00</div><div class=content>News</div></div></div></div></div>",
+       false},
+      {"the time block renamed",
+       "<div id=tvguide><h1>T</h1><div class=data><div class=row2><div class=program>"
+       "<div class=start>06:00</div><div class=content>News</div></div></div></div></div>",
+       false},
+      {"the row blocks renamed",
+       "<div id=tvguide><h1>T</h1><div class=data><div class=line><div class=program>"
+       "<div class=time>06:00</div><div class=content>News</div></div></div></div></div>",
+       false},
+      {"the data block renamed",
+       "<div id=tvguide><h1>T</h1><div class=list><div class=row2><div class=program>"
+       "<div class=time>06:00</div><div class=content>News</div></div></div></div></div>",
+       false},
+      {"the guide block renamed", "<div id=guide><h1>T</h1><div class=data></div></div>", false},
+      {"another page", "<p>Not found</p>", false},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(ReadPage(c.html).understood, c.understood) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace tvsched

@@ -195,10 +195,11 @@ TEST_F(PageLoaderTest, ARetryAfterOfNoneOrInThePastKeepsTheBackOff) {
 
 TEST_F(PageLoaderTest, LossesAreCountedPerKindOfPage) {
   // The announces fail and the listings load: the listings do not win the announces their
-  // tries back, nor do the announces cost the listings theirs.
+  // tries back, nor do the announces cost the listings or the telecast pages theirs.
   Serve(R"(/announce\d)", 503, "busy");
   Serve(R"(/listing\d)", 200, "<p>x</p>");
   Serve("/failing-listing", 503, "busy");
+  Serve("/failing-telecast", 503, "busy");
   server_.Start();
   CurlHttpClient client({5, 2, 10}, cancel_);
   PageLoader loader(client, cancel_, hosts_, {4, milliseconds(0), std::chrono::seconds(300)});
@@ -212,6 +213,9 @@ TEST_F(PageLoaderTest, LossesAreCountedPerKindOfPage) {
   EXPECT_EQ(Requests("/announce4"), 1u);
   loader.Load(server_.Url("/failing-listing"), CodePage::Utf8);
   EXPECT_EQ(Requests("/failing-listing"), 4u);
+  loader.LoadReusable(server_.Url("/failing-telecast"), CodePage::Utf8, "a telecast",
+                      PageKind::Telecast);
+  EXPECT_EQ(Requests("/failing-telecast"), 4u);
 }
 
 TEST_F(PageLoaderTest, APageUnderWayDropsToItsLastTryOnceItsKindIsKnownToFail) {
@@ -240,10 +244,12 @@ TEST_F(PageLoaderTest, APageUnderWayDropsToItsLastTryOnceItsKindIsKnownToFail) {
   }
   const Clock::time_point known = Clock::now();
   under.join();
-  // At most the one try that the state allowed before it changed.
+  // At most the try that the state allowed before it changed (its request may reach the server
+  // only after `known` on a loaded machine) and then the last one; 30 tries 5 ms apart would
+  // still be going.
   EXPECT_LE(std::count_if(longOneTries.begin(), longOneTries.end(),
                           [&](Clock::time_point at) { return at > known; }),
-            1);
+            2);
   EXPECT_EQ(longOne.reason, "HTTP status 503 (" + std::to_string(longOneTries.size()) + " tries)");
 }
 

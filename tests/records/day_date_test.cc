@@ -95,6 +95,17 @@ TEST(DayDateTest, TheBaseIsMiddayWithTheMinutesOfTheStart) {
   EXPECT_EQ(local.tm_mday, 21);
 }
 
+TEST(DayDateTest, ADateNamedByItsNumbers) {
+  const std::optional<DayDate> day = DayDateNamed("2010-03-05");
+  ASSERT_TRUE(day);
+  EXPECT_EQ(DayHeading(*day), "5 March 2010");
+  EXPECT_EQ(DayHeading(*DayDateNamed("2012-02-29")), "29 February 2012");
+  for (const char* text : {"2010-3-05", "2010-03-5", "2011-02-29", "2010-13-01", "2010-00-10",
+                           "20100305", "2010-03-05 ", "2010/03/05", "+010-03-05"}) {
+    EXPECT_FALSE(DayDateNamed(text)) << text;
+  }
+}
+
 TEST(DayDateTest, DateTexts) {
   const struct {
     DayDate date;

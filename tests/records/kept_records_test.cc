@@ -31,15 +31,17 @@ class KeptRecordsTest : public ::testing::Test {
     server_.Start();
   }
 
-  // One run: a loader over a cache of its own door, reading the page once with `reader`.
-  Announce Read(const std::string& reader = "announce", CodePage codePage = CodePage::Utf8) {
-    auto opened = PageCache::Open(dir_.File("cache"), [](const std::string&) {});
+  // One run: a loader over a cache of its own door, reading the page once with `reader`, as a
+  // page of `kind`.
+  Announce Read(const std::string& reader = "announce", CodePage codePage = CodePage::Utf8,
+                PageKind kind = PageKind::Announce) {
+    auto opened = PageCache::Open(cache_, [](const std::string&) {});
     SharedPageCache cache(std::move(opened), 7);
     CachedPageStore store(cache);
     CurlHttpClient client({5, 2, 10}, cancel_);
     PageLoader loader(client, cancel_, hosts_, {3, {}, std::chrono::seconds(30)});
     loader.SetStore(&store, false);
-    const PageRequest request{server_.Url("/a"), codePage, true, std::nullopt};
+    const PageRequest request{server_.Url("/a"), codePage, true, std::nullopt, kind};
     Announce announce =
         ReadKept<Announce>(loader, request, reader, [this](const DomNode& root, Announce& read) {
           ++parsed;
@@ -50,8 +52,15 @@ class KeptRecordsTest : public ::testing::Test {
     return announce;
   }
 
+  // The page's body as the cache holds it.
+  std::string Stored() {
+    SharedPageCache cache(PageCache::Open(cache_, [](const std::string&) {}), 7);
+    const std::optional<StoredPage> stored = cache.Find(server_.Url("/a"));
+    return stored ? stored->body : "none";
+  }
+
   void DamageRecords(std::size_t at) {
-    Database db(dir_.File("cache") + "/pages.sqlite", SQLITE_OPEN_READWRITE);
+    Database db(cache_ + "/pages.sqlite", SQLITE_OPEN_READWRITE);
     Statement damage(db,
                      "UPDATE pages SET records = substr(records, 1, ?1) || "
                      "CASE substr(records, ?1 + 1, 1) WHEN x'00' THEN x'01' ELSE x'00' END || "
@@ -64,6 +73,7 @@ class KeptRecordsTest : public ::testing::Test {
   CancelSignal cancel_;
   HostPoliteness hosts_;
   TempDir dir_;
+  std::string cache_ = dir_.File("cache");
   std::string page_ = kAnnounce;
   std::string contentType_ = "text/html";
   int parsed = 0;
@@ -110,6 +120,30 @@ TEST_F(KeptRecordsTest, DamagedRecordsAreReadFromThePage) {
     EXPECT_EQ(parsed, 1);
     EXPECT_EQ(read.list, first.list);
     EXPECT_EQ(read.brief, first.brief);
+  }
+}
+
+TEST_F(KeptRecordsTest, AListingNotUnderstoodLeavesTheLastGoodCopyInTheCache) {
+  // The announce reader stands in for any reader: a page without the brief block is not
+  // understood. A listing that was not understood is not kept; a programme's page without a
+  // text is kept as any other.
+  const std::string changed = "<ul class=\"enum\"><li>Год</li></ul><div class=\"summary\"></div>";
+  const struct {
+    const char* name;
+    PageKind kind;
+    std::string stored;
+  } kCases[] = {
+      {"a listing", PageKind::Listing, kAnnounce},
+      {"an announce page", PageKind::Announce, changed},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    cache_ = dir_.File(c.name);
+    page_ = kAnnounce;
+    EXPECT_TRUE(Read("announce", CodePage::Utf8, c.kind).understood);
+    page_ = changed;
+    EXPECT_FALSE(Read("announce", CodePage::Utf8, c.kind).understood);
+    EXPECT_EQ(Stored(), c.stored);
   }
 }
 

@@ -6,10 +6,7 @@
 #include <tuple>
 
 #include "records/records.h"
-#include "sites/firstch_reader.h"
-#include "sites/hallmark_reader.h"
-#include "sites/spti_reader.h"
-#include "sites/universal_reader.h"
+#include "sites/site_rules.h"
 
 namespace tvsched {
 namespace {
@@ -70,11 +67,8 @@ bool Same(const T& a, const T& b) {
 }
 
 // Every record a reader gives, and the records of a run.
-using Records =
-    std::tuple<std::vector<ChannelListing>, DaySchedule, Announce,
-               std::vector<SptiFamily::Telecast>, std::vector<UniversalFamily::Telecast>,
-               std::vector<HallmarkFamily::Telecast>, std::vector<FirstChFamily::Telecast>,
-               std::string, ChannelDay, SiteDay>;
+using Records = std::tuple<std::vector<ChannelListing>, DaySchedule, Announce, SiteDayPage,
+                           SiteTelecastPage, ChannelDay, SiteDay>;
 
 template <typename T>
 void CheckRoundTrip() {
@@ -107,7 +101,7 @@ TEST(RecordFormatTest, EveryFieldOfEveryRecordComesBackAsItWent) {
 
 TEST(RecordFormatTest, TheShapeNamesEveryFieldInOrder) {
   EXPECT_EQ(RecordShape<Programme>(), "{ssssi4b}");
-  EXPECT_EQ(RecordShape<SiteDay>(), "{sei4[{ss[s]}]}");
+  EXPECT_EQ(RecordShape<SiteDay>(), "{sei4[{ss[s]}]s}");
   EXPECT_EQ(RecordShape<std::optional<double>>(), "?d");
 }
 

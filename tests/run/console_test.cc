@@ -78,5 +78,18 @@ TEST(ConsoleTest, WhereEachLineGoes) {
   }
 }
 
+// Under the grabber's name every message begins with it.
+TEST(ConsoleTest, MessagesBeginWithTheNameTheProgramRunsAs) {
+  Captured progress, messages;
+  Console console(progress.file(), Console::Level::Normal, messages.file(), "tv_grab_ru_tvsched");
+  console.Progress("x");
+  console.Warning("cut");
+  console.Fatal("cannot write guide.xml");
+  console.InternalError("bad_alloc");
+  EXPECT_EQ(messages.text(),
+            "\ntv_grab_ru_tvsched: cut\n\ntv_grab_ru_tvsched: cannot write guide.xml\n"
+            "tv_grab_ru_tvsched: bad_alloc\n");
+}
+
 }  // namespace
 }  // namespace tvsched

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -170,7 +171,8 @@ TEST_F(RunStepsTest, AChannelListThatDoesNotComeTouchesNoFile) {
        "tvsched: cannot read the channel list at http://ntv.test/tv/lite.xl: HTTP status 404\n"},
       {"no channel", ChannelList(""), false, 3,
        "tvsched: cannot read the channel list at http://ntv.test/tv/lite.xl: the page lists no "
-       "channel\n"},
+       "channel that tvsched can read (the site's pages may have changed; \"tvsched URL\" shows "
+       "a page's elements)\n"},
       {"cancelled", kTwoChannels, true, 128 + SIGINT, ""},
   };
   for (const auto& c : kCases) {
@@ -205,9 +207,8 @@ TEST_F(RunStepsTest, AChannelListThatDoesNotComeTouchesNoFile) {
     EXPECT_EQ(GenerateSchedule(settings_, options, here), c.status);
     EXPECT_EQ(messages.text(),
               "tvsched: " + dir.File("channels.ini") +
-                  ":3: \"# mine\" is a comment, which the rewritten file does not keep (the old "
-                  "file is kept as " +
-                  dir.File("channels.ini") + ".bak)\n" + c.message);
+                  ":3: \"# mine\" is a comment, which the rewritten file does not keep\n" +
+                  c.message);
     EXPECT_EQ(dir.Read("channels.ini"), config);
     EXPECT_EQ(dir.Read("schedule.new"), "yesterday's");
     EXPECT_FALSE(dir.Exists("schedule.new.partial"));
@@ -292,6 +293,163 @@ TEST_F(RunStepsTest, ACancelBetweenTwoDaysKeepsThePreviousSchedule) {
   EXPECT_EQ(dir_.Read("channels.ini"),
             "days 2 announces -\r\n3415 + +  +  " + kNasheKino + "\r\n3460 + +  +  AXN Sci-Fi\r\n");
   EXPECT_EQ(messages_.text(), "");
+}
+
+TEST_F(RunStepsTest, ARunThatReadsNoDayPageLeavesItsFilesAsTheyWere) {
+  // A guide also reads the day after the last: four day pages in all.
+  const std::string changed =
+      "<html><body><div id=tvguide><h1>T</h1><div class=list><div class=item>06:00 News</div>"
+      "</div></div></body></html>";
+  const std::string notUnderstood =
+      "tvsched: 4 of 4 day pages of ntv.test held no schedule that tvsched can read (the site's "
+      "pages may have changed; \"tvsched URL\" shows a page's elements)\n";
+  std::string lost;
+  for (int day : {5, 6}) {
+    for (const char* channel : {"3415", "3460"}) {
+      lost += "\ntvsched: cannot load http://ntv.test/tv/lite.xl?channel=" + std::string(channel) +
+              "&day=0" + std::to_string(day) + ".%203.2010: HTTP status 404\n";
+    }
+    // The first day's channel sites: AXN SciFi's, at the address of its definition.
+    if (day == 5) {
+      lost +=
+          "\ntvsched: cannot load http://www.axnscifi.ru/shows/schedule/ajax/03/%205/2010/1: "
+          "HTTP status 404\n";
+    }
+  }
+  const std::string run = "schedule.new, channels.ini and guide.xml are left as they were\n";
+  const struct {
+    const char* name;
+    std::optional<std::string> dayPage;  // none: a 404
+    std::optional<std::string> config;   // none: no file
+    bool grab;
+    std::optional<std::string> output;  // a grab's --output
+    bool editDuringRun;
+    std::string messages;
+  } kCases[] = {
+      {"not understood", changed, "days 1 announces -\r\n", false, std::nullopt, false,
+       notUnderstood + "tvsched: no day page of ntv.test could be read; " + run},
+      {"the configuration edited during the run", changed, "days 1 announces -\r\n", false,
+       std::nullopt, true,
+       notUnderstood + "tvsched: no day page of ntv.test could be read; " + run},
+      {"a grab", changed, "days 1 announces -\r\n", true, std::nullopt, false,
+       notUnderstood +
+           "tvsched: no day page of ntv.test could be read; channels.ini is left as it was, and "
+           "no guide is written\n"},
+      // With announces on, as a new configuration has them, AXN SciFi's site is read too.
+      {"a grab that lost them, and no configuration yet", std::nullopt, std::nullopt, true,
+       "guide.xml", false,
+       lost.substr(1) +
+           "tvsched: 5 of 6 pages could not be loaded\n"
+           "tvsched: no day page of ntv.test could be read; channels.ini and guide.xml are left "
+           "as they were\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    RunCancel cancel;
+    HostPoliteness hosts;
+    ScriptedHttpClient client(cancel);
+    client.pages[kListUrl] = kTwoChannels;
+    for (int day : {5, 6}) {
+      for (const char* channel : {"3415", "3460"}) {
+        if (c.dayPage) client.pages[DayUrl(channel, day)] = *c.dayPage;
+      }
+    }
+    const std::string edited = "days 1 announces -\r\n3460 - +\r\n";
+    if (c.editDuringRun) {
+      client.onFetch = [&](const std::string& url) {
+        if (url == DayUrl("3460", 5)) dir.Write("channels.ini", edited);
+      };
+    }
+    PageLoader loader(client, cancel.signal(), hosts, kNoPauses);
+    CapturedStream messages(dir, "messages");
+    CapturedStream document(dir, "document");
+    Console console(progress_.file(), Console::Level::Normal, messages.file());
+    RunEnvironment here{
+        CreateScheduleFile(),
+        PrepareOutputs(cancel.signal()),
+        document.file(),
+        [] { return kNow; },
+        zone_,
+        console,
+        cancel,
+        loader,
+        [&] { return std::make_shared<PageLoader>(client, cancel.signal(), hosts, kNoPauses); },
+        {}};
+    if (c.config) dir.Write("channels.ini", *c.config);
+    dir.Write("schedule.new", "yesterday's");
+    dir.Write("guide.xml", "yesterday's guide");
+    // The files are named as the options name them: in the working folder.
+    const std::filesystem::path workdir = std::filesystem::current_path();
+    std::filesystem::current_path(dir.File(""));
+    RunOptions options;
+    if (c.grab) {
+      options.grabber = true;
+      options.scheduleNew = false;
+      options.days = 1;
+      options.outputFile = c.output;
+    } else {
+      options.xmltvFile = "guide.xml";
+    }
+
+    EXPECT_EQ(GenerateSchedule(settings_, options, here), 3);
+    std::filesystem::current_path(workdir);
+    EXPECT_EQ(messages.text(), c.messages);
+    EXPECT_EQ(dir.Exists("channels.ini"), c.config.has_value());
+    if (c.config) {
+      EXPECT_EQ(dir.Read("channels.ini"), c.editDuringRun ? edited : *c.config);
+    }
+    EXPECT_EQ(dir.Read("schedule.new"), "yesterday's");
+    EXPECT_FALSE(dir.Exists("schedule.new.partial"));
+    EXPECT_EQ(dir.Read("guide.xml"), "yesterday's guide");
+    EXPECT_EQ(document.text(), "");
+  }
+}
+
+TEST_F(RunStepsTest, ADayPageNotUnderstoodAmongOthersIsToldAndTheRestWritten) {
+  dir_.Write("channels.ini", "days 1 announces -\r\n");
+  dir_.Write("schedule.new", "yesterday's");
+  client_.pages[DayUrl("3415", 5)] = DayPage("Наше кино");
+  client_.pages[DayUrl("3460", 5)] = "<html><body><p>Moved to our new site</p></body></html>";
+
+  EXPECT_EQ(Run(), 3);
+  EXPECT_EQ(messages_.text(),
+            "tvsched: 1 of 2 day pages of ntv.test held no schedule that tvsched can read (the "
+            "site's pages may have changed; \"tvsched URL\" shows a page's elements)\n");
+  EXPECT_EQ(dir_.Read("schedule.new"), std::string(kCreditLine) + "\n\n\n5 March 2010. " +
+                                           kNasheKino + "\n06:00 " + kNasheKino + "\n");
+  EXPECT_EQ(dir_.Read("channels.ini"), "days 1 announces -\r\n3415 + +  + +-  " + kNasheKino +
+                                           "\r\n3460 + +  + --  AXN Sci-Fi\r\n");
+}
+
+TEST_F(RunStepsTest, TheGuideGivesTheCategoriesOfTheLanguagesSet) {
+  const struct {
+    bool russian;
+    bool english;
+    const char* categories;
+  } kCases[] = {
+      {true, true, "ru:Художественный фильм en:Movie / Drama en:Movie "},
+      {true, false, "ru:Художественный фильм "},
+      {false, true, "en:Movie / Drama en:Movie "},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.categories);
+    dir_.Write("channels.ini", "days 1 announces -\r\n3460 - +\r\n");
+    client_.pages[DayUrl("3415", 5)] = DayPage("Х/ф «Экипаж»");
+    options_.xmltvFile = dir_.File("guide.xml");
+    settings_.russianCategories = c.russian;
+    settings_.englishCategories = c.english;
+    EXPECT_EQ(Run(), 3);  // the day after the last is not there
+    const std::string guide = dir_.Read("guide.xml");
+    std::string categories;
+    for (std::size_t at = guide.find("<category"); at != std::string::npos;
+         at = guide.find("<category", at + 1)) {
+      const std::size_t text = guide.find('>', at) + 1;
+      categories +=
+          guide.substr(at + 16, 2) + ":" + guide.substr(text, guide.find('<', text) - text) + " ";
+    }
+    EXPECT_EQ(categories, c.categories);
+  }
 }
 
 TEST_F(RunStepsTest, AGuideThatCannotBeWrittenSaysWhy) {

@@ -21,7 +21,7 @@ import urllib.request
 SERVER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
                       "samples", "server.py")
 SITES = ["OPERATOR", "AXNSCIFI", "SET", "SYFY", "UNIVERSAL", "HALLMARK",
-         "FIRSTCH"]
+         "FIRSTCH", "NASHEKINO"]
 
 
 class Server:
@@ -130,6 +130,12 @@ class SampleServerTest(unittest.TestCase):
         body = fetch("FIRSTCH", "/owa/win/one_wap.prog?id=1")
         self.assertIn("<b>Доброе утро</b><br>", body)
         fetch("FIRSTCH", "/no/such/page", 404)
+        body = fetch("NASHEKINO", "/efir/2010-03-05")
+        self.assertIn('<article class="seans" data-nachalo="07:00">', body)
+        # The day and the month are zero-padded.
+        fetch("NASHEKINO", "/efir/2010-3-5", 404)
+        body = fetch("NASHEKINO", "/filmy/ekipazh")
+        self.assertIn('<div class="opisanie">', body)
 
         self.assertEqual(s.logged(), targets)
 

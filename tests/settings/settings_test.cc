@@ -7,36 +7,6 @@
 namespace tvsched {
 namespace {
 
-TEST(SettingsTest, BaseAddresses) {
-  const struct {
-    const char* value;
-    const char* address;  // nullptr: not valid
-  } kCases[] = {
-      {"http://www.ntvplus.ru", "http://www.ntvplus.ru"},
-      {"https://host/", "https://host"},
-      {"http://127.0.0.1:8080", "http://127.0.0.1:8080"},
-      {"http://[::1]:81/", "http://[::1]:81"},
-      {"http://host//", nullptr},
-      {"http://host/path", nullptr},
-      {"http://user@host", nullptr},
-      {"http://host:0", nullptr},
-      {"http://host:70000", nullptr},
-      {"http://", nullptr},
-      {"ftp://host", nullptr},
-      {"host", nullptr},
-      {"", nullptr},
-  };
-  for (const auto& c : kCases) {
-    const auto address = BaseAddress(c.value);
-    if (c.address) {
-      ASSERT_TRUE(address) << c.value;
-      EXPECT_EQ(*address, c.address);
-    } else {
-      EXPECT_FALSE(address) << c.value;
-    }
-  }
-}
-
 TEST(SettingsTest, AnInvalidValueNamesItsVariable) {
   setenv("TVSCHED_SET_URL", "http://set.example/x", 1);
   std::string error;
@@ -113,6 +83,63 @@ TEST(SettingsTest, CacheDaysAndMegabytesAreWholeNumbersFromOne) {
       EXPECT_EQ(settings.maxBytes(), c.expectedMegabytes * 1024 * 1024);
       EXPECT_FALSE(settings.directory.empty());
     }
+  }
+}
+
+TEST(SettingsTest, KeepingTheLastGoodDaysIsYesOrNo) {
+  const struct {
+    const char* value;  // none: unset
+    bool keeps;
+    const char* error;
+  } kCases[] = {
+      {nullptr, true, nullptr},
+      {"yes", true, nullptr},
+      {"no", false, nullptr},
+      {"0", false, "TVSCHED_KEEP_LAST_GOOD must be yes or no, not \"0\""},
+      {"No", false, "TVSCHED_KEEP_LAST_GOOD must be yes or no, not \"No\""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.value ? c.value : "unset");
+    if (c.value) setenv("TVSCHED_KEEP_LAST_GOOD", c.value, 1);
+    std::string error;
+    const auto loaded = LoadSettings(error);
+    unsetenv("TVSCHED_KEEP_LAST_GOOD");
+    if (c.error) {
+      EXPECT_FALSE(loaded);
+      EXPECT_EQ(error, c.error);
+    } else {
+      ASSERT_TRUE(loaded) << error;
+      EXPECT_EQ(loaded->keepLastGood, c.keeps);
+    }
+  }
+}
+
+TEST(SettingsTest, TheGuidesCategoryLanguages) {
+  const struct {
+    const char* value;  // nullptr: not set
+    bool russian;
+    bool english;
+    bool valid;
+  } kCases[] = {
+      {nullptr, true, true, true},    {"both", true, true, true},  {"ru", true, false, true},
+      {"en", false, true, true},      {"RU", false, false, false}, {"", false, false, false},
+      {"ru,en", false, false, false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.value ? c.value : "(not set)");
+    if (c.value) setenv("TVSCHED_GUIDE_CATEGORIES", c.value, 1);
+    std::string error;
+    const auto loaded = LoadSettings(error);
+    unsetenv("TVSCHED_GUIDE_CATEGORIES");
+    if (!c.valid) {
+      EXPECT_FALSE(loaded);
+      EXPECT_EQ(error, "TVSCHED_GUIDE_CATEGORIES must be ru, en or both, not \"" +
+                           std::string(c.value) + "\"");
+      continue;
+    }
+    ASSERT_TRUE(loaded) << error;
+    EXPECT_EQ(loaded->russianCategories, c.russian);
+    EXPECT_EQ(loaded->englishCategories, c.english);
   }
 }
 

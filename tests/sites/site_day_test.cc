@@ -1,5 +1,5 @@
-// What the four channel site families share: the counting of pages, a day page that does not
-// come, and the cancellation of the telecast pages.
+// What the four built-in channel site definitions share: the counting of pages, a day page that
+// does not come, and the cancellation of the telecast pages.
 
 #include "sites/site_day.h"
 
@@ -7,11 +7,7 @@
 
 #include <ostream>
 
-#include "sites/firstch_reader.h"
-#include "sites/hallmark_reader.h"
 #include "sites/site_test_support.h"
-#include "sites/spti_reader.h"
-#include "sites/universal_reader.h"
 
 namespace tvsched {
 namespace {
@@ -20,7 +16,7 @@ namespace {
 struct Family {
   const char* name;
   const char* label;  // also the channel's name
-  SiteDay (SiteDayTest::*read)(const std::string& base);
+  const char* key;    // the built-in definition
   std::string base;
   std::string dayUrl;
   std::string dayPage;
@@ -28,6 +24,13 @@ struct Family {
   std::string firstUrl;
   std::string secondUrl;
   std::string telecastPage;
+  // The landmarks: a day with nothing on (understood where the site has a listing block of its
+  // own), the day page with its markup changed as sites change it, and a telecast page with
+  // its text block renamed.
+  std::string emptyDayPage;
+  bool emptyDayUnderstood;
+  std::string changedDayPage;
+  std::string changedTelecastPage;
 };
 
 void PrintTo(const Family& family, std::ostream* out) { *out << family.name; }
@@ -49,35 +52,46 @@ std::vector<Family> Families() {
            title + "</td>";
   };
   return {
-      {"Spti", "AXN SciFi", &SiteDayTest::Read<SptiFamily>, spti,
-       spti + "/shows/schedule/ajax/03/ 5/2010/1",
+      {"Spti", "AXN SciFi", "spti", spti, spti + "/shows/schedule/ajax/03/ 5/2010/1",
        "<table>" +
            sptiRow("06:00", "<div class=\"schedule-title\"><a href=\"/shows/one/\">One</a></div>") +
            sptiRow("07:00", "<div class=\"schedule-title\"><a href=\"/shows/two/\">Two</a></div>") +
            "</table>",
        "<table>" + sptiRow("06:00", "") + "</table>", spti + "/shows/one/", spti + "/shows/two/",
-       "<div class=\"side-recap\"><p>Told.</p></div>"},
-      {"Universal", "SyFy Universal", &SiteDayTest::Read<UniversalFamily>, universal,
+       "<div class=\"side-recap\"><p>Told.</p></div>",
+       "<table class=\"schedule\"><tr class=\"schedule-head\"><th>Time</th></tr></table>", true,
+       "<table class=\"schedule\"><tr><td class=\"start\">06:00</td><td>One</td></tr></table>",
+       "<div class=\"recap\"><p>Told.</p></div>"},
+      {"Universal", "SyFy Universal", "universal", universal,
        universal + "/schedule/year/2010/month/ 3/day/5",
        "<table>" + universalRow("06:00", "<h4><a href=\"/programmes/one\">One</a></h4>") +
            universalRow("07:00", "<h4><a href=\"/programmes/two\">Two</a></h4>") + "</table>",
        "<table>" + universalRow("06:00", "") + "</table>", universal + "/programmes/one",
-       universal + "/programmes/two", "<div class=\"inner-container\"><p>Told.</p></div>"},
-      {"Hallmark", "Hallmark", &SiteDayTest::Read<HallmarkFamily>, hallmark,
+       universal + "/programmes/two", "<div class=\"inner-container\"><p>Told.</p></div>",
+       "<table class=\"schedule-listing\"><thead><tr><th>Time</th></tr></thead></table>", true,
+       "<table class=\"listing\"><tr class=\"item\"><td class=\"time\">06:00</td></tr></table>",
+       "<div class=\"container\"><p>Told.</p></div>"},
+      {"Hallmark", "Hallmark", "hallmark", hallmark,
        hallmark + "/listings_by_day.aspx?Day= 5-March-2010",
        "<table><tr>" +
            hallmarkCell("06:00", "<div class=\"h1\"><a href=\"/program.aspx?id=1\">One</a></div>") +
            hallmarkCell("07:00", "<div class=\"h1\"><a href=\"/program.aspx?id=2\">Two</a></div>") +
            "</tr></table>",
        "<table><tr>" + hallmarkCell("06:00", "") + "</tr></table>", hallmark + "/program.aspx?id=1",
-       hallmark + "/program.aspx?id=2", "<div id=\"copy_area\">Told.</div>"},
-      {"FirstCh", "First Channel", &SiteDayTest::Read<FirstChFamily>, firstCh,
+       hallmark + "/program.aspx?id=2", "<div id=\"copy_area\">Told.</div>",
+       "<table class=\"listings\"></table>", true,
+       "<table class=\"listings\"><tr><td class=\"listing\"><div class=\"time\">06:00</div>"
+       "</td></tr></table>",
+       "<div id=\"copy\">Told.</div>"},
+      {"FirstCh", "First Channel", "firstch", firstCh,
        firstCh + "/owa/win/one_wap.shed?inzone=0&p_date=5. 3.2010",
        "06:00 One<a href=\"" + firstCh +
            "/owa/win/one_wap.prog?id=1\">&raquo;</a><br>07:00 Two<a href=\"" + firstCh +
            "/owa/win/one_wap.prog?id=2\">&raquo;</a>",
        "06:00 One", firstCh + "/owa/win/one_wap.prog?id=1", firstCh + "/owa/win/one_wap.prog?id=2",
-       "Told.<p>More</p>"},
+       "Told.<p>More</p>", "<b>First Channel</b><br>Programmes of 5 March", false,
+       "<br>06.00 One<a href=\"" + firstCh + "/owa/win/one_wap.prog?id=1\">&raquo;</a>",
+       "Told.<div>More</div>"},
   };
 }
 
@@ -98,7 +112,7 @@ class SiteReaderTest : public SiteDayTest, public ::testing::WithParamInterface<
     client_.pages[family.secondUrl] = family.telecastPage;
   }
 
-  SiteDay ReadTheDay() { return (this->*GetParam().read)(GetParam().base); }
+  SiteDay ReadTheDay() { return Read(GetParam().key, GetParam().base); }
 
   ChannelEntry entry_{GetParam().label, OnSite};
 };
@@ -143,6 +157,42 @@ TEST_P(SiteReaderTest, ACancelEndsTheTelecastPagesButNotTheWriting) {
   EXPECT_EQ(written.find(Heading(GetParam().label)), 0u);
   EXPECT_EQ(Count(written, "Told."), 1);
   EXPECT_EQ(entry_.flags, OnSite | SiteAnnounces);
+}
+
+TEST_P(SiteReaderTest, TellsWhetherEachPageHeldItsLandmarks) {
+  const Family& family = GetParam();
+  const struct {
+    const char* name;
+    std::string dayPage;
+    std::string telecastPage;
+    std::vector<bool> understood;  // the day page's, then each telecast page's
+  } kCases[] = {
+      {"the pages as the site writes them",
+       family.dayPage,
+       family.telecastPage,
+       {true, true, true}},
+      {"a day with nothing on", family.emptyDayPage, "", {family.emptyDayUnderstood}},
+      {"the day page changed", family.changedDayPage, "", {false}},
+      {"the telecast pages changed",
+       family.dayPage,
+       family.changedTelecastPage,
+       {true, false, false}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    read_.clear();
+    client_.pages = {{family.dayUrl, c.dayPage},
+                     {family.firstUrl, c.telecastPage},
+                     {family.secondUrl, c.telecastPage}};
+    ReadTheDay();
+    std::vector<bool> understood;
+    for (const PageRead& page : read_) {
+      EXPECT_TRUE(page.fromSite) << page.url;
+      EXPECT_EQ(page.kind, page.url == family.dayUrl ? PageKind::Listing : PageKind::Telecast);
+      understood.push_back(page.understood);
+    }
+    EXPECT_EQ(understood, c.understood);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Readers, SiteReaderTest, ::testing::ValuesIn(Families()),

@@ -2,21 +2,76 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <initializer_list>
 #include <map>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "config/channel_config.h"
+#include "html/html_engine.h"
 #include "net/http_client.h"
 #include "page/page_loader.h"
 #include "records/day_date.h"
 #include "schedule/schedule_file.h"
 #include "schedule/settle.h"
 #include "schedule/text_writer.h"
+#include "sites/definition_file.h"
+#include "sites/shipped_sites.h"
 #include "sites/site_day.h"
 #include "support/temp_dir.h"
 
 namespace tvsched {
+
+// A definition the program comes with, read once.
+inline const SiteDefinition& BuiltInSite(std::string_view key) {
+  static std::map<std::string, SiteDefinition, std::less<>> read;
+  if (const auto found = read.find(key); found != read.end()) return found->second;
+  for (const ShippedSite& shipped : ShippedSites()) {
+    if (shipped.key != key) continue;
+    const std::string name(key);
+    Result<SiteDefinition> site = ReadSiteDefinition(shipped.text, {name, "built in", name});
+    EXPECT_TRUE(site) << site.error();
+    return read.emplace(name, std::move(*site)).first->second;
+  }
+  ADD_FAILURE() << "no built-in site " << key;
+  std::abort();
+}
+
+// The number of the definition's field `name`.
+inline std::size_t FieldNumber(const SiteDefinition& site, std::string_view name) {
+  const auto found = std::find(site.fields.begin(), site.fields.end(), name);
+  EXPECT_NE(found, site.fields.end()) << name;
+  return static_cast<std::size_t>(found - site.fields.begin());
+}
+
+// The telecasts of a day page read by the definition, one a line: the `fields` joined by "|".
+inline std::string TelecastLines(const SiteDefinition& site, const std::string& html,
+                                 std::initializer_list<const char*> fields) {
+  SiteDayPage page;
+  SiteDayVisitor visitor(site, page);
+  Walk(ParseHtml(html), visitor);
+  std::string lines;
+  for (const SiteTelecast& telecast : page.telecasts) {
+    const char* separator = "";
+    for (const char* field : fields) {
+      lines += separator + telecast.fields[FieldNumber(site, field)];
+      separator = "|";
+    }
+    lines += "\n";
+  }
+  return lines;
+}
+
+// The text of a telecast page read by the definition.
+inline std::string PageTextOf(const SiteDefinition& site, const std::string& html) {
+  SiteTelecastPage page;
+  SitePageVisitor visitor(*site.page, page);
+  Walk(ParseHtml(html), visitor);
+  return page.text;
+}
 
 // Answers from a table of pages and records every address asked for. An address missing from
 // the table brings nothing (so the loader tries it 30 times); `cancelAt` sets the cancel flag
@@ -44,12 +99,12 @@ class FakeHttpClient final : public HttpClient {
 };
 
 // One day of a run, 5 March 2010, for a channel site reader: a real page loader over the fake
-// client, and the count of pages the reader said it read.
+// client, and the pages the reader said it read.
 class SiteDayTest : public ::testing::Test {
  public:
-  template <typename Family>
-  SiteDay Read(const std::string& base) {
-    return ReadSiteDay<Family>(reading_, base, date_);
+  // The day of a built-in site.
+  SiteDay Read(std::string_view key, const std::string& base) {
+    return ReadSiteDay(BuiltInSite(key), reading_, base, date_);
   }
 
  protected:
@@ -76,7 +131,11 @@ class SiteDayTest : public ::testing::Test {
   PageLoader loader_{client_, client_.cancel, hosts_,
                      RetryPolicy{30, {}, std::chrono::seconds(300)}};
   int pages_ = 0;
-  SiteReading reading_{loader_, client_.cancel, [this] { ++pages_; }};
+  std::vector<PageRead> read_;  // what the reader told of each page
+  SiteReading reading_{loader_, client_.cancel, [this](const PageRead& page) {
+                         ++pages_;
+                         read_.push_back(page);
+                       }};
   const DayDate date_{5, 3, "March", 2010};
 };
 

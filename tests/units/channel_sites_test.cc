@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "sites/definition_file.h"
 #include "sites/site_test_support.h"
 #include "support/temp_dir.h"
 
@@ -11,12 +12,17 @@ namespace {
 class ChannelSitesTest : public SiteDayTest {
  protected:
   ChannelSitesTest() {
-    settings_.axnSciFiUrl = "http://axn.test";
-    settings_.setUrl = "http://set.test";
-    settings_.syfyUrl = "http://syfy.test";
-    settings_.universalUrl = "http://universal.test";
-    settings_.hallmarkUrl = "http://hallmark.test";
-    settings_.firstChUrl = "http://1tv.test";
+    const Result<SiteDefinitions> definitions = SitesInUse({});
+    EXPECT_TRUE(definitions);
+    const std::map<std::string, std::string> bases = {
+        {"3460", "http://axn.test"},      {"33999", "http://set.test"},
+        {"3452", "http://syfy.test"},     {"3451", "http://universal.test"},
+        {"3375", "http://hallmark.test"}, {"3385", "http://1tv.test"}};
+    for (const auto& definition : *definitions) {
+      for (const SiteChannel& channel : definition->channels) {
+        sites_.push_back({definition, channel.id, channel.label, bases.at(channel.id)});
+      }
+    }
     auto spti = [](const char* title) {
       return "<table><tr><td class=\"time\">06:00</td><td><div class=\"schedule-title\">" +
              std::string(title) + "</div></td></tr></table>";
@@ -44,10 +50,10 @@ class ChannelSitesTest : public SiteDayTest {
 
   // Reads the day's channel sites and writes what they give, as a run does.
   void ReadTheDay() {
-    for (const ChannelSite* site : ChannelSitesToRead(channels_)) {
+    for (const ChannelSite* site : ChannelSitesToRead(sites_, channels_)) {
       std::uint32_t flags = 0;
       RecordCuts cuts;
-      const SiteDay day = ReadChannelSiteDay(*site, siteReading_, settings_, date_, flags, cuts);
+      const SiteDay day = ReadChannelSiteDay(*site, siteReading_, date_, flags, cuts);
       ChannelEntry& entry = channels_.EntryFor(site->channelId);
       entry.flags |= flags;
       writer_.Write(date_, entry, day);
@@ -60,12 +66,12 @@ class ChannelSitesTest : public SiteDayTest {
 
   static constexpr const char* kFirstChDay =
       "http://1tv.test/owa/win/one_wap.shed?inzone=0&p_date=5. 3.2010";
-  Settings settings_;
+  ChannelSites sites_;
   ChannelTable channels_;
   TempDir dir_;
   std::unique_ptr<ScheduleFile> file_ = Create(dir_.File("schedule.new"));
   TextWriter writer_{*file_};
-  SiteReading siteReading_{loader_, client_.cancel, [this] { ++pages_; }};
+  SiteReading siteReading_{loader_, client_.cancel, [this](const PageRead&) { ++pages_; }};
 };
 
 TEST_F(ChannelSitesTest, TheSixReadersWriteTheirBlocksInTheirOrder) {
@@ -109,6 +115,51 @@ TEST_F(ChannelSitesTest, AReaderWorksOnlyForAnOfferedChannelThatIsSwitchedOn) {
   EXPECT_TRUE(client_.requested.empty());
   EXPECT_EQ(pages_, 0);
   EXPECT_EQ(Written(), "");
+}
+
+TEST(ChannelSitesOfTest, ASitesAddressSettingReplacesItsDefinitionsAddress) {
+  const char* variable = "TVSCHED_CHANNEL_SITES_TEST_URL";
+  Result<SiteDefinition> read = ReadSiteDefinition(
+      std::string("name = \"Test\"\n[[channel]]\nid = \"1\"\nlabel = \"One\"\n"
+                  "address = \"http://one.test\"\naddress_setting = \"") +
+          variable +
+          "\"\n[[channel]]\nid = \"2\"\nlabel = \"Two\"\naddress = \"http://two.test/\"\n"
+          "[day]\naddress = \"/\"\nlandmarks = [{ element = \"UL\" }]\n",
+      {"test", "test", "test.toml"});
+  ASSERT_TRUE(read) << read.error();
+  const SiteDefinitions definitions{std::make_shared<const SiteDefinition>(std::move(*read))};
+  const auto bases = [&]() -> std::string {
+    const Result<ChannelSites> sites = ChannelSitesOf(definitions);
+    if (!sites) return sites.error();
+    std::string text;
+    for (const ChannelSite& site : *sites) text += site.channelId + " " + site.base + "\n";
+    return text;
+  };
+  unsetenv(variable);
+  EXPECT_EQ(bases(), "1 http://one.test\n2 http://two.test\n");
+  setenv(variable, "http://127.0.0.1:8080/", 1);
+  EXPECT_EQ(bases(), "1 http://127.0.0.1:8080\n2 http://two.test\n");
+  setenv(variable, "ftp://one.test", 1);
+  EXPECT_EQ(bases(), std::string(variable) +
+                         " must be \"http://\" or \"https://\" followed by a host and an optional "
+                         "port, not \"ftp://one.test\"");
+  unsetenv(variable);
+}
+
+// --help and the man page show the address of each built-in site as its setting's default.
+TEST(ChannelSitesOfTest, TheSettingsShowTheBuiltInSitesAddresses) {
+  const std::string settings = SettingsText();
+  const Result<SiteDefinitions> definitions = SitesInUse({});
+  ASSERT_TRUE(definitions);
+  for (const auto& definition : *definitions) {
+    for (const SiteChannel& channel : definition->channels) {
+      const std::size_t at = settings.find("  " + channel.addressSetting + " ");
+      ASSERT_NE(at, std::string::npos) << channel.addressSetting;
+      EXPECT_NE(settings.find("(" + channel.address + ")\n", at), std::string::npos)
+          << channel.addressSetting;
+      EXPECT_LT(settings.find("(" + channel.address + ")\n", at), settings.find("\n  T", at + 2));
+    }
+  }
 }
 
 }  // namespace

@@ -1,28 +1,16 @@
-#include "sites/firstch_reader.h"
-
 #include <gtest/gtest.h>
 
-#include "html/html_engine.h"
 #include "sites/site_test_support.h"
 
 namespace tvsched {
 namespace {
 
-// "time|link", one record a line.
-std::string Records(const std::vector<FirstChFamily::Telecast>& telecasts) {
-  std::string text;
-  for (const FirstChFamily::Telecast& t : telecasts) text += t.time + "|" + t.link + "\n";
-  return text;
-}
-
+// "time|link", one telecast a line.
 std::string ReadDayPage(const std::string& html) {
-  std::vector<FirstChFamily::Telecast> telecasts;
-  FirstChFamily::DayVisitor visitor(telecasts);
-  Walk(ParseHtml(html), visitor);
-  return Records(telecasts);
+  return TelecastLines(BuiltInSite("firstch"), html, {"time", "link"});
 }
 
-TEST(FirstChDayVisitorTest, ATextStartingWithATimeOpensARecord) {
+TEST(FirstChDayPageTest, ATextStartingWithATimeOpensARecord) {
   const struct {
     const char* text;
     bool isTime;
@@ -38,7 +26,7 @@ TEST(FirstChDayVisitorTest, ATextStartingWithATimeOpensARecord) {
   }
 }
 
-TEST(FirstChDayVisitorTest, OnlyTheNodeRightAfterTheTimeGivesTheLink) {
+TEST(FirstChDayPageTest, OnlyTheNodeRightAfterTheTimeGivesTheLink) {
   const struct {
     const char* what;
     const char* html;
@@ -54,7 +42,7 @@ TEST(FirstChDayVisitorTest, OnlyTheNodeRightAfterTheTimeGivesTheLink) {
   for (const auto& c : kCases) EXPECT_EQ(ReadDayPage(c.html), c.records) << c.what;
 }
 
-TEST(FirstChTelecastVisitorTest, JoinsTheTextsBeforeTheFirstParagraph) {
+TEST(FirstChTelecastPageTest, JoinsTheTextsBeforeTheFirstParagraph) {
   const struct {
     const char* what;
     const char* html;
@@ -68,38 +56,43 @@ TEST(FirstChTelecastVisitorTest, JoinsTheTextsBeforeTheFirstParagraph) {
       {"a page that starts with a P", "<p>Text</p>", ""},
   };
   for (const auto& c : kCases) {
-    std::string pageText;
-    FirstChFamily::TelecastVisitor visitor(pageText);
-    Walk(ParseHtml(c.html), visitor);
-    EXPECT_EQ(pageText, c.pageText) << c.what;
+    EXPECT_EQ(PageTextOf(BuiltInSite("firstch"), c.html), c.pageText) << c.what;
   }
 }
 
-TEST(FirstChDateTextTest, DayAsItIsMonthWithBlank) {
-  EXPECT_EQ(FirstChDateText({5, 3, "March", 2010}), "5. 3.2010");
-  EXPECT_EQ(FirstChDateText({21, 12, "December", 2010}), "21.12.2010");
+TEST(FirstChDayAddressTest, DayAsItIsMonthWithBlank) {
+  const SiteDefinition& site = BuiltInSite("firstch");
+  EXPECT_EQ(DayPageAddress(site, "http://1tv.test", {5, 3, "March", 2010}),
+            "http://1tv.test/owa/win/one_wap.shed?inzone=0&p_date=5. 3.2010");
+  EXPECT_EQ(DayPageAddress(site, "http://1tv.test", {21, 12, "December", 2010}),
+            "http://1tv.test/owa/win/one_wap.shed?inzone=0&p_date=21.12.2010");
 }
 
-class FirstChReaderTest : public SiteDayTest {};
+class FirstChSiteTest : public SiteDayTest {};
 
-TEST_F(FirstChReaderTest, WritesTheTimeTextAndThePageTextOfEachTelecastWithAPageText) {
+TEST_F(FirstChSiteTest, WritesTheTimeTextAndThePageTextOfEachTelecastWithAPageText) {
   const std::string base = "http://1tv.test";
   const std::string day = base + "/owa/win/one_wap.shed?inzone=0&p_date=5. 3.2010";
-  const std::string prog = "http://pages.1tv.test/owa/win/one_wap.prog?id=";
+  const std::string prog = base + "/owa/win/one_wap.prog?id=";
+  const std::string elsewhere = "http://1tv.test.other.test/owa/win/one_wap.prog?id=4";
   client_.pages[day] = "Schedule<br>05:00 Morning<a href=\"" + prog + "1\">&raquo;</a>" +
                        "<br>09:00 News<br>09:50 Health<a href=\"" + prog + "2\">&raquo;</a>" +
-                       "<br>21:00 Time<a href=\"" + prog + "3\">&raquo;</a>";
+                       "<br>21:00 Time<a href=\"" + prog + "3\">&raquo;</a>" +
+                       "<br>22:00 Elsewhere<a href=\"" + elsewhere + "\">&raquo;</a>" +
+                       "<br>23:00 Relative<a href=\"/owa/win/one_wap.prog?id=5\">&raquo;</a>";
   client_.pages[prog + "1"] = "Coffee<br>and news.<p>Back</p>";
   client_.pages[prog + "2"] = "<p>Nothing before the paragraph.</p>";
   client_.pages[prog + "3"] = "<a href=\"/\">Main</a> news";
+  client_.pages[elsewhere] = "Not read.";
   ChannelEntry entry{"First Channel", OnSite};
 
-  const SiteDay read = Read<FirstChFamily>(base);
+  const SiteDay read = Read("firstch", base);
 
   EXPECT_EQ(Written(read, entry), Heading("First Channel") +
                                       "05:00 Morning\nCoffee| and news.\n"
                                       "21:00 Time\nMain news\n");
-  // The links are whole addresses, followed as they are, also to another host.
+  // The links are whole addresses, followed as they are when they lead to a page of the site;
+  // one to another host, or a path, is not followed.
   EXPECT_EQ(client_.requested, (std::vector<std::string>{day, prog + "1", prog + "2", prog + "3"}));
   EXPECT_EQ(pages_, 4);
   EXPECT_EQ(entry.flags, OnSite | SiteAnnounces);

@@ -1,30 +1,16 @@
-#include "sites/spti_reader.h"
-
 #include <gtest/gtest.h>
 
-#include "html/html_engine.h"
 #include "sites/site_test_support.h"
 
 namespace tvsched {
 namespace {
 
-// "time|title|meta|description|link", one record a line.
-std::string Records(const std::vector<SptiFamily::Telecast>& telecasts) {
-  std::string text;
-  for (const SptiFamily::Telecast& t : telecasts) {
-    text += t.time + "|" + t.title + "|" + t.meta + "|" + t.description + "|" + t.link + "\n";
-  }
-  return text;
-}
-
+// "time|title|meta|description|link", one telecast a line.
 std::string ReadListing(const std::string& html) {
-  std::vector<SptiFamily::Telecast> telecasts;
-  SptiFamily::DayVisitor visitor(telecasts);
-  Walk(ParseHtml(html), visitor);
-  return Records(telecasts);
+  return TelecastLines(BuiltInSite("spti"), html, {"time", "title", "meta", "description", "link"});
 }
 
-TEST(SptiDayVisitorTest, EachMarkerTakesTheVeryNextText) {
+TEST(SptiDayPageTest, EachMarkerTakesTheVeryNextText) {
   const struct {
     const char* what;
     const char* html;
@@ -68,7 +54,7 @@ TEST(SptiDayVisitorTest, EachMarkerTakesTheVeryNextText) {
   for (const auto& c : kCases) EXPECT_EQ(ReadListing(c.html), c.records) << c.what;
 }
 
-TEST(SptiTelecastVisitorTest, TakesTheFirstTextOfTheRecapThroughParagraphsOnly) {
+TEST(SptiTelecastPageTest, TakesTheFirstTextOfTheRecapThroughParagraphsOnly) {
   const struct {
     const char* what;
     const char* html;
@@ -84,21 +70,21 @@ TEST(SptiTelecastVisitorTest, TakesTheFirstTextOfTheRecapThroughParagraphsOnly) 
       {"no recap block", "<div class=\"side-recap wide\"><p>Wide</p></div><p>Text</p>", ""},
   };
   for (const auto& c : kCases) {
-    std::string pageText;
-    SptiFamily::TelecastVisitor visitor(pageText);
-    Walk(ParseHtml(c.html), visitor);
-    EXPECT_EQ(pageText, c.pageText) << c.what;
+    EXPECT_EQ(PageTextOf(BuiltInSite("spti"), c.html), c.pageText) << c.what;
   }
 }
 
-TEST(SptiDateTextTest, MonthWithZeroDayWithBlank) {
-  EXPECT_EQ(SptiDateText({5, 3, "March", 2010}), "03/ 5/2010");
-  EXPECT_EQ(SptiDateText({21, 12, "December", 2010}), "12/21/2010");
+TEST(SptiDayAddressTest, MonthWithZeroDayWithBlank) {
+  const SiteDefinition& site = BuiltInSite("spti");
+  EXPECT_EQ(DayPageAddress(site, "http://axn.test", {5, 3, "March", 2010}),
+            "http://axn.test/shows/schedule/ajax/03/ 5/2010/1");
+  EXPECT_EQ(DayPageAddress(site, "http://axn.test", {21, 12, "December", 2010}),
+            "http://axn.test/shows/schedule/ajax/12/21/2010/1");
 }
 
-class SptiReaderTest : public SiteDayTest {};
+class SptiSiteTest : public SiteDayTest {};
 
-TEST_F(SptiReaderTest, WritesEachTelecastWithSomethingToSay) {
+TEST_F(SptiSiteTest, WritesEachTelecastWithSomethingToSay) {
   const std::string base = "http://axn.test";
   client_.pages[base + "/shows/schedule/ajax/03/ 5/2010/1"] =
       "<table>"
@@ -119,7 +105,7 @@ TEST_F(SptiReaderTest, WritesEachTelecastWithSomethingToSay) {
       "<div class=\"side-recap\"><p>\xD0\x94\xD0\xBE\xD0\xBA\xD1\x82\xD0\xBE\xD1\x80</p></div>";
   ChannelEntry entry{"AXN SciFi", OnSite};
 
-  const SiteDay read = Read<SptiFamily>(base);
+  const SiteDay read = Read("spti", base);
 
   EXPECT_EQ(Written(read, entry), Heading("AXN SciFi") +
                                       "06:00 SG-1\n*** A planet.\n*** Season 5\n*** Recap one.\n"

@@ -1,27 +1,13 @@
-#include "sites/hallmark_reader.h"
-
 #include <gtest/gtest.h>
 
-#include "html/html_engine.h"
 #include "sites/site_test_support.h"
 
 namespace tvsched {
 namespace {
 
-// "time|title|description|link", one record a line.
-std::string Records(const std::vector<HallmarkFamily::Telecast>& telecasts) {
-  std::string text;
-  for (const HallmarkFamily::Telecast& t : telecasts) {
-    text += t.time + "|" + t.title + "|" + t.description + "|" + t.link + "\n";
-  }
-  return text;
-}
-
+// "time|title|description|link", one telecast a line.
 std::string ReadListing(const std::string& html) {
-  std::vector<HallmarkFamily::Telecast> telecasts;
-  HallmarkFamily::DayVisitor visitor(telecasts);
-  Walk(ParseHtml(html), visitor);
-  return Records(telecasts);
+  return TelecastLines(BuiltInSite("hallmark"), html, {"time", "title", "description", "link"});
 }
 
 // A listing table with one "listing2" cell per argument.
@@ -31,7 +17,7 @@ std::string Cells(std::initializer_list<std::string> cells) {
   return html + "</tr></table>";
 }
 
-TEST(HallmarkDayVisitorTest, TheDescriptionIsTheTextRightAfterTheTitle) {
+TEST(HallmarkDayPageTest, TheDescriptionIsTheTextRightAfterTheTitle) {
   const std::string time = "<div class=\"listings_time\">06:00</div>";
   const struct {
     const char* what;
@@ -65,7 +51,7 @@ TEST(HallmarkDayVisitorTest, TheDescriptionIsTheTextRightAfterTheTitle) {
   for (const auto& c : kCases) EXPECT_EQ(ReadListing(c.html), c.records) << c.what;
 }
 
-TEST(HallmarkTelecastVisitorTest, JoinsTheContainersTextsWithBars) {
+TEST(HallmarkTelecastPageTest, JoinsTheContainersTextsWithBars) {
   const struct {
     const char* what;
     const char* html;
@@ -83,21 +69,21 @@ TEST(HallmarkTelecastVisitorTest, JoinsTheContainersTextsWithBars) {
       {"the container is found by its id", "<div class=\"copy_area\">Text</div>", ""},
   };
   for (const auto& c : kCases) {
-    std::string pageText;
-    HallmarkFamily::TelecastVisitor visitor(pageText);
-    Walk(ParseHtml(c.html), visitor);
-    EXPECT_EQ(pageText, c.pageText) << c.what;
+    EXPECT_EQ(PageTextOf(BuiltInSite("hallmark"), c.html), c.pageText) << c.what;
   }
 }
 
-TEST(HallmarkDateTextTest, DayWithBlankAndTheMonthsName) {
-  EXPECT_EQ(HallmarkDateText({5, 3, "March", 2010}), " 5-March-2010");
-  EXPECT_EQ(HallmarkDateText({21, 12, "December", 2010}), "21-December-2010");
+TEST(HallmarkDayAddressTest, DayWithBlankAndTheMonthsName) {
+  const SiteDefinition& site = BuiltInSite("hallmark");
+  EXPECT_EQ(DayPageAddress(site, "http://hallmark.test", {5, 3, "March", 2010}),
+            "http://hallmark.test/listings_by_day.aspx?Day= 5-March-2010");
+  EXPECT_EQ(DayPageAddress(site, "http://hallmark.test", {21, 12, "December", 2010}),
+            "http://hallmark.test/listings_by_day.aspx?Day=21-December-2010");
 }
 
-class HallmarkReaderTest : public SiteDayTest {};
+class HallmarkSiteTest : public SiteDayTest {};
 
-TEST_F(HallmarkReaderTest, ThePageTextStandsBeforeTheDescription) {
+TEST_F(HallmarkSiteTest, ThePageTextStandsBeforeTheDescription) {
   const std::string base = "http://hallmark.test";
   const std::string day = base + "/listings_by_day.aspx?Day= 5-March-2010";
   auto cell = [](const std::string& time, const std::string& title) {
@@ -115,7 +101,7 @@ TEST_F(HallmarkReaderTest, ThePageTextStandsBeforeTheDescription) {
   client_.pages[base + "/program.aspx?id=3"] = "<div id=\"copy_area\"><p>Page only.</p></div>";
   ChannelEntry entry{"Hallmark", OnSite};
 
-  const SiteDay read = Read<HallmarkFamily>(base);
+  const SiteDay read = Read("hallmark", base);
 
   EXPECT_EQ(Written(read, entry), Heading("Hallmark") +
                                       "06:00 Prairie\n*** Long| text.\n"

@@ -1,30 +1,16 @@
-#include "sites/universal_reader.h"
-
 #include <gtest/gtest.h>
 
-#include "html/html_engine.h"
 #include "sites/site_test_support.h"
 
 namespace tvsched {
 namespace {
 
-// "time|title|description|link", one record a line.
-std::string Records(const std::vector<UniversalFamily::Telecast>& telecasts) {
-  std::string text;
-  for (const UniversalFamily::Telecast& t : telecasts) {
-    text += t.time + "|" + t.title + "|" + t.description + "|" + t.link + "\n";
-  }
-  return text;
-}
-
+// "time|title|description|link", one telecast a line.
 std::string ReadListing(const std::string& html) {
-  std::vector<UniversalFamily::Telecast> telecasts;
-  UniversalFamily::DayVisitor visitor(telecasts);
-  Walk(ParseHtml(html), visitor);
-  return Records(telecasts);
+  return TelecastLines(BuiltInSite("universal"), html, {"time", "title", "description", "link"});
 }
 
-TEST(UniversalDayVisitorTest, ReadsTheRowsOneMarkerAtATime) {
+TEST(UniversalDayPageTest, ReadsTheRowsOneMarkerAtATime) {
   const struct {
     const char* what;
     const char* html;
@@ -68,7 +54,7 @@ TEST(UniversalDayVisitorTest, ReadsTheRowsOneMarkerAtATime) {
   for (const auto& c : kCases) EXPECT_EQ(ReadListing(c.html), c.records) << c.what;
 }
 
-TEST(UniversalTelecastVisitorTest, TakesTheFirstTextAfterTheContainersFirstParagraph) {
+TEST(UniversalTelecastPageTest, TakesTheFirstTextAfterTheContainersFirstParagraph) {
   const struct {
     const char* what;
     const char* html;
@@ -85,21 +71,21 @@ TEST(UniversalTelecastVisitorTest, TakesTheFirstTextAfterTheContainersFirstParag
       {"no container", "<div class=\"inner-container wide\"><p>Wide</p></div>", ""},
   };
   for (const auto& c : kCases) {
-    std::string pageText;
-    UniversalFamily::TelecastVisitor visitor(pageText);
-    Walk(ParseHtml(c.html), visitor);
-    EXPECT_EQ(pageText, c.pageText) << c.what;
+    EXPECT_EQ(PageTextOf(BuiltInSite("universal"), c.html), c.pageText) << c.what;
   }
 }
 
-TEST(UniversalDateTextTest, MonthWithBlankDayAsItIs) {
-  EXPECT_EQ(UniversalDateText({5, 3, "March", 2010}), "year/2010/month/ 3/day/5");
-  EXPECT_EQ(UniversalDateText({21, 12, "December", 2010}), "year/2010/month/12/day/21");
+TEST(UniversalDayAddressTest, MonthWithBlankDayAsItIs) {
+  const SiteDefinition& site = BuiltInSite("universal");
+  EXPECT_EQ(DayPageAddress(site, "http://syfy.test", {5, 3, "March", 2010}),
+            "http://syfy.test/schedule/year/2010/month/ 3/day/5");
+  EXPECT_EQ(DayPageAddress(site, "http://syfy.test", {21, 12, "December", 2010}),
+            "http://syfy.test/schedule/year/2010/month/12/day/21");
 }
 
-class UniversalReaderTest : public SiteDayTest {};
+class UniversalSiteTest : public SiteDayTest {};
 
-TEST_F(UniversalReaderTest, WritesEachTelecastWithSomethingToSay) {
+TEST_F(UniversalSiteTest, WritesEachTelecastWithSomethingToSay) {
   const std::string base = "http://syfy.test";
   const std::string day = base + "/schedule/year/2010/month/ 3/day/5";
   auto row = [](const std::string& time, const std::string& cells) {
@@ -118,7 +104,7 @@ TEST_F(UniversalReaderTest, WritesEachTelecastWithSomethingToSay) {
   client_.pages[base + "/programmes/gh"] = "<div class=\"inner-container\"><p>Reality.</p></div>";
   ChannelEntry entry{"SyFy Universal", OnSite};
 
-  const SiteDay read = Read<UniversalFamily>(base);
+  const SiteDay read = Read("universal", base);
 
   EXPECT_EQ(Written(read, entry), Heading("SyFy Universal") +
                                       "06:00 Warehouse 13\n*** Agents.\n*** Secrets.\n"
