@@ -857,6 +857,9 @@ class FailingHostsTest(harness.Case):
                 self.assertIn("(Анонс gmt+3) AXN SciFi\n".encode("cp1251"), schedule)
 
 
+BOMBED = ("3415", "3460")
+
+
 class MemoryTest(harness.Case):
     """A process whose address space is limited (ulimit -v, as on a 32-bit machine or in a tight
     container), at 16 jobs: the run fits its pages to what it may map, a page whose memory
@@ -872,7 +875,9 @@ class MemoryTest(harness.Case):
             resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
         with FaultSites() as sites:
             if bomb:
-                sites.fault("operator", "/tv/lite.xl?*", GzipBomb(bomb))
+                # Two channels' day pages, so that the others always come.
+                for channel in BOMBED:
+                    sites.fault("operator", "/tv/lite.xl?channel=%s&*" % channel, GzipBomb(bomb))
             result = subprocess.run([harness.TVSCHED], cwd=workdir, stdout=subprocess.DEVNULL,
                                     stderr=subprocess.PIPE, timeout=600,
                                     env=harness.environment(sites.urls, TVSCHED_JOBS=16),
@@ -909,7 +914,8 @@ class MemoryTest(harness.Case):
                 # comes (the sample sites' own missing pages aside), and the count is right.
                 lost = re.findall(r"(?m)^tvsched: cannot load (\S+): (.*)$", stderr)
                 for url, why in lost:
-                    day_page = url.startswith("{OPERATOR}/tv/lite.xl?")
+                    day_page = any(url.startswith("{OPERATOR}/tv/lite.xl?channel=%s&" % channel)
+                                   for channel in BOMBED)
                     self.assertEqual(why, "not enough memory for the page" if day_page else
                                      "HTTP status 404", url)
                     self.assertTrue(day_page or url in harness.MISSING, url)
@@ -918,8 +924,11 @@ class MemoryTest(harness.Case):
                 short = sum(why != "HTTP status 404" for _, why in lost)
                 if bomb == 60:
                     # No page of 360 MB fits in 1 GB; the channel sites' blocks all come.
-                    self.assertEqual(short, 7)
-                    self.assertEqual(len(re.findall(rb"(?m)^21 May 2010\. \(", schedule)), 6)
+                    self.assertEqual(short, len(BOMBED))
+                    sites = re.findall(rb"(?m)^21 May 2010\. \(\xc0\xed\xee\xed\xf1 gmt\+3\) "
+                                       rb"(AXN SciFi|SET|SyFy Universal|Universal|Hallmark|"
+                                       + "Первый канал".encode("cp1251") + rb")$", schedule)
+                    self.assertEqual(len(sites), 6)
 
 
 def programme_rows(count, title=lambda n: "Передача %d" % n, text=lambda n: "Выпуск %d" % n):

@@ -146,7 +146,7 @@ class PlantedFilesTest(harness.Case):
         self.write("comments.conf", b"# my channels\r\n; none yet\r\n")
         self.write("real.conf", ONE_DAY + b"3415 + -\r\n")
         os.symlink(self.path("real.conf"), self.path("real-link.conf"))
-        refusal = ("tvsched: cannot read %s: it is not a configuration: none of its lines reads "
+        refusal = ("tv_grab_ru_tvsched: cannot read %s: it is not a configuration: none of its lines reads "
                    "as one (\"days 7 announces +\", then \"ID + +\" for each channel); it is left "
                    "as it is\n")
         cases = [  # the file named, its status and stderr
@@ -196,8 +196,8 @@ class PlantedFilesTest(harness.Case):
             ("an output in a folder that is not there", ["--xmltv", "none/guide.xml"], {}, False,
              "tvsched: cannot write none/guide.xml: the folder none does not exist\n"),
             ("a home that is not there", ["--days", "1"], {"HOME": self.path("gone/home")}, True,
-             "tvsched: cannot write %s/.xmltv/tv_grab_ru_tvsched.conf: the folder %s does not "
-             "exist\n" % (self.path("gone/home"), self.path("gone/home"))),
+             "tv_grab_ru_tvsched: cannot write %s/.xmltv/tv_grab_ru_tvsched.conf: the folder %s "
+             "does not exist\n" % (self.path("gone/home"), self.path("gone/home"))),
         ]
         with FaultSites() as sites:
             for name, args, settings, grab, stderr in cases:
@@ -262,7 +262,8 @@ class PlantedFilesTest(harness.Case):
                         if out is not None:
                             os.close(out)
                     self.assertEqual((result.returncode, result.stderr.decode()),
-                                     (1, "tvsched: cannot write to standard output: %s\n" % reason))
+                                     (1, "tv_grab_ru_tvsched: cannot write to standard output: %s\n"
+                                      % reason))
 
     def test_a_grab_to_standard_output_on_a_full_disk(self):
         if not namespaces_allowed():
@@ -278,8 +279,8 @@ class PlantedFilesTest(harness.Case):
                                     stderr=subprocess.PIPE, timeout=300,
                                     env=harness.environment(sites.urls, HOME=self.workdir))
         self.assertEqual((result.returncode, result.stderr),
-                         (1, b"tvsched: cannot write to standard output: No space left on "
-                             b"device\n"))
+                         (1, b"tv_grab_ru_tvsched: cannot write to standard output: No space "
+                             b"left on device\n"))
         self.assertEqual(result.stdout, b"guide.xml\n")
 
 

@@ -65,9 +65,10 @@ class TerminalTest(harness.Case):
                         [self.grabber() if program == "grab" else harness.TVSCHED, option, value],
                         cwd=self.workdir, env=harness.environment(sites.urls, HOME=self.workdir),
                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+                    name = "tv_grab_ru_tvsched" if program == "grab" else "tvsched"
                     self.assertEqual((result.returncode, result.stdout, result.stderr.decode()),
-                                     (2, b"", 'tvsched: the option "%s" needs a whole number from '
-                                      '%s, not "%s"\n' % (option, span, value)))
+                                     (2, b"", '%s: the option "%s" needs a whole number from %s, '
+                                      'not "%s"\n' % (name, option, span, value)))
             # 9999, the last day it takes, is taken.
             result = subprocess.run([self.grabber(), "--quiet", "--offset", "9999", "--days", "1",
                                      "--config-file", "/dev/null"], cwd=self.workdir,
