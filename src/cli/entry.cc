@@ -239,16 +239,13 @@ std::string InformationText(const CommandLine& line) {
 // output closed when the program started) is one message and status 1. The grab's document
 // itself is written and checked by the run; a failure it told is not told again.
 int EndStandardOutput(int status, bool wrote, const std::string& name) {
-  const bool flushed = std::fflush(stdout) == 0 && !std::ferror(stdout);
-  const int reason = errno;
-  const bool closed = std::fclose(stdout) == 0;
-  if (flushed && closed && !(wrote && standardOutputClosed)) return status;
-  if (status == kExitInternalError) return status;
+  int error = 0;
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) error = errno != 0 ? errno : EIO;
+  if (std::fclose(stdout) != 0 && error == 0) error = errno;
+  if (wrote && standardOutputClosed) error = EBADF;
+  if (error == 0 || status == kExitInternalError) return status;
   Console(stderr, Console::Level::Normal, stderr, name)
-      .Message(std::string("cannot write to standard output: ") +
-               std::strerror(standardOutputClosed ? EBADF
-                             : flushed            ? errno
-                                                  : reason));
+      .Message(std::string("cannot write to standard output: ") + std::strerror(error));
   return kExitInternalError;
 }
 
