@@ -277,10 +277,12 @@ class CancelTest(harness.Case):
                     stdout=out_write if grab_to_stdout else subprocess.DEVNULL,
                     env=harness.environment(sites.urls, HOME=workdir, **SETTINGS))
                 os.close(out_write)
+                self.addCleanup(lambda p=process: p.poll() is None and p.kill())
                 deadline = time.monotonic() + 120
-                while not self.waits_alone(process) and time.monotonic() < deadline:
+                while not self.waits_for_its_guide(process, sites) and time.monotonic() < deadline:
                     time.sleep(0.05)
-                self.assertTrue(self.waits_alone(process), "the run never came to its guide")
+                self.assertTrue(self.waits_for_its_guide(process, sites),
+                                "the run never came to its guide")
                 asked = len(sites.requests())
                 sent = time.monotonic()
                 process.send_signal(signal.SIGTERM)
@@ -304,20 +306,22 @@ class CancelTest(harness.Case):
                     + (["schedule.new.partial"] if args[0] == harness.TVSCHED else [])))
 
     @staticmethod
-    def waits_alone(process):
-        """True when the program has had no thread but its own for half a second, asleep: its
-        pages are all read, and it waits to write."""
+    def waits_for_its_guide(process, sites):
+        """True when the program has asked for its pages and, for half a second, has asked for
+        none more and had every thread asleep: it waits to write."""
+        asked = len(sites.requests())
+        if asked == 0:
+            return False
         for _ in range(5):
             try:
-                with open("/proc/%d/stat" % process.pid) as f:
-                    state = f.read().rsplit(")", 1)[1].split()[0]
-                alone = len(os.listdir("/proc/%d/task" % process.pid)) == 1
+                for task in os.listdir("/proc/%d/task" % process.pid):
+                    with open("/proc/%d/task/%s/stat" % (process.pid, task)) as f:
+                        if f.read().rsplit(")", 1)[1].split()[0] != "S":
+                            return False
             except OSError:
                 return False
-            if state != "S" or not alone:
-                return False
             time.sleep(0.1)
-        return True
+        return len(sites.requests()) == asked
 
     @staticmethod
     def stuck(process):
