@@ -2,10 +2,10 @@
 
 #include <deque>
 #include <new>
-#include <system_error>
 #include <utility>
 
 #include "html/html_engine.h"
+#include "units/start_threads.h"
 
 namespace tvsched {
 
@@ -130,15 +130,7 @@ AheadReader::AheadReader(std::size_t units, int jobs, std::size_t window,
     readers_.push_back(
         std::make_unique<UnitPages>(*pool_, makeStore ? makeStore() : nullptr, budget));
   }
-  // A process that may start no more threads reads with those it could start.
-  for (auto& pages : readers_) {
-    try {
-      threads_.emplace_back([this, &pages] { Work(*pages); });
-    } catch (const std::system_error&) {
-      if (threads_.empty()) throw;
-      break;
-    }
-  }
+  StartThreads(threads_, readers_, [this](auto& pages) { Work(*pages); });
 }
 
 AheadReader::~AheadReader() {

@@ -2,8 +2,9 @@
 
 #include <exception>
 #include <new>
-#include <system_error>
 #include <tuple>
+
+#include "units/start_threads.h"
 
 namespace tvsched {
 
@@ -32,16 +33,7 @@ bool FetchPool::Later::operator()(const Ticket& a, const Ticket& b) const {
 FetchPool::FetchPool(int fetchers, const MakeLoader& makeLoader) {
   // The loaders are made here, on the run's thread, before any fetching thread starts.
   for (int i = 0; i < fetchers; ++i) loaders_.push_back(makeLoader());
-  // A process that may start no more threads (a limit on them, or on its memory) fetches with
-  // those it could start.
-  for (auto& loader : loaders_) {
-    try {
-      threads_.emplace_back([this, &loader] { Work(*loader); });
-    } catch (const std::system_error&) {
-      if (threads_.empty()) throw;
-      break;
-    }
-  }
+  StartThreads(threads_, loaders_, [this](auto& loader) { Work(*loader); });
 }
 
 FetchPool::~FetchPool() {
