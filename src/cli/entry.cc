@@ -234,15 +234,19 @@ std::string InformationText(const CommandLine& line) {
   }
 }
 
-// A grabber's standard output is what the XMLTV tools and tvheadend read: what is left of it is
-// written out and it is closed, and a failure there (a full disk, a reader that is gone, an
-// output closed when the program started) is one message and status 1. The grab's document
-// itself is written and checked by the run; a failure it told is not told again.
-int EndStandardOutput(int status, bool wrote, const std::string& name) {
+// Where standard output is the product (a grabber's document, which the XMLTV tools and
+// tvheadend read; a page's tree, the site definitions, a trial, the help), what is left of it
+// is written out and it is closed, and a failure there (a full disk, an output closed when the
+// program started) is one message and status 1. A person's pager or `head` that has read
+// enough may leave (a broken pipe); a grabber's reader that leaves has lost the guide. The
+// grab's document itself is written and checked by the run; a failure it told is not told
+// again.
+int EndStandardOutput(int status, bool wrote, bool grab, const std::string& name) {
   int error = 0;
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) error = errno != 0 ? errno : EIO;
   if (std::fclose(stdout) != 0 && error == 0) error = errno;
   if (wrote && standardOutputClosed) error = EBADF;
+  if (error == EPIPE && !grab) return status;
   if (error == 0 || status == kExitInternalError) return status;
   Console(stderr, Console::Level::Normal, stderr, name)
       .Message(std::string("cannot write to standard output: ") + std::strerror(error));
@@ -267,7 +271,7 @@ int RunProgram(int argc, char** argv) {
   if (line->grabber) InstallCancelHandler(true);
   if (const std::string information = InformationText(*line); !information.empty()) {
     std::fputs(information.c_str(), stdout);
-    return line->grabber ? EndStandardOutput(kExitOk, true, name) : kExitOk;
+    return EndStandardOutput(kExitOk, true, line->grabber, name);
   }
   // A grabber's standard output holds nothing but its document.
   Console console(line->grabber ? stderr : stdout, LevelOf(*line), stderr, name);
@@ -287,7 +291,9 @@ int RunProgram(int argc, char** argv) {
     std::fflush(stdout);
     status = kExitInternalError;
   }
-  return line->grabber ? EndStandardOutput(status, false, name) : status;
+  // A run's standard output is its console, whose lines nobody need read.
+  if (!line->grabber && line->mode == CommandLine::Mode::Run) return status;
+  return EndStandardOutput(status, !line->grabber, line->grabber, name);
 }
 
 }  // namespace tvsched

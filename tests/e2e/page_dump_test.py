@@ -1,6 +1,7 @@
 """The page dump run mode: tvsched URL [ansi|oem] prints the page's tree."""
 
 import os
+import subprocess
 import unittest
 
 import harness
@@ -41,6 +42,44 @@ class PageDumpTest(harness.Case):
                                  (2, b"", 'tvsched: "%s" is neither an option nor a page address '
                                   "(http:// or https://)%s\n" % (word, hint)))
                 self.assertEqual(os.listdir(self.workdir), [])
+
+    def test_a_printout_that_cannot_be_written_is_status_1_and_why(self):
+        # The page's tree, the definitions and the help are the product of their runs; a pager
+        # or head that leaves after its lines is no fault.
+        def closed():
+            os.close(1)
+
+        def gone_reader():
+            reader, writer = os.pipe()
+            os.close(reader)
+            return writer
+
+        full = "tvsched: cannot write to standard output: No space left on device\n"
+        with harness.StaticSite(PAGES) as site:
+            page = site.url + "/dump.html"
+            cases = [  # what is printed, where stdout goes, a step before the run, status, stderr
+                ([page], "/dev/full", None, 1, full),
+                (["--sites"], "/dev/full", None, 1, full),
+                (["--help"], "/dev/full", None, 1, full),
+                ([page], None, closed,
+                 1, "tvsched: cannot write to standard output: Bad file descriptor\n"),
+                ([page], gone_reader, None, 0, ""),
+            ]
+            for args, where, before, status, error in cases:
+                with self.subTest(args=args, where=where, before=before):
+                    out = where() if callable(where) else os.open(where, os.O_WRONLY) if where \
+                        else None
+                    # The library that fixes the clock would take the number of a closed output.
+                    env = {name: value for name, value in harness.environment().items()
+                           if name not in ("LD_PRELOAD", "FAKETIME")}
+                    try:
+                        result = subprocess.run([harness.TVSCHED, *args], cwd=self.workdir,
+                                                env=env, stdout=out, stderr=subprocess.PIPE,
+                                                preexec_fn=before, timeout=120)
+                    finally:
+                        if out is not None:
+                            os.close(out)
+                    self.assertEqual((result.returncode, result.stderr.decode()), (status, error))
 
     def test_attributes_in_a_namespace_keep_their_prefix(self):
         with harness.StaticSite(PAGES) as site:
