@@ -18,11 +18,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <memory>
-#include <sstream>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -34,21 +31,13 @@
 #include "html/page_visitor.h"
 #include "html/parse_limits.h"
 #include "operator/day_schedule_reader.h"
+#include "sample_file.h"
 #include "text/code_page.h"
 
 namespace tvsched::bench {
 namespace {
 
 // ---- The pages --------------------------------------------------------------------------------
-
-std::string ReadSample(const std::string& relative) {
-  const std::string path = std::string(TVSCHED_SAMPLES_DIR) + "/" + relative;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 void Replace(std::string& text, const std::string& key, const std::string& value) {
   const std::string placeholder = "{{" + key + "}}";

@@ -9,10 +9,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -20,21 +18,13 @@
 #include "html/html_engine.h"
 #include "html/markup_match.h"
 #include "html/page_visitor.h"
+#include "sample_file.h"
 #include "sites/definition_file.h"
 #include "sites/shipped_sites.h"
 #include "sites/site_rules.h"
 
 namespace tvsched::bench {
 namespace {
-
-std::string ReadSample(const std::string& relative) {
-  const std::string path = std::string(TVSCHED_SAMPLES_DIR) + "/" + relative;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // The sample day page with the rows of its table repeated until the page has `size` bytes.
 std::string BigDayPage(const std::string& sample, std::size_t size) {
