@@ -4,6 +4,7 @@ old; a listing answered with 304 is read from the cache; a cache that is damaged
 written or is shared by two runs never breaks a run."""
 
 import collections
+import datetime
 import os
 import re
 import shutil
@@ -33,9 +34,17 @@ class CacheTest(harness.Case):
     def setUp(self):
         super().setUp()
         self.cache = os.path.join(self.workdir, "cache")
+        self.runs = 0
 
-    def run_once(self, sites, today=harness.TODAY, args=(), **settings):
-        """One run in a fresh directory with the cache; its status, outputs and requests."""
+    def run_once(self, sites, today=None, args=(), **settings):
+        """One run in a fresh directory with the cache; its status, outputs and requests. Each
+        run of a test starts a minute after the one before (unless `today` says when): every
+        fake clock starts at its time, and a page stored late in one run must not seem to come
+        from the future to the next."""
+        if today is None:
+            start = datetime.datetime.fromisoformat(harness.TODAY)
+            today = str(start + datetime.timedelta(minutes=self.runs))
+        self.runs += 1
         workdir = tempfile.mkdtemp(dir=self.workdir)
         with open(os.path.join(workdir, "channels.ini"), "wb") as f:
             f.write(CHANNELS_INI)
