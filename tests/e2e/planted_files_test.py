@@ -272,7 +272,7 @@ class PlantedFilesTest(harness.Case):
         os.mkdir(self.path("full"))
         with FaultSites() as sites:
             script = ("mount -t tmpfs -o size=16k tmpfs full && { %s --quiet --days 2 "
-                      "--config-file ../my.conf > full/guide.xml; status=$?; ls full; exit "
+                      "--config-file my.conf > full/guide.xml; status=$?; ls full; exit "
                       "$status; }" % shutil.which(self.grabber()))
             result = subprocess.run(["unshare", "-m", "--propagation", "private", "sh", "-c",
                                      script], cwd=self.workdir, stdout=subprocess.PIPE,
