@@ -240,8 +240,7 @@ class CancelTest(harness.Case):
         # The pages are all read; the run waits to write a guide to a FIFO that nothing reads,
         # or whose reader takes nothing, or to a grab's standard output that nobody reads. A
         # cancel ends it at once, and no file is replaced: not schedule.new, not the other guide.
-        grabber = os.path.join(self.workdir, "tv_grab_ru_tvsched")
-        os.symlink(harness.TVSCHED, grabber)
+        grabber = self.grabber()
         old_page = b"<p>the guide of an earlier run</p>\n"
         cases = [  # name, the program and its arguments, whether something opens the FIFO
             ("a run's FIFO without a reader", [harness.TVSCHED, "--xmltv", "g.xml", "--html",

@@ -158,9 +158,7 @@ class ChangedSitesTest(harness.Case):
                         self.assertIn(gone[1], schedule)
 
     def test_a_grab_that_reads_no_listing_writes_nothing(self):
-        link = os.path.join(self.workdir, "bin", "tv_grab_ru_tvsched")
-        os.makedirs(os.path.dirname(link))
-        os.symlink(harness.TVSCHED, link)
+        link = self.grabber()
         os.mkdir(self.path("conf"))
         config = os.path.join(self.workdir, "conf", "grab.conf")
         with open(config, "wb") as f:

@@ -276,6 +276,23 @@ class Case(unittest.TestCase):
         with open(self.path(name), "rb") as f:
             return f.read()
 
+    def grabber(self, where="bin"):
+        """The grabber's name, tv_grab_ru_tvsched, as a link to the binary under test in the
+        folder `where` of the working directory (made, open to every user, when it is not
+        there)."""
+        folder = os.path.normpath(self.path(where))
+        link = os.path.join(folder, "tv_grab_ru_tvsched")
+        if not os.path.exists(link):
+            if not os.path.isdir(folder):
+                os.makedirs(folder)
+                os.chmod(folder, 0o755)
+            os.symlink(TVSCHED, link)
+        return link
+
+    def listing(self):
+        """The names in the working directory but the grabber's folder bin, sorted."""
+        return sorted(name for name in os.listdir(self.workdir) if name != "bin")
+
     def assertExpected(self, expected_name, actual, urls=None):
         """Compares bytes with the file expected/<expected_name>, byte for byte; with `urls`
         (variable -> base address), each address in `actual` is first written as {SITE}."""

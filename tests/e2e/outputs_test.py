@@ -20,16 +20,6 @@ ONE_CHANNEL = Transform(lambda page: __import__("re").sub(
 
 
 class OutputsTest(harness.Case):
-    def grabber(self):
-        link = os.path.join(self.workdir, "bin", "tv_grab_ru_tvsched")
-        if not os.path.exists(link):
-            os.makedirs(os.path.dirname(link))
-            os.symlink(harness.TVSCHED, link)
-        return link
-
-    def listing(self):
-        return sorted(name for name in os.listdir(self.workdir) if name != "bin")
-
     def test_every_output_is_checked_before_any_page(self):
         os.mkdir(self.path("adir"))
         cases = [

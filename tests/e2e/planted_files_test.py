@@ -34,14 +34,6 @@ def as_nobody():
 
 
 class PlantedFilesTest(harness.Case):
-    def grabber(self):
-        link = os.path.join(self.workdir, "bin", "tv_grab_ru_tvsched")
-        if not os.path.exists(link):
-            os.makedirs(os.path.dirname(link))
-            os.chmod(os.path.dirname(link), 0o755)
-            os.symlink(harness.TVSCHED, link)
-        return link
-
     def start(self, sites, args=(), grab=False, user=None, stdout=subprocess.PIPE, **settings):
         """Runs tvsched (or, with `grab`, the grabber) in the working folder to its end."""
         program = [self.grabber()] if grab else [harness.TVSCHED]
@@ -49,9 +41,6 @@ class PlantedFilesTest(harness.Case):
         return subprocess.run(program + list(args), cwd=self.workdir, env=env, stdout=stdout,
                               stderr=subprocess.PIPE, timeout=300,
                               preexec_fn=as_nobody if user == "nobody" else None)
-
-    def listing(self):
-        return sorted(name for name in os.listdir(self.workdir) if name != "bin")
 
     def test_what_stands_in_the_place_of_the_lock_or_the_partial_file(self):
         def link_to_victim(path):
