@@ -211,6 +211,37 @@ def losses(stderr, urls):
     return lost, int(total.group(1)) if total else 0
 
 
+def closed():
+    """A step before a run (preexec_fn) that closes its standard output."""
+    os.close(1)
+
+
+def gone_reader():
+    """The writing end of a pipe whose reader is gone."""
+    reader, writer = os.pipe()
+    os.close(reader)
+    return writer
+
+
+def run_to(where, program, workdir, env, before=None, timeout=120):
+    """Runs `program` (a list) in `workdir` to its end with its standard output at `where`: a
+    path opened for writing (as "/dev/full"), a function that gives a descriptor (as
+    gone_reader), or None for the test's own, which a step `before` (as closed) may close in the
+    child. With such a step, the library that fixes the clock is left out of `env`, as it would
+    take the number of a closed output first. Gives the finished process with stderr as
+    bytes."""
+    out = where() if callable(where) else os.open(where, os.O_WRONLY) if where else None
+    if before is not None:
+        env = {name: value for name, value in env.items()
+               if name not in ("LD_PRELOAD", "FAKETIME")}
+    try:
+        return subprocess.run(program, cwd=workdir, env=env, stdout=out, stderr=subprocess.PIPE,
+                              preexec_fn=before, timeout=timeout)
+    finally:
+        if out is not None:
+            os.close(out)
+
+
 def run(workdir, env, args=(), timeout=120):
     """Runs tvsched to its end; gives the finished process with stdout and stderr as bytes."""
     return subprocess.run([TVSCHED, *args], cwd=workdir, env=env, stdout=subprocess.PIPE,

@@ -211,15 +211,7 @@ class PlantedFilesTest(harness.Case):
 
     def test_a_grabbers_standard_output_that_takes_nothing(self):
         full = "No space left on device"
-
-        def closed():
-            os.close(1)
-
-        def gone_reader():
-            reader, writer = os.pipe()
-            os.close(reader)
-            return writer
-
+        closed, gone_reader = harness.closed, harness.gone_reader
         cases = [  # name, the arguments, where stdout goes, a step before the grab, reason
             ("a full device", ["--days", "1"], "/dev/full", None, full),
             ("closed", ["--days", "1"], None, closed, "Bad file descriptor"),
@@ -232,24 +224,11 @@ class PlantedFilesTest(harness.Case):
             sites.fault("operator", "/tv/lite.xl", ONLY_3415)
             for name, args, where, before, reason in cases:
                 with self.subTest(name):
-                    if callable(where):
-                        out = where()
-                    elif where:
-                        out = os.open(where, os.O_WRONLY)
-                    else:
-                        out = None
-                    # The library that fixes the clock would take the number of a closed output
-                    # first; the sample sites give any day.
-                    env = {name: value for name, value in harness.environment(
-                        sites.urls, HOME=self.workdir).items()
-                        if before is None or name not in ("LD_PRELOAD", "FAKETIME")}
-                    try:
-                        result = subprocess.run(
-                            [self.grabber(), "--quiet", *args], cwd=self.workdir, env=env,
-                            stdout=out, stderr=subprocess.PIPE, preexec_fn=before, timeout=300)
-                    finally:
-                        if out is not None:
-                            os.close(out)
+                    # Run without the fixed clock when the output is closed: the sample sites
+                    # give any day.
+                    result = harness.run_to(
+                        where, [self.grabber(), "--quiet", *args], self.workdir,
+                        harness.environment(sites.urls, HOME=self.workdir), before, timeout=300)
                     self.assertEqual((result.returncode, result.stderr.decode()),
                                      (1, "tv_grab_ru_tvsched: cannot write to standard output: %s\n"
                                       % reason))
