@@ -211,6 +211,19 @@ def losses(stderr, urls):
     return lost, int(total.group(1)) if total else 0
 
 
+# The header of a one-day channels.ini.
+ONE_DAY = b"days 1 announces +\r\n"
+
+
+def namespaces_allowed():
+    """Whether this machine lets the test make a mount namespace of its own (unshare -m)."""
+    try:
+        return subprocess.run(["unshare", "-m", "--propagation", "private", "true"],
+                              stderr=subprocess.DEVNULL, timeout=30).returncode == 0
+    except (OSError, subprocess.TimeoutExpired):
+        return False
+
+
 def closed():
     """A step before a run (preexec_fn) that closes its standard output."""
     os.close(1)

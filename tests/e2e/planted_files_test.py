@@ -6,18 +6,15 @@ before any page touches nothing at all."""
 
 import os
 import pwd
-import re
 import shutil
 import stat
 import subprocess
 import unittest
 
 import harness
-from fault_server import FaultSites, Transform
+from fault_server import ONLY_3415, FaultSites
+from harness import ONE_DAY
 
-ONE_DAY = b"days 1 announces +\r\n"
-ONLY_3415 = Transform(lambda page: re.sub(
-    rb'<option value="(?!3415")[0-9]+">[^<]*</option>\n', b"", page))
 VICTIM = b"root:x:0:0:root:/root:/bin/bash\ndaemon:x:1:1:daemon:/usr/sbin:/usr/sbin/nologin\n"
 NOBODY = pwd.getpwnam("nobody")
 AS_ROOT = os.geteuid() == 0
@@ -234,7 +231,7 @@ class PlantedFilesTest(harness.Case):
                                       % reason))
 
     def test_a_grab_to_standard_output_on_a_full_disk(self):
-        if not namespaces_allowed():
+        if not harness.namespaces_allowed():
             self.skipTest("this machine allows no mount namespace (unshare -m) to fill a file "
                           "system for the test alone")
         os.mkdir(self.path("full"))
@@ -250,14 +247,6 @@ class PlantedFilesTest(harness.Case):
                          (1, b"tv_grab_ru_tvsched: cannot write to standard output: No space "
                              b"left on device\n"))
         self.assertEqual(result.stdout, b"guide.xml\n")
-
-
-def namespaces_allowed():
-    try:
-        return subprocess.run(["unshare", "-m", "--propagation", "private", "true"],
-                              stderr=subprocess.DEVNULL, timeout=30).returncode == 0
-    except (OSError, subprocess.TimeoutExpired):
-        return False
 
 
 if __name__ == "__main__":
