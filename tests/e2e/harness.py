@@ -337,6 +337,23 @@ class Case(unittest.TestCase):
         """The names in the working directory but the grabber's folder bin, sorted."""
         return sorted(name for name in os.listdir(self.workdir) if name != "bin")
 
+    def folder(self, files=None):
+        """A fresh folder in the working directory that holds `files` ({name: bytes})."""
+        folder = tempfile.mkdtemp(dir=self.workdir)
+        for name, data in (files or {}).items():
+            with open(os.path.join(folder, name), "wb") as f:
+                f.write(data)
+        return folder
+
+    @staticmethod
+    def read_files(folder, names=None):
+        """{name: bytes} of each file of `folder`, or of the files `names` only."""
+        files = {}
+        for name in sorted(os.listdir(folder)) if names is None else names:
+            with open(os.path.join(folder, name), "rb") as f:
+                files[name] = f.read()
+        return files
+
     def assertExpected(self, expected_name, actual, urls=None):
         """Compares bytes with the file expected/<expected_name>, byte for byte; with `urls`
         (variable -> base address), each address in `actual` is first written as {SITE}."""
