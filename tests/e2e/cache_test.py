@@ -10,7 +10,6 @@ import re
 import shutil
 import sqlite3
 import subprocess
-import tempfile
 import unittest
 
 import harness
@@ -45,17 +44,13 @@ class CacheTest(harness.Case):
             start = datetime.datetime.fromisoformat(harness.TODAY)
             today = str(start + datetime.timedelta(minutes=self.runs))
         self.runs += 1
-        workdir = tempfile.mkdtemp(dir=self.workdir)
-        with open(os.path.join(workdir, "channels.ini"), "wb") as f:
-            f.write(CHANNELS_INI)
+        workdir = self.folder({"channels.ini": CHANNELS_INI})
         before = len(sites.requests())
         env = harness.environment(sites.urls, today=today,
                                   **dict({"TVSCHED_CACHE_DIR": self.cache}, **settings))
         result = harness.run(workdir, env, ["--xmltv", "guide.xml", *args])
-        files = {}
-        for name in ("schedule.new", "channels.ini", "guide.xml"):
-            with open(os.path.join(workdir, name), "rb") as f:
-                files[name] = harness.with_site_names(f.read(), sites.urls)
+        files = {name: harness.with_site_names(data, sites.urls) for name, data in
+                 self.read_files(workdir, ("schedule.new", "channels.ini", "guide.xml")).items()}
         requests = [(r.site, r.target) for r in sites.requests()[before:]]
         return result, files, requests
 
@@ -166,9 +161,7 @@ class CacheTest(harness.Case):
             _, reference_files, _ = self.run_once(sites, args=["--no-cache"])
             runs = []
             for _ in range(2):
-                workdir = tempfile.mkdtemp(dir=self.workdir)
-                with open(os.path.join(workdir, "channels.ini"), "wb") as f:
-                    f.write(CHANNELS_INI)
+                workdir = self.folder({"channels.ini": CHANNELS_INI})
                 env = harness.environment(sites.urls, TVSCHED_CACHE_DIR=self.cache,
                                           TVSCHED_JOBS=4)
                 runs.append((workdir, harness.Running(workdir, env, ["--xmltv", "guide.xml"])))
@@ -213,17 +206,13 @@ class CacheTest(harness.Case):
     def run_with(self, sites, jobs, args, *more, today=harness.TODAY):
         """A run of the sample sites with the cache; its status and console output, requests and
         files."""
-        workdir = tempfile.mkdtemp(dir=self.workdir)
-        with open(os.path.join(workdir, "channels.ini"), "wb") as f:
-            f.write(CHANNELS_INI)
+        workdir = self.folder({"channels.ini": CHANNELS_INI})
         before = len(sites.log())
         env = harness.environment(sites.urls, today=today, TVSCHED_CACHE_DIR=self.cache,
                                   TVSCHED_JOBS=jobs)
         result = harness.run(workdir, env, [*args, *more])
-        files = {}
-        for name in sorted(os.listdir(workdir)):
-            with open(os.path.join(workdir, name), "rb") as f:
-                files[name] = harness.with_site_names(f.read(), sites.urls)
+        files = {name: harness.with_site_names(data, sites.urls)
+                 for name, data in self.read_files(workdir).items()}
         # The web page says when it was made, and the runs here start at two moments.
         if "guide.html" in files:
             files["guide.html"] = re.sub(rb'<p class="made">[^<]*</p>', b'<p class="made"></p>',
@@ -244,9 +233,7 @@ class CacheTest(harness.Case):
                 with FaultSites() as sites:
                     hold = Hold()
                     sites.fault(site, target, hold, 1)
-                    workdir = tempfile.mkdtemp(dir=self.workdir)
-                    with open(os.path.join(workdir, "channels.ini"), "wb") as f:
-                        f.write(CHANNELS_INI)
+                    workdir = self.folder({"channels.ini": CHANNELS_INI})
                     env = harness.environment(sites.urls, TVSCHED_CACHE_DIR=self.cache,
                                               TVSCHED_JOBS=4)
                     running = harness.Running(workdir, env)

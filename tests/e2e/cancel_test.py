@@ -16,7 +16,6 @@ import os
 import signal
 import stat
 import subprocess
-import tempfile
 import time
 import unittest
 
@@ -92,11 +91,7 @@ class CancelTest(harness.Case):
         self.assertNotEqual(self.complete, EARLIER)
 
     def start(self, faults, jobs=1):
-        workdir = tempfile.mkdtemp(dir=self.workdir)
-        with open(os.path.join(workdir, "channels.ini"), "wb") as f:
-            f.write(CHANNELS_INI)
-        with open(os.path.join(workdir, "schedule.new"), "wb") as f:
-            f.write(EARLIER)
+        workdir = self.folder({"channels.ini": CHANNELS_INI, "schedule.new": EARLIER})
         self.sites = FaultSites().__enter__()
         self.addCleanup(self.sites.__exit__)
         for site, target, fault, times in faults:
@@ -105,14 +100,6 @@ class CancelTest(harness.Case):
                                                                **SETTINGS))
         running.workdir = workdir
         return running
-
-    @staticmethod
-    def read_files(workdir):
-        files = {}
-        for name in os.listdir(workdir):
-            with open(os.path.join(workdir, name), "rb") as f:
-                files[name] = f.read()
-        return files
 
     def check(self, moments, jobs=1):
         """With several jobs, the pages in flight beside the held one may still be asked for
@@ -209,9 +196,7 @@ class CancelTest(harness.Case):
         # line, and can only be ended by a second signal.
         if "TSAN_OPTIONS" in os.environ:
             self.skipTest("ThreadSanitizer holds a signal back while a write blocks")
-        workdir = tempfile.mkdtemp(dir=self.workdir)
-        with open(os.path.join(workdir, "channels.ini"), "wb") as f:
-            f.write(b"days 30 announces +\r\n")
+        workdir = self.folder({"channels.ini": b"days 30 announces +\r\n"})
         sites = FaultSites().__enter__()
         self.addCleanup(sites.__exit__)
         process = subprocess.Popen([harness.TVSCHED], cwd=workdir,
@@ -240,8 +225,7 @@ class CancelTest(harness.Case):
         # The pages are all read; the run waits to write a guide to a FIFO that nothing reads,
         # or whose reader takes nothing, or to a grab's standard output that nobody reads. A
         # cancel ends it at once, and no file is replaced: not schedule.new, not the other guide.
-        grabber = os.path.join(self.workdir, "tv_grab_ru_tvsched")
-        os.symlink(harness.TVSCHED, grabber)
+        grabber = self.grabber()
         old_page = b"<p>the guide of an earlier run</p>\n"
         cases = [  # name, the program and its arguments, whether something opens the FIFO
             ("a run's FIFO without a reader", [harness.TVSCHED, "--xmltv", "g.xml", "--html",
@@ -256,11 +240,8 @@ class CancelTest(harness.Case):
         ]
         for name, args, reader in cases:
             with self.subTest(name):
-                workdir = tempfile.mkdtemp(dir=self.workdir)
-                for file, data in (("channels.ini", CHANNELS_INI), ("schedule.new", EARLIER),
-                                   ("g.html", old_page)):
-                    with open(os.path.join(workdir, file), "wb") as f:
-                        f.write(data)
+                workdir = self.folder({"channels.ini": CHANNELS_INI, "schedule.new": EARLIER,
+                                       "g.html": old_page})
                 os.mkfifo(os.path.join(workdir, "g.xml"))
                 held = None
                 if reader:

@@ -12,7 +12,6 @@ lost pages); here those two are served, so that a run of the samples ends with s
 import os
 import re
 import subprocess
-import tempfile
 import unittest
 
 import harness
@@ -68,15 +67,9 @@ class ChangedSitesTest(harness.Case):
         """A run of two days in a fresh folder that holds `files` before it; its result, the
         outputs it left ({name: bytes}) and its stderr with the sites' addresses written as
         {SITE} and their hosts as {site}."""
-        workdir = tempfile.mkdtemp(dir=self.workdir)
-        for name, data in dict({"channels.ini": CHANNELS_INI}, **(files or {})).items():
-            with open(os.path.join(workdir, name), "wb") as f:
-                f.write(data)
+        workdir = self.folder(dict({"channels.ini": CHANNELS_INI}, **(files or {})))
         result = harness.run(workdir, harness.environment(sites.urls, **settings), args)
-        left = {}
-        for name in sorted(os.listdir(workdir)):
-            with open(os.path.join(workdir, name), "rb") as f:
-                left[name] = f.read()
+        left = self.read_files(workdir)
         stderr = harness.with_site_names(result.stderr, sites.urls).decode()
         return result, left, on_host(stderr, sites)
 
@@ -158,9 +151,7 @@ class ChangedSitesTest(harness.Case):
                         self.assertIn(gone[1], schedule)
 
     def test_a_grab_that_reads_no_listing_writes_nothing(self):
-        link = os.path.join(self.workdir, "bin", "tv_grab_ru_tvsched")
-        os.makedirs(os.path.dirname(link))
-        os.symlink(harness.TVSCHED, link)
+        link = self.grabber()
         os.mkdir(self.path("conf"))
         config = os.path.join(self.workdir, "conf", "grab.conf")
         with open(config, "wb") as f:

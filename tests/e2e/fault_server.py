@@ -26,6 +26,7 @@ import gzip
 import http.client
 import http.server
 import os
+import re
 import socket
 import ssl
 import subprocess
@@ -329,6 +330,11 @@ def replace(old, new, count=-1):
             raise ValueError("%r is not in the page" % old)
         return page.replace(old, new, count)
     return change
+
+
+# The channel list with Наше кино (3415) alone.
+ONLY_3415 = Transform(lambda page: re.sub(
+    rb'<option value="(?!3415")[0-9]+">[^<]*</option>\n', b"", page))
 
 
 class Handler(http.server.BaseHTTPRequestHandler):

@@ -10,7 +10,6 @@ import os
 import re
 import resource
 import subprocess
-import tempfile
 import time
 import unittest
 
@@ -357,9 +356,7 @@ class FaultsTest(harness.Case):
     baselines = {}
 
     def outcome(self, on, faults, **settings):
-        workdir = tempfile.mkdtemp(dir=self.workdir)
-        with open(os.path.join(workdir, "channels.ini"), "wb") as f:
-            f.write(channels_ini(on))
+        workdir = self.folder({"channels.ini": channels_ini(on)})
         with FaultSites() as sites, RecordingProxy() as proxy, Trap() as trap:
             for site, target, fault, times in (faults(trap.port) if callable(faults) else faults):
                 sites.fault(site, target, fault, times)
@@ -370,13 +367,11 @@ class FaultsTest(harness.Case):
             result = harness.run(workdir, env, timeout=600)
             requests, hosts = sites.requests(), dict(sites.hosts)
             lost = lost_pages(result.stderr, hosts, trap.port)
-        files = []
-        for name in ("schedule.new", "channels.ini"):
-            with open(os.path.join(workdir, name), "rb") as f:
-                files.append(f.read())
+        files = self.read_files(workdir, ("schedule.new", "channels.ini"))
         self.assertEqual(sorted(os.listdir(workdir)), ["channels.ini", "schedule.new"])
-        return Outcome(result.returncode, result.stdout, result.stderr, *files, requests, hosts,
-                       proxy.requests, trap.connections, lost)
+        return Outcome(result.returncode, result.stdout, result.stderr, files["schedule.new"],
+                       files["channels.ini"], requests, hosts, proxy.requests, trap.connections,
+                       lost)
 
     def reference(self, case):
         if case.reference is not None:
@@ -501,10 +496,7 @@ class FaultsTest(harness.Case):
             for files in ({}, {"channels.ini": b"days 3 announces +\r\n3460 - -  +  AXN\r\n",
                                "schedule.new": b"a good guide\n"}):
                 with self.subTest(name, files=sorted(files)):
-                    workdir = tempfile.mkdtemp(dir=self.workdir)
-                    for file, data in files.items():
-                        with open(os.path.join(workdir, file), "wb") as f:
-                            f.write(data)
+                    workdir = self.folder(files)
                     with FaultSites() as sites, AnsweringProxy(status=407) as proxy:
                         urls = dict(sites.urls)
                         if fault is None:
@@ -519,11 +511,7 @@ class FaultsTest(harness.Case):
                     self.assertEqual(result.stderr.decode(),
                                      "tvsched: cannot read the channel list at %s%s: %s\n"
                                      % (urls["TVSCHED_OPERATOR_URL"], SELECTOR, why))
-                    left = {}
-                    for file in os.listdir(workdir):
-                        with open(os.path.join(workdir, file), "rb") as f:
-                            left[file] = f.read()
-                    self.assertEqual(left, files)
+                    self.assertEqual(self.read_files(workdir), files)
 
     def test_single_tries_for_a_site_that_is_down(self):
         busy = Status(503)
@@ -570,9 +558,7 @@ class FaultsTest(harness.Case):
             names = {site: site + ".example" for site in sites.hosts}
             with AnsweringProxy({names[site]: host for site, host in sites.hosts.items()}) \
                     as proxy:
-                workdir = tempfile.mkdtemp(dir=self.workdir)
-                with open(os.path.join(workdir, "channels.ini"), "wb") as f:
-                    f.write(channels_ini({"3460"}))
+                workdir = self.folder({"channels.ini": channels_ini({"3460"})})
                 for target, location in [
                         (announce(1001), "http://127.0.0.1:%d/x" % trap.port),
                         (announce(1002), "http://2130706433:%d/x" % trap.port),
@@ -597,9 +583,7 @@ class FaultsTest(harness.Case):
         self.assertIn("\n21 May 2010. AXN".encode(), self.read_in(workdir, "schedule.new"))
 
     def test_a_certificate_that_does_not_verify_is_tried_once(self):
-        workdir = tempfile.mkdtemp(dir=self.workdir)
-        with open(os.path.join(workdir, "channels.ini"), "wb") as f:
-            f.write(channels_ini({"3460", "3375"}))
+        workdir = self.folder({"channels.ini": channels_ini({"3460", "3375"})})
         with FaultSites(tls={"axnscifi"}) as sites:
             result = harness.run(workdir, harness.environment(sites.urls))
             lost = lost_pages(result.stderr, sites.hosts, 0)
@@ -635,9 +619,7 @@ class FailingHostsTest(harness.Case):
     def run_against(self, channels_ini, faults=(), urls=None, jobs=1, delay=0, **settings):
         """Runs tvsched; gives (status, stdout, stderr as text with {SITE} names, seconds,
         spans of the requests, files)."""
-        workdir = tempfile.mkdtemp(dir=self.workdir)
-        with open(os.path.join(workdir, "channels.ini"), "wb") as f:
-            f.write(channels_ini.encode())
+        workdir = self.folder({"channels.ini": channels_ini.encode()})
         with FaultSites(delay=delay) as sites:
             for site, target, fault, times in faults:
                 sites.fault(site, target, fault, times)
@@ -647,10 +629,7 @@ class FailingHostsTest(harness.Case):
             result = harness.run(workdir, env, timeout=600)
             seconds = time.monotonic() - started
             spans = sites.spans()
-        files = {}
-        for name in os.listdir(workdir):
-            with open(os.path.join(workdir, name), "rb") as f:
-                files[name] = f.read()
+        files = self.read_files(workdir)
         named = dict(all_urls, HOST=all_urls["TVSCHED_HALLMARK_URL"][len("http://"):])
         return (result.returncode, result.stdout,
                 harness.with_site_names(result.stderr, named).decode(), seconds, spans, files)
@@ -708,9 +687,7 @@ class FailingHostsTest(harness.Case):
             with self.subTest(jobs=jobs):
                 outcomes = []
                 for faults in ([], [("operator", schedule_target("3415", DAY), Restart(3), 1)]):
-                    workdir = tempfile.mkdtemp(dir=self.workdir)
-                    with open(os.path.join(workdir, "channels.ini"), "wb") as f:
-                        f.write(ini.encode())
+                    workdir = self.folder({"channels.ini": ini.encode()})
                     with FaultSites() as sites:
                         for site, target, fault, times in faults:
                             sites.fault(site, target, fault, times)
@@ -718,10 +695,7 @@ class FailingHostsTest(harness.Case):
                             sites.urls, TVSCHED_JOBS=jobs, TVSCHED_RETRY_PAUSE="0.5"))
                         restarts, spans = sites.restarts(), sites.spans()
                         stderr = harness.with_site_names(result.stderr, sites.urls).decode()
-                    files = {}
-                    for name in ("schedule.new", "channels.ini"):
-                        with open(os.path.join(workdir, name), "rb") as f:
-                            files[name] = f.read()
+                    files = self.read_files(workdir, ("schedule.new", "channels.ini"))
                     # A long wait is told; how long depends on when the tries fell.
                     told = [line for line in stderr.splitlines(True)
                             if " yet: " not in line and not line.startswith("tvsched: waiting")]
@@ -866,9 +840,7 @@ class MemoryTest(harness.Case):
     cannot be had is lost with its reason, and nothing aborts."""
 
     def run_limited(self, megabytes, bomb, ini):
-        workdir = tempfile.mkdtemp(dir=self.workdir)
-        with open(os.path.join(workdir, "channels.ini"), "wb") as f:
-            f.write(ini)
+        workdir = self.folder({"channels.ini": ini})
         limit = megabytes << 20
 
         def limited():
@@ -954,9 +926,7 @@ class BoundsTest(harness.Case):
                       b"</div>\n<hr>", ("<p>%s</p>" % ("Э" * 40000)).encode())), None)]
         outcomes = {}
         for jobs in (1, 8):
-            workdir = tempfile.mkdtemp(dir=self.workdir)
-            with open(os.path.join(workdir, "channels.ini"), "wb") as f:
-                f.write(channels_ini({"3460"}))
+            workdir = self.folder({"channels.ini": channels_ini({"3460"})})
             with FaultSites() as sites:
                 for site, target, fault, times in faults:
                     sites.fault(site, target, fault, times)

@@ -16,10 +16,8 @@ import tempfile
 import unittest
 
 import harness
-from fault_server import FaultSites, Transform, day, schedule_target
+from fault_server import ONLY_3415, FaultSites, Transform, day, schedule_target
 
-ONLY_3415 = Transform(lambda page: re.sub(
-    rb'<option value="(?!3415")[0-9]+">[^<]*</option>\n', b"", page))
 BLANKS = b" \t\n\v\f\r"
 
 
@@ -158,14 +156,6 @@ FILES = [
 ]
 
 
-def namespaces_allowed():
-    try:
-        return subprocess.run(["unshare", "-m", "--propagation", "private", "true"],
-                              stderr=subprocess.DEVNULL, timeout=30).returncode == 0
-    except (OSError, subprocess.TimeoutExpired):
-        return False
-
-
 class FilesTest(harness.Case):
     def run_with(self, faults=(), setup=None, after="true", **settings):
         """Runs tvsched in the working directory against the fault sites; with `setup`, in a
@@ -187,7 +177,7 @@ class FilesTest(harness.Case):
         return sorted(os.listdir(self.workdir))
 
     def need_namespaces(self):
-        if not namespaces_allowed():
+        if not harness.namespaces_allowed():
             self.skipTest("this machine allows no mount namespace (unshare -m), so no "
                           "file system can be filled or made read-only for the test alone")
 

@@ -211,6 +211,50 @@ def losses(stderr, urls):
     return lost, int(total.group(1)) if total else 0
 
 
+# The header of a one-day channels.ini.
+ONE_DAY = b"days 1 announces +\r\n"
+
+
+def namespaces_allowed():
+    """Whether this machine lets the test make a mount namespace of its own (unshare -m)."""
+    try:
+        return subprocess.run(["unshare", "-m", "--propagation", "private", "true"],
+                              stderr=subprocess.DEVNULL, timeout=30).returncode == 0
+    except (OSError, subprocess.TimeoutExpired):
+        return False
+
+
+def closed():
+    """A step before a run (preexec_fn) that closes its standard output."""
+    os.close(1)
+
+
+def gone_reader():
+    """The writing end of a pipe whose reader is gone."""
+    reader, writer = os.pipe()
+    os.close(reader)
+    return writer
+
+
+def run_to(where, program, workdir, env, before=None, timeout=120):
+    """Runs `program` (a list) in `workdir` to its end with its standard output at `where`: a
+    path opened for writing (as "/dev/full"), a function that gives a descriptor (as
+    gone_reader), or None for the test's own, which a step `before` (as closed) may close in the
+    child. With such a step, the library that fixes the clock is left out of `env`, as it would
+    take the number of a closed output first. Gives the finished process with stderr as
+    bytes."""
+    out = where() if callable(where) else os.open(where, os.O_WRONLY) if where else None
+    if before is not None:
+        env = {name: value for name, value in env.items()
+               if name not in ("LD_PRELOAD", "FAKETIME")}
+    try:
+        return subprocess.run(program, cwd=workdir, env=env, stdout=out, stderr=subprocess.PIPE,
+                              preexec_fn=before, timeout=timeout)
+    finally:
+        if out is not None:
+            os.close(out)
+
+
 def run(workdir, env, args=(), timeout=120):
     """Runs tvsched to its end; gives the finished process with stdout and stderr as bytes."""
     return subprocess.run([TVSCHED, *args], cwd=workdir, env=env, stdout=subprocess.PIPE,
@@ -275,6 +319,40 @@ class Case(unittest.TestCase):
     def read(self, name):
         with open(self.path(name), "rb") as f:
             return f.read()
+
+    def grabber(self, where="bin"):
+        """The grabber's name, tv_grab_ru_tvsched, as a link to the binary under test in the
+        folder `where` of the working directory (made, open to every user, when it is not
+        there)."""
+        folder = os.path.normpath(self.path(where))
+        link = os.path.join(folder, "tv_grab_ru_tvsched")
+        if not os.path.exists(link):
+            if not os.path.isdir(folder):
+                os.makedirs(folder)
+                os.chmod(folder, 0o755)
+            os.symlink(TVSCHED, link)
+        return link
+
+    def listing(self):
+        """The names in the working directory but the grabber's folder bin, sorted."""
+        return sorted(name for name in os.listdir(self.workdir) if name != "bin")
+
+    def folder(self, files=None):
+        """A fresh folder in the working directory that holds `files` ({name: bytes})."""
+        folder = tempfile.mkdtemp(dir=self.workdir)
+        for name, data in (files or {}).items():
+            with open(os.path.join(folder, name), "wb") as f:
+                f.write(data)
+        return folder
+
+    @staticmethod
+    def read_files(folder, names=None):
+        """{name: bytes} of each file of `folder`, or of the files `names` only."""
+        files = {}
+        for name in sorted(os.listdir(folder)) if names is None else names:
+            with open(os.path.join(folder, name), "rb") as f:
+                files[name] = f.read()
+        return files
 
     def assertExpected(self, expected_name, actual, urls=None):
         """Compares bytes with the file expected/<expected_name>, byte for byte; with `urls`

@@ -3,8 +3,6 @@ run that reads one page at a time, from the same multiset of requests, also when
 come back out of order; and a host's Retry-After holds back all its connections."""
 
 import collections
-import os
-import tempfile
 import unittest
 
 import harness
@@ -19,18 +17,14 @@ CONFIGS = [
 
 class JobsTest(harness.Case):
     def run_with(self, channels_ini, jobs, **server):
-        workdir = tempfile.mkdtemp(dir=self.workdir)
-        with open(os.path.join(workdir, "channels.ini"), "wb") as f:
-            f.write(channels_ini.encode("cp1251"))
+        workdir = self.folder({"channels.ini": channels_ini.encode("cp1251")})
         with harness.SampleSites(**server) as sites:
             result = harness.run(workdir, harness.environment(sites.urls, TVSCHED_JOBS=jobs),
                                  ["--xmltv", "guide.xml"])
             log = sites.log()
             urls = sites.urls
-        files = {}
-        for name in os.listdir(workdir):
-            with open(os.path.join(workdir, name), "rb") as f:
-                files[name] = harness.with_site_names(f.read(), urls)
+        files = {name: harness.with_site_names(data, urls)
+                 for name, data in self.read_files(workdir).items()}
         return (result.returncode, harness.with_site_names(result.stdout, urls),
                 harness.with_site_names(result.stderr, urls), files, collections.Counter(log))
 
@@ -49,9 +43,7 @@ class JobsTest(harness.Case):
                     self.assertEqual(eight[4], one[4])  # the requests, each as often
 
     def test_a_retry_after_holds_back_every_connection_to_the_host(self):
-        workdir = tempfile.mkdtemp(dir=self.workdir)
-        with open(os.path.join(workdir, "channels.ini"), "wb") as f:
-            f.write(b"days 2 announces +\r\n")
+        workdir = self.folder({"channels.ini": b"days 2 announces +\r\n"})
         with FaultSites() as sites:
             sites.fault("operator", "/tv/announce/1002.xl",
                         Status(429, headers=[("Retry-After", "2")]), 1)

@@ -12,24 +12,11 @@ import threading
 import unittest
 
 import harness
-from fault_server import FaultSites, Hold, Transform, day, replace, schedule_target
-
-ONE_DAY = b"days 1 announces +\r\n"
-ONE_CHANNEL = Transform(lambda page: __import__("re").sub(
-    rb'<option value="(?!3415")[0-9]+">[^<]*</option>\n', b"", page))
+from fault_server import ONLY_3415, FaultSites, Hold, Transform, day, replace, schedule_target
+from harness import ONE_DAY
 
 
 class OutputsTest(harness.Case):
-    def grabber(self):
-        link = os.path.join(self.workdir, "bin", "tv_grab_ru_tvsched")
-        if not os.path.exists(link):
-            os.makedirs(os.path.dirname(link))
-            os.symlink(harness.TVSCHED, link)
-        return link
-
-    def listing(self):
-        return sorted(name for name in os.listdir(self.workdir) if name != "bin")
-
     def test_every_output_is_checked_before_any_page(self):
         os.mkdir(self.path("adir"))
         cases = [
@@ -184,7 +171,7 @@ class OutputsTest(harness.Case):
         controls = b"&#27;[2J&#27;]0;owned&#7;&#11;&#12;&#127;&#x1b;[31m"
         self.write("channels.ini", ONE_DAY)
         with FaultSites() as sites:
-            sites.fault("operator", "/tv/lite.xl", Transform(lambda page: ONE_CHANNEL.change(
+            sites.fault("operator", "/tv/lite.xl", Transform(lambda page: ONLY_3415.change(
                 page).replace("Наше кино".encode(), "Наше".encode() + controls + "кино".encode())),
                 None)
             sites.fault("operator", schedule_target("3415", day(harness.TODAY, 0)),
@@ -205,7 +192,7 @@ class OutputsTest(harness.Case):
     def test_days_out_of_range_are_bounded_before_anything_is_read(self):
         self.write("channels.ini", b"days 10000000 announces +\r\n")
         with FaultSites() as sites:
-            sites.fault("operator", "/tv/lite.xl", ONE_CHANNEL, None)
+            sites.fault("operator", "/tv/lite.xl", ONLY_3415, None)
             hold = Hold()
             sites.fault("operator", schedule_target("3415", day(harness.TODAY, 0)), hold, 1)
             running = harness.Running(self.workdir, harness.environment(sites.urls))

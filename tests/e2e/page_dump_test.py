@@ -1,7 +1,6 @@
 """The page dump run mode: tvsched URL [ansi|oem] prints the page's tree."""
 
 import os
-import subprocess
 import unittest
 
 import harness
@@ -46,14 +45,7 @@ class PageDumpTest(harness.Case):
     def test_a_printout_that_cannot_be_written_is_status_1_and_why(self):
         # The page's tree, the definitions and the help are the product of their runs; a pager
         # or head that leaves after its lines is no fault.
-        def closed():
-            os.close(1)
-
-        def gone_reader():
-            reader, writer = os.pipe()
-            os.close(reader)
-            return writer
-
+        closed, gone_reader = harness.closed, harness.gone_reader
         full = "tvsched: cannot write to standard output: No space left on device\n"
         with harness.StaticSite(PAGES) as site:
             page = site.url + "/dump.html"
@@ -67,18 +59,8 @@ class PageDumpTest(harness.Case):
             ]
             for args, where, before, status, error in cases:
                 with self.subTest(args=args, where=where, before=before):
-                    out = where() if callable(where) else os.open(where, os.O_WRONLY) if where \
-                        else None
-                    # The library that fixes the clock would take the number of a closed output.
-                    env = {name: value for name, value in harness.environment().items()
-                           if name not in ("LD_PRELOAD", "FAKETIME")}
-                    try:
-                        result = subprocess.run([harness.TVSCHED, *args], cwd=self.workdir,
-                                                env=env, stdout=out, stderr=subprocess.PIPE,
-                                                preexec_fn=before, timeout=120)
-                    finally:
-                        if out is not None:
-                            os.close(out)
+                    result = harness.run_to(where, [harness.TVSCHED, *args], self.workdir,
+                                            harness.environment(), before)
                     self.assertEqual((result.returncode, result.stderr.decode()), (status, error))
 
     def test_attributes_in_a_namespace_keep_their_prefix(self):

@@ -6,18 +6,15 @@ before any page touches nothing at all."""
 
 import os
 import pwd
-import re
 import shutil
 import stat
 import subprocess
 import unittest
 
 import harness
-from fault_server import FaultSites, Transform
+from fault_server import ONLY_3415, FaultSites
+from harness import ONE_DAY
 
-ONE_DAY = b"days 1 announces +\r\n"
-ONLY_3415 = Transform(lambda page: re.sub(
-    rb'<option value="(?!3415")[0-9]+">[^<]*</option>\n', b"", page))
 VICTIM = b"root:x:0:0:root:/root:/bin/bash\ndaemon:x:1:1:daemon:/usr/sbin:/usr/sbin/nologin\n"
 NOBODY = pwd.getpwnam("nobody")
 AS_ROOT = os.geteuid() == 0
@@ -34,14 +31,6 @@ def as_nobody():
 
 
 class PlantedFilesTest(harness.Case):
-    def grabber(self):
-        link = os.path.join(self.workdir, "bin", "tv_grab_ru_tvsched")
-        if not os.path.exists(link):
-            os.makedirs(os.path.dirname(link))
-            os.chmod(os.path.dirname(link), 0o755)
-            os.symlink(harness.TVSCHED, link)
-        return link
-
     def start(self, sites, args=(), grab=False, user=None, stdout=subprocess.PIPE, **settings):
         """Runs tvsched (or, with `grab`, the grabber) in the working folder to its end."""
         program = [self.grabber()] if grab else [harness.TVSCHED]
@@ -49,9 +38,6 @@ class PlantedFilesTest(harness.Case):
         return subprocess.run(program + list(args), cwd=self.workdir, env=env, stdout=stdout,
                               stderr=subprocess.PIPE, timeout=300,
                               preexec_fn=as_nobody if user == "nobody" else None)
-
-    def listing(self):
-        return sorted(name for name in os.listdir(self.workdir) if name != "bin")
 
     def test_what_stands_in_the_place_of_the_lock_or_the_partial_file(self):
         def link_to_victim(path):
@@ -222,15 +208,7 @@ class PlantedFilesTest(harness.Case):
 
     def test_a_grabbers_standard_output_that_takes_nothing(self):
         full = "No space left on device"
-
-        def closed():
-            os.close(1)
-
-        def gone_reader():
-            reader, writer = os.pipe()
-            os.close(reader)
-            return writer
-
+        closed, gone_reader = harness.closed, harness.gone_reader
         cases = [  # name, the arguments, where stdout goes, a step before the grab, reason
             ("a full device", ["--days", "1"], "/dev/full", None, full),
             ("closed", ["--days", "1"], None, closed, "Bad file descriptor"),
@@ -243,36 +221,23 @@ class PlantedFilesTest(harness.Case):
             sites.fault("operator", "/tv/lite.xl", ONLY_3415)
             for name, args, where, before, reason in cases:
                 with self.subTest(name):
-                    if callable(where):
-                        out = where()
-                    elif where:
-                        out = os.open(where, os.O_WRONLY)
-                    else:
-                        out = None
-                    # The library that fixes the clock would take the number of a closed output
-                    # first; the sample sites give any day.
-                    env = {name: value for name, value in harness.environment(
-                        sites.urls, HOME=self.workdir).items()
-                        if before is None or name not in ("LD_PRELOAD", "FAKETIME")}
-                    try:
-                        result = subprocess.run(
-                            [self.grabber(), "--quiet", *args], cwd=self.workdir, env=env,
-                            stdout=out, stderr=subprocess.PIPE, preexec_fn=before, timeout=300)
-                    finally:
-                        if out is not None:
-                            os.close(out)
+                    # Run without the fixed clock when the output is closed: the sample sites
+                    # give any day.
+                    result = harness.run_to(
+                        where, [self.grabber(), "--quiet", *args], self.workdir,
+                        harness.environment(sites.urls, HOME=self.workdir), before, timeout=300)
                     self.assertEqual((result.returncode, result.stderr.decode()),
                                      (1, "tv_grab_ru_tvsched: cannot write to standard output: %s\n"
                                       % reason))
 
     def test_a_grab_to_standard_output_on_a_full_disk(self):
-        if not namespaces_allowed():
+        if not harness.namespaces_allowed():
             self.skipTest("this machine allows no mount namespace (unshare -m) to fill a file "
                           "system for the test alone")
         os.mkdir(self.path("full"))
         with FaultSites() as sites:
             script = ("mount -t tmpfs -o size=16k tmpfs full && { %s --quiet --days 2 "
-                      "--config-file ../my.conf > full/guide.xml; status=$?; ls full; exit "
+                      "--config-file my.conf > full/guide.xml; status=$?; ls full; exit "
                       "$status; }" % shutil.which(self.grabber()))
             result = subprocess.run(["unshare", "-m", "--propagation", "private", "sh", "-c",
                                      script], cwd=self.workdir, stdout=subprocess.PIPE,
@@ -282,14 +247,6 @@ class PlantedFilesTest(harness.Case):
                          (1, b"tv_grab_ru_tvsched: cannot write to standard output: No space "
                              b"left on device\n"))
         self.assertEqual(result.stdout, b"guide.xml\n")
-
-
-def namespaces_allowed():
-    try:
-        return subprocess.run(["unshare", "-m", "--propagation", "private", "true"],
-                              stderr=subprocess.DEVNULL, timeout=30).returncode == 0
-    except (OSError, subprocess.TimeoutExpired):
-        return False
 
 
 if __name__ == "__main__":

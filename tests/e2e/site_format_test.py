@@ -5,7 +5,6 @@ samples/sites/) uses only documented keys, and every TOML example of the documen
 import glob
 import os
 import re
-import tempfile
 import tomllib
 import unittest
 
@@ -63,13 +62,10 @@ def taken_keys(definition, workdir):
     return result.returncode, found and found.group(1), found and found.group(2).split(", ")
 
 
-class SiteFormatTest(unittest.TestCase):
+class SiteFormatTest(harness.Case):
     def setUp(self):
-        self.dir = tempfile.TemporaryDirectory(prefix="tvsched-sites-")
+        super().setUp()
         self.keys, self.text = documented_keys()
-
-    def tearDown(self):
-        self.dir.cleanup()
 
     def documented(self, heading):
         keys = self.keys[heading]
@@ -81,7 +77,7 @@ class SiteFormatTest(unittest.TestCase):
         self.assertEqual(set(self.keys), set(TABLES))
         for heading, (context, definition) in TABLES.items():
             with self.subTest(table=heading):
-                status, named, taken = taken_keys(definition, self.dir.name)
+                status, named, taken = taken_keys(definition, self.workdir)
                 self.assertEqual((status, named), (2, context))
                 self.assertEqual(taken, self.documented(heading))
 
@@ -125,11 +121,11 @@ class SiteFormatTest(unittest.TestCase):
                 if not example.startswith("name = "):
                     continue
                 # A whole definition: the program reads it as a user's own.
-                sites = os.path.join(self.dir.name, "sites")
+                sites = self.path("sites")
                 os.makedirs(sites, exist_ok=True)
                 with open(os.path.join(sites, "example.toml"), "w", encoding="utf-8") as f:
                     f.write(example)
-                result = harness.run(self.dir.name, harness.environment(TVSCHED_SITES_DIR=sites),
+                result = harness.run(self.workdir, harness.environment(TVSCHED_SITES_DIR=sites),
                                      ["--sites"])
                 self.assertEqual((result.returncode, result.stderr), (0, b""))
                 self.assertIn(b"\nexample: ", result.stdout)

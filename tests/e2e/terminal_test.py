@@ -35,11 +35,8 @@ GRABBER_OPTIONS = [
 
 class TerminalTest(harness.Case):
     def grabber(self):
-        """The grabber's name, linked to the binary under test."""
-        link = self.path("tv_grab_ru_tvsched")
-        if not os.path.exists(link):
-            os.symlink(harness.TVSCHED, link)
-        return link
+        """The grabber's link, in the working directory itself."""
+        return super().grabber(where=".")
 
     def test_a_grabbers_option_under_the_name_tvsched_is_an_error(self):
         with harness.SampleSites() as sites:

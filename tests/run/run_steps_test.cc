@@ -113,48 +113,53 @@ SiteZone MoscowZone() {
   return *SiteZone::Named("Europe/Moscow", error);
 }
 
-// A run in a temporary folder, at a fixed time, over a scripted operator site, with its console
-// captured.
+// What a run meets, at a fixed time: a temporary folder, a cancel, a scripted operator site
+// and its page loader, and a console and a standard output captured in files of the folder. A
+// case that needs a run of its own makes a fresh one.
+struct RunStage {
+  RunEnvironment Environment() {
+    return {
+        CreateScheduleFile(),
+        PrepareOutputs(cancel.signal()),
+        document.file(),
+        [] { return kNow; },
+        zone,
+        console,
+        cancel,
+        loader,
+        [this] { return std::make_shared<PageLoader>(client, cancel.signal(), hosts, kNoPauses); },
+        {}};
+  }
+
+  TempDir dir;
+  RunCancel cancel;
+  ScriptedHttpClient client{cancel};
+  HostPoliteness hosts;
+  PageLoader loader{client, cancel.signal(), hosts, kNoPauses};
+  CapturedStream progress{dir, "progress"};
+  CapturedStream messages{dir, "messages"};
+  CapturedStream document{dir, "document"};
+  Console console{progress.file(), Console::Level::Normal, messages.file()};
+  SiteZone zone = MoscowZone();
+};
+
+// A run on a stage of its own, with channels.ini and schedule.new in the stage's folder.
 class RunStepsTest : public ::testing::Test {
  protected:
   RunStepsTest() {
     settings_.operatorUrl = "http://ntv.test";
-    settings_.siteZone = zone_;
-    options_.configFile = dir_.File("channels.ini");
-    options_.scheduleFile = dir_.File("schedule.new");
-    client_.pages[kListUrl] = kTwoChannels;
-  }
-
-  RunEnvironment Environment() {
-    return {CreateScheduleFile(),
-            PrepareOutputs(cancel_.signal()),
-            document_.file(),
-            [] { return kNow; },
-            zone_,
-            console_,
-            cancel_,
-            loader_,
-            [this] {
-              return std::make_shared<PageLoader>(client_, cancel_.signal(), hosts_, kNoPauses);
-            },
-            {}};
+    settings_.siteZone = stage_.zone;
+    options_.configFile = stage_.dir.File("channels.ini");
+    options_.scheduleFile = stage_.dir.File("schedule.new");
+    stage_.client.pages[kListUrl] = kTwoChannels;
   }
 
   int Run() {
-    RunEnvironment env = Environment();
+    RunEnvironment env = stage_.Environment();
     return GenerateSchedule(settings_, options_, env);
   }
 
-  TempDir dir_;
-  RunCancel cancel_;
-  ScriptedHttpClient client_{cancel_};
-  HostPoliteness hosts_;
-  PageLoader loader_{client_, cancel_.signal(), hosts_, kNoPauses};
-  CapturedStream progress_{dir_, "progress"};
-  CapturedStream messages_{dir_, "messages"};
-  CapturedStream document_{dir_, "document"};
-  Console console_{progress_.file(), Console::Level::Normal, messages_.file()};
-  SiteZone zone_ = MoscowZone();
+  RunStage stage_;
   Settings settings_;
   RunOptions options_;
 };
@@ -177,48 +182,32 @@ TEST_F(RunStepsTest, AChannelListThatDoesNotComeTouchesNoFile) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    TempDir dir;
-    RunCancel cancel;
-    HostPoliteness hosts;
-    ScriptedHttpClient client(cancel);
-    if (c.page) client.pages[kListUrl] = *c.page;
-    if (c.cancel) client.onFetch = [&](const std::string&) { cancel.Request(SIGINT); };
-    PageLoader loader(client, cancel.signal(), hosts, kNoPauses);
-    CapturedStream messages(dir, "messages");
-    Console console(progress_.file(), Console::Level::Normal, messages.file());
-    RunEnvironment env = Environment();
-    RunEnvironment here{env.createSchedule,
-                        env.prepareOutput,
-                        env.standardOutput,
-                        env.now,
-                        zone_,
-                        console,
-                        cancel,
-                        loader,
-                        env.makeLoader,
-                        env.makeStore};
+    RunStage stage;
+    if (c.page) stage.client.pages[kListUrl] = *c.page;
+    if (c.cancel) stage.client.onFetch = [&](const std::string&) { stage.cancel.Request(SIGINT); };
+    RunEnvironment env = stage.Environment();
     const std::string config = "days 2 announces +\r\n3415 - +  +  old name\r\n# mine\r\n";
-    dir.Write("channels.ini", config);
-    dir.Write("schedule.new", "yesterday's");
+    stage.dir.Write("channels.ini", config);
+    stage.dir.Write("schedule.new", "yesterday's");
     RunOptions options = options_;
-    options.configFile = dir.File("channels.ini");
-    options.scheduleFile = dir.File("schedule.new");
+    options.configFile = stage.dir.File("channels.ini");
+    options.scheduleFile = stage.dir.File("schedule.new");
 
-    EXPECT_EQ(GenerateSchedule(settings_, options, here), c.status);
-    EXPECT_EQ(messages.text(),
-              "tvsched: " + dir.File("channels.ini") +
+    EXPECT_EQ(GenerateSchedule(settings_, options, env), c.status);
+    EXPECT_EQ(stage.messages.text(),
+              "tvsched: " + stage.dir.File("channels.ini") +
                   ":3: \"# mine\" is a comment, which the rewritten file does not keep\n" +
                   c.message);
-    EXPECT_EQ(dir.Read("channels.ini"), config);
-    EXPECT_EQ(dir.Read("schedule.new"), "yesterday's");
-    EXPECT_FALSE(dir.Exists("schedule.new.partial"));
-    EXPECT_FALSE(dir.Exists("channels.ini.bak"));
-    EXPECT_EQ(client.requested(), std::vector<std::string>{kListUrl});
+    EXPECT_EQ(stage.dir.Read("channels.ini"), config);
+    EXPECT_EQ(stage.dir.Read("schedule.new"), "yesterday's");
+    EXPECT_FALSE(stage.dir.Exists("schedule.new.partial"));
+    EXPECT_FALSE(stage.dir.Exists("channels.ini.bak"));
+    EXPECT_EQ(stage.client.requested(), std::vector<std::string>{kListUrl});
   }
 }
 
 TEST_F(RunStepsTest, TheFirstSaveCountsTheChannelsToRead) {
-  ChannelsIni ini(dir_.File("first.ini"));
+  ChannelsIni ini(stage_.dir.File("first.ini"));
   ChannelConfig config;
   config.days = 3;
   config.channels.EntryFor("1") = {"offered", OnSite};
@@ -226,73 +215,73 @@ TEST_F(RunStepsTest, TheFirstSaveCountsTheChannelsToRead) {
   config.channels.EntryFor("3") = {"gone", NoAnnounces};
   config.channels.EntryFor("4") = {"offered, no announces", OnSite | NoAnnounces | AnnounceLinks};
   EXPECT_EQ(FirstSave(ini, config), 2);
-  EXPECT_EQ(dir_.Read("first.ini"),
+  EXPECT_EQ(stage_.dir.Read("first.ini"),
             "days 3 announces +\r\n1 + +  +  offered\r\n2 - +  +  offered, off\r\n"
             "3 + -  -  gone\r\n4 + -  +  offered, no announces\r\n");
 
   // In a run: the file as the first save leaves it while the days are read, and the progress
   // line counts the channel-days of the channels it names.
-  dir_.Write("channels.ini", "days 2 announces -\r\n");
-  client_.pages[DayUrl("3415", 5)] = DayPage("Наше кино");
+  stage_.dir.Write("channels.ini", "days 2 announces -\r\n");
+  stage_.client.pages[DayUrl("3415", 5)] = DayPage("Наше кино");
   std::string whileReading;
-  client_.onFetch = [&](const std::string& url) {
-    if (url == DayUrl("3415", 5)) whileReading = dir_.Read("channels.ini");
+  stage_.client.onFetch = [&](const std::string& url) {
+    if (url == DayUrl("3415", 5)) whileReading = stage_.dir.Read("channels.ini");
   };
   EXPECT_EQ(Run(), 3);  // the other pages are lost
   EXPECT_EQ(whileReading,
             "days 2 announces -\r\n3415 + +  +  " + kNasheKino + "\r\n3460 + +  +  AXN Sci-Fi\r\n");
-  const std::string progress = progress_.text();
+  const std::string progress = stage_.progress.text();
   EXPECT_NE(progress.find(": 0 of 4 (2 pages)"), std::string::npos) << progress;
   EXPECT_NE(progress.find(": 4 of 4 (5 pages)"), std::string::npos) << progress;
 }
 
 TEST_F(RunStepsTest, TheFinalSaveAfterLostPagesHasTheStatusColumnsAndTheCount) {
-  dir_.Write("channels.ini", "days 1 announces -\r\n");
-  dir_.Write("schedule.new", "yesterday's");
-  client_.pages[DayUrl("3415", 5)] = DayPage("Наше кино");
+  stage_.dir.Write("channels.ini", "days 1 announces -\r\n");
+  stage_.dir.Write("schedule.new", "yesterday's");
+  stage_.client.pages[DayUrl("3415", 5)] = DayPage("Наше кино");
 
   EXPECT_EQ(Run(), 3);
-  EXPECT_EQ(dir_.Read("channels.ini"), "days 1 announces -\r\n3415 + +  + +-  " + kNasheKino +
-                                           "\r\n3460 + +  + --  AXN Sci-Fi\r\n");
-  EXPECT_EQ(messages_.text(),
+  EXPECT_EQ(stage_.dir.Read("channels.ini"), "days 1 announces -\r\n3415 + +  + +-  " + kNasheKino +
+                                                 "\r\n3460 + +  + --  AXN Sci-Fi\r\n");
+  EXPECT_EQ(stage_.messages.text(),
             "\ntvsched: cannot load http://ntv.test/tv/lite.xl?channel=3460&day=05.%203.2010: "
             "HTTP status 404\n"
             "tvsched: 1 of 3 pages could not be loaded\n");
-  const std::string schedule = dir_.Read("schedule.new");
+  const std::string schedule = stage_.dir.Read("schedule.new");
   EXPECT_TRUE(schedule.starts_with(kCreditLine)) << schedule;
-  EXPECT_FALSE(dir_.Exists("schedule.new.partial"));
-  EXPECT_EQ(client_.requested(),
+  EXPECT_FALSE(stage_.dir.Exists("schedule.new.partial"));
+  EXPECT_EQ(stage_.client.requested(),
             (std::vector<std::string>{kListUrl, DayUrl("3415", 5), DayUrl("3460", 5)}));
 }
 
 TEST_F(RunStepsTest, ACancelBetweenTwoDaysKeepsThePreviousSchedule) {
-  dir_.Write("channels.ini", "days 2 announces -\r\n");
-  dir_.Write("schedule.new", "yesterday's");
+  stage_.dir.Write("channels.ini", "days 2 announces -\r\n");
+  stage_.dir.Write("schedule.new", "yesterday's");
   for (int day : {5, 6}) {
-    client_.pages[DayUrl("3415", day)] = DayPage("Наше кино");
-    client_.pages[DayUrl("3460", day)] = DayPage("AXN");
+    stage_.client.pages[DayUrl("3415", day)] = DayPage("Наше кино");
+    stage_.client.pages[DayUrl("3460", day)] = DayPage("AXN");
   }
   // The signal comes as the second day is asked for, once the first day is written whole.
-  client_.onFetch = [&](const std::string& url) {
+  stage_.client.onFetch = [&](const std::string& url) {
     if (url != DayUrl("3415", 6)) return;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (progress_.text().find(": 2 of 4") == std::string::npos &&
+    while (stage_.progress.text().find(": 2 of 4") == std::string::npos &&
            std::chrono::steady_clock::now() < until) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    cancel_.Request(SIGTERM);
+    stage_.cancel.Request(SIGTERM);
   };
 
   EXPECT_EQ(Run(), 128 + SIGTERM);
-  EXPECT_EQ(dir_.Read("schedule.new"), "yesterday's");
+  EXPECT_EQ(stage_.dir.Read("schedule.new"), "yesterday's");
   // The first day of both channels, and nothing of the second.
-  EXPECT_EQ(dir_.Read("schedule.new.partial"), std::string(kCreditLine) + "\n\n\n5 March 2010. " +
-                                                   kNasheKino + "\n06:00 " + kNasheKino +
-                                                   "\n\n5 March 2010. AXN\n06:00 AXN\n");
+  EXPECT_EQ(stage_.dir.Read("schedule.new.partial"),
+            std::string(kCreditLine) + "\n\n\n5 March 2010. " + kNasheKino + "\n06:00 " +
+                kNasheKino + "\n\n5 March 2010. AXN\n06:00 AXN\n");
   // The first save stays: a cancelled run does not save again.
-  EXPECT_EQ(dir_.Read("channels.ini"),
+  EXPECT_EQ(stage_.dir.Read("channels.ini"),
             "days 2 announces -\r\n3415 + +  +  " + kNasheKino + "\r\n3460 + +  +  AXN Sci-Fi\r\n");
-  EXPECT_EQ(messages_.text(), "");
+  EXPECT_EQ(stage_.messages.text(), "");
 }
 
 TEST_F(RunStepsTest, ARunThatReadsNoDayPageLeavesItsFilesAsTheyWere) {
@@ -345,43 +334,26 @@ TEST_F(RunStepsTest, ARunThatReadsNoDayPageLeavesItsFilesAsTheyWere) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    TempDir dir;
-    RunCancel cancel;
-    HostPoliteness hosts;
-    ScriptedHttpClient client(cancel);
-    client.pages[kListUrl] = kTwoChannels;
+    RunStage stage;
+    stage.client.pages[kListUrl] = kTwoChannels;
     for (int day : {5, 6}) {
       for (const char* channel : {"3415", "3460"}) {
-        if (c.dayPage) client.pages[DayUrl(channel, day)] = *c.dayPage;
+        if (c.dayPage) stage.client.pages[DayUrl(channel, day)] = *c.dayPage;
       }
     }
     const std::string edited = "days 1 announces -\r\n3460 - +\r\n";
     if (c.editDuringRun) {
-      client.onFetch = [&](const std::string& url) {
-        if (url == DayUrl("3460", 5)) dir.Write("channels.ini", edited);
+      stage.client.onFetch = [&](const std::string& url) {
+        if (url == DayUrl("3460", 5)) stage.dir.Write("channels.ini", edited);
       };
     }
-    PageLoader loader(client, cancel.signal(), hosts, kNoPauses);
-    CapturedStream messages(dir, "messages");
-    CapturedStream document(dir, "document");
-    Console console(progress_.file(), Console::Level::Normal, messages.file());
-    RunEnvironment here{
-        CreateScheduleFile(),
-        PrepareOutputs(cancel.signal()),
-        document.file(),
-        [] { return kNow; },
-        zone_,
-        console,
-        cancel,
-        loader,
-        [&] { return std::make_shared<PageLoader>(client, cancel.signal(), hosts, kNoPauses); },
-        {}};
-    if (c.config) dir.Write("channels.ini", *c.config);
-    dir.Write("schedule.new", "yesterday's");
-    dir.Write("guide.xml", "yesterday's guide");
+    RunEnvironment env = stage.Environment();
+    if (c.config) stage.dir.Write("channels.ini", *c.config);
+    stage.dir.Write("schedule.new", "yesterday's");
+    stage.dir.Write("guide.xml", "yesterday's guide");
     // The files are named as the options name them: in the working folder.
     const std::filesystem::path workdir = std::filesystem::current_path();
-    std::filesystem::current_path(dir.File(""));
+    std::filesystem::current_path(stage.dir.File(""));
     RunOptions options;
     if (c.grab) {
       options.grabber = true;
@@ -392,34 +364,34 @@ TEST_F(RunStepsTest, ARunThatReadsNoDayPageLeavesItsFilesAsTheyWere) {
       options.xmltvFile = "guide.xml";
     }
 
-    EXPECT_EQ(GenerateSchedule(settings_, options, here), 3);
+    EXPECT_EQ(GenerateSchedule(settings_, options, env), 3);
     std::filesystem::current_path(workdir);
-    EXPECT_EQ(messages.text(), c.messages);
-    EXPECT_EQ(dir.Exists("channels.ini"), c.config.has_value());
+    EXPECT_EQ(stage.messages.text(), c.messages);
+    EXPECT_EQ(stage.dir.Exists("channels.ini"), c.config.has_value());
     if (c.config) {
-      EXPECT_EQ(dir.Read("channels.ini"), c.editDuringRun ? edited : *c.config);
+      EXPECT_EQ(stage.dir.Read("channels.ini"), c.editDuringRun ? edited : *c.config);
     }
-    EXPECT_EQ(dir.Read("schedule.new"), "yesterday's");
-    EXPECT_FALSE(dir.Exists("schedule.new.partial"));
-    EXPECT_EQ(dir.Read("guide.xml"), "yesterday's guide");
-    EXPECT_EQ(document.text(), "");
+    EXPECT_EQ(stage.dir.Read("schedule.new"), "yesterday's");
+    EXPECT_FALSE(stage.dir.Exists("schedule.new.partial"));
+    EXPECT_EQ(stage.dir.Read("guide.xml"), "yesterday's guide");
+    EXPECT_EQ(stage.document.text(), "");
   }
 }
 
 TEST_F(RunStepsTest, ADayPageNotUnderstoodAmongOthersIsToldAndTheRestWritten) {
-  dir_.Write("channels.ini", "days 1 announces -\r\n");
-  dir_.Write("schedule.new", "yesterday's");
-  client_.pages[DayUrl("3415", 5)] = DayPage("Наше кино");
-  client_.pages[DayUrl("3460", 5)] = "<html><body><p>Moved to our new site</p></body></html>";
+  stage_.dir.Write("channels.ini", "days 1 announces -\r\n");
+  stage_.dir.Write("schedule.new", "yesterday's");
+  stage_.client.pages[DayUrl("3415", 5)] = DayPage("Наше кино");
+  stage_.client.pages[DayUrl("3460", 5)] = "<html><body><p>Moved to our new site</p></body></html>";
 
   EXPECT_EQ(Run(), 3);
-  EXPECT_EQ(messages_.text(),
+  EXPECT_EQ(stage_.messages.text(),
             "tvsched: 1 of 2 day pages of ntv.test held no schedule that tvsched can read (the "
             "site's pages may have changed; \"tvsched URL\" shows a page's elements)\n");
-  EXPECT_EQ(dir_.Read("schedule.new"), std::string(kCreditLine) + "\n\n\n5 March 2010. " +
-                                           kNasheKino + "\n06:00 " + kNasheKino + "\n");
-  EXPECT_EQ(dir_.Read("channels.ini"), "days 1 announces -\r\n3415 + +  + +-  " + kNasheKino +
-                                           "\r\n3460 + +  + --  AXN Sci-Fi\r\n");
+  EXPECT_EQ(stage_.dir.Read("schedule.new"), std::string(kCreditLine) + "\n\n\n5 March 2010. " +
+                                                 kNasheKino + "\n06:00 " + kNasheKino + "\n");
+  EXPECT_EQ(stage_.dir.Read("channels.ini"), "days 1 announces -\r\n3415 + +  + +-  " + kNasheKino +
+                                                 "\r\n3460 + +  + --  AXN Sci-Fi\r\n");
 }
 
 TEST_F(RunStepsTest, TheGuideGivesTheCategoriesOfTheLanguagesSet) {
@@ -434,13 +406,13 @@ TEST_F(RunStepsTest, TheGuideGivesTheCategoriesOfTheLanguagesSet) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.categories);
-    dir_.Write("channels.ini", "days 1 announces -\r\n3460 - +\r\n");
-    client_.pages[DayUrl("3415", 5)] = DayPage("Х/ф «Экипаж»");
-    options_.xmltvFile = dir_.File("guide.xml");
+    stage_.dir.Write("channels.ini", "days 1 announces -\r\n3460 - +\r\n");
+    stage_.client.pages[DayUrl("3415", 5)] = DayPage("Х/ф «Экипаж»");
+    options_.xmltvFile = stage_.dir.File("guide.xml");
     settings_.russianCategories = c.russian;
     settings_.englishCategories = c.english;
     EXPECT_EQ(Run(), 3);  // the day after the last is not there
-    const std::string guide = dir_.Read("guide.xml");
+    const std::string guide = stage_.dir.Read("guide.xml");
     std::string categories;
     for (std::size_t at = guide.find("<category"); at != std::string::npos;
          at = guide.find("<category", at + 1)) {
@@ -453,15 +425,15 @@ TEST_F(RunStepsTest, TheGuideGivesTheCategoriesOfTheLanguagesSet) {
 }
 
 TEST_F(RunStepsTest, AGuideThatCannotBeWrittenSaysWhy) {
-  dir_.Write("channels.ini", "days 1 announces -\r\n3460 - +\r\n");
-  client_.pages[DayUrl("3415", 5)] = DayPage("Наше кино");
-  client_.pages[DayUrl("3415", 6)] = DayPage("Наше кино");
+  stage_.dir.Write("channels.ini", "days 1 announces -\r\n3460 - +\r\n");
+  stage_.client.pages[DayUrl("3415", 5)] = DayPage("Наше кино");
+  stage_.client.pages[DayUrl("3415", 6)] = DayPage("Наше кино");
   options_.xmltvFile = "/dev/full";
 
   EXPECT_EQ(Run(), 1);
-  EXPECT_EQ(messages_.text(), "tvsched: cannot write /dev/full: No space left on device\n");
-  EXPECT_FALSE(dir_.Exists("schedule.new.partial"));
-  EXPECT_TRUE(dir_.Read("schedule.new").starts_with(kCreditLine));
+  EXPECT_EQ(stage_.messages.text(), "tvsched: cannot write /dev/full: No space left on device\n");
+  EXPECT_FALSE(stage_.dir.Exists("schedule.new.partial"));
+  EXPECT_TRUE(stage_.dir.Read("schedule.new").starts_with(kCreditLine));
 }
 
 }  // namespace
