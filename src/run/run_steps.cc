@@ -191,11 +191,9 @@ bool WriteDocument(const MakeDocument& make, const std::optional<std::string>& p
 }
 
 Step<ChannelSites> ReadChannelSites(const Settings& settings) {
-  const Result<SiteDefinitions> definitions = SiteDefinitionsInUse(settings);
-  if (!definitions) return Stop(kExitBadSetup, definitions.error());
-  Result<ChannelSites> sites = ChannelSitesOf(*definitions);
-  if (!sites) return Stop(kExitBadSetup, sites.error());
-  return std::move(*sites);
+  Result<ChannelSitesInUse> read = ReadChannelSitesInUse(settings);
+  if (!read) return Stop(kExitBadSetup, read.error());
+  return std::move(read->sites);
 }
 
 Step<RunConfiguration> ReadConfiguration(const RunOptions& options, Console& console,
