@@ -290,7 +290,7 @@ DaysRead ReadDays(const RunPlan& plan, const Settings& settings, const RunOption
   DaysRead read;
   // The pages of all jobs share one budget of memory, whatever their number and their size,
   // within what the process may map beside the threads that read them.
-  const int threads = options.jobs + (options.jobs > 1 ? 2 * options.jobs : 1);
+  const int threads = options.jobs + AheadReader::ReadersFor(options.jobs);
   PageBudget budget(PageBudget::ForThisProcess(threads), env.cancel.signal());
   const AheadReader::MakeLoader budgeted = [&] {
     std::shared_ptr<PageLoader> made = env.makeLoader();
