@@ -162,18 +162,16 @@ bool WriteDocument(const MakeDocument& make, const std::optional<std::string>& p
                    RunEnvironment& env, std::vector<PreparedDocument>* prepared) {
   if (!path) {
     std::FILE* out = env.standardOutput;
-    int error = out ? 0 : EBADF;
-    const bool written = out && std::fflush(out) == 0 && make([&](std::string_view piece) {
-                           if (WriteAllUnlessCancelled(fileno(out), piece, &env.cancel.signal()))
-                             return true;
-                           error = errno;
-                           return false;
-                         });
-    if (!written && !env.cancel.requested()) {
-      env.console.Message(std::string("cannot write to standard output: ") +
-                          std::strerror(error != 0 ? error : EIO));
+    // What was written through the stream goes first.
+    int error = EBADF;
+    if (out) {
+      error =
+          std::fflush(out) != 0 ? EIO : WriteDocumentTo(fileno(out), make, &env.cancel.signal());
     }
-    return written;
+    if (error != 0 && !env.cancel.requested()) {
+      env.console.Message(std::string("cannot write to standard output: ") + std::strerror(error));
+    }
+    return error == 0;
   }
   Result<std::unique_ptr<PreparedFile>> file = env.prepareOutput(*path, make);
   Status written = file ? Status() : file.failure();
