@@ -106,13 +106,8 @@ Status PreparedFile::Commit() {
 
 Status WriteFileAtomically(const std::string& path, std::string_view bytes,
                            const std::string& like) {
-  return WriteFileAtomically(
+  Result<std::unique_ptr<PreparedFile>> prepared = PreparedFile::Write(
       path, [bytes](const ByteSink& sink) { return sink(bytes); }, like);
-}
-
-Status WriteFileAtomically(const std::string& path, const MakeDocument& make,
-                           const std::string& like) {
-  Result<std::unique_ptr<PreparedFile>> prepared = PreparedFile::Write(path, make, like);
   if (!prepared) return prepared.failure();
   return (*prepared)->Commit();
 }
