@@ -1,9 +1,10 @@
 #include "cache/page_cache.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 #include <utility>
+
+#include "util/environment.h"
 
 namespace tvsched {
 
@@ -119,21 +120,16 @@ std::string Reason(const SqliteError& error) {
   }
 }
 
-std::string Environment(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
-}
-
 }  // namespace
 
 std::string PageCache::DefaultDirectory() {
-  if (std::string directory = Environment("TVSCHED_CACHE_DIR"); !directory.empty()) {
+  if (std::string directory = EnvironmentValue("TVSCHED_CACHE_DIR"); !directory.empty()) {
     return directory;
   }
-  if (std::string base = Environment("XDG_CACHE_HOME"); !base.empty()) {
+  if (std::string base = EnvironmentValue("XDG_CACHE_HOME"); !base.empty()) {
     return (fs::path(base) / "tvsched").string();
   }
-  if (std::string home = Environment("HOME"); !home.empty()) {
+  if (std::string home = EnvironmentValue("HOME"); !home.empty()) {
     return (fs::path(home) / ".cache" / "tvsched").string();
   }
   return {};

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "config/channel_config.h"
+#include "run/version.h"
 #include "settings/settings.h"
 #include "util/ascii.h"
 #include "util/roff.h"
@@ -14,10 +15,6 @@
 #include "util/wrapped.h"
 
 namespace tvsched {
-
-#ifndef TVSCHED_VERSION
-#define TVSCHED_VERSION "unknown"
-#endif
 
 namespace {
 

@@ -82,19 +82,10 @@ Result<std::unique_ptr<PreparedFile>> PreparedFile::Write(const std::string& pat
   name.push_back('\0');
   TemporaryFile file(name);
   if (file.fd < 0) return Fail(std::strerror(errno));
-  int error = 0;
-  const ByteSink sink = [&](std::string_view piece) {
-    if (WriteAll(file.fd, piece)) return true;
-    error = errno;
-    return false;
-  };
-  if (!SetAccess(file.fd, AccessLike(like.empty() ? path : like))) {
-    error = errno;
-  } else if (!make(sink)) {
-    if (error == 0) error = EIO;
-  } else if (fsync(file.fd) != 0) {
-    error = errno;
-  }
+  int error = SetAccess(file.fd, AccessLike(like.empty() ? path : like))
+                  ? WriteDocumentTo(file.fd, make)
+                  : errno;
+  if (error == 0 && fsync(file.fd) != 0) error = errno;
   if (close(std::exchange(file.fd, -1)) != 0 && error == 0) error = errno;
   if (error != 0) return Fail(std::strerror(error));
   std::unique_ptr<PreparedFile> prepared(new PreparedFile(path, file.name));
@@ -115,13 +106,8 @@ Status PreparedFile::Commit() {
 
 Status WriteFileAtomically(const std::string& path, std::string_view bytes,
                            const std::string& like) {
-  return WriteFileAtomically(
+  Result<std::unique_ptr<PreparedFile>> prepared = PreparedFile::Write(
       path, [bytes](const ByteSink& sink) { return sink(bytes); }, like);
-}
-
-Status WriteFileAtomically(const std::string& path, const MakeDocument& make,
-                           const std::string& like) {
-  Result<std::unique_ptr<PreparedFile>> prepared = PreparedFile::Write(path, make, like);
   if (!prepared) return prepared.failure();
   return (*prepared)->Commit();
 }

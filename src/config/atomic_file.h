@@ -39,8 +39,4 @@ class PreparedFile {
 Status WriteFileAtomically(const std::string& path, std::string_view bytes,
                            const std::string& like = {});
 
-// The same with the bytes that `make` gives, as it makes them.
-Status WriteFileAtomically(const std::string& path, const MakeDocument& make,
-                           const std::string& like = {});
-
 }  // namespace tvsched

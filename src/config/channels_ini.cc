@@ -229,13 +229,17 @@ void ChannelsIni::PutBack() {
   const bool named = rule_ == OutputRule::Named;
   if (!loaded_) {
     std::remove((named ? FollowLinks(path_) : path_).c_str());
-  } else if (const Status written =
-                 named ? WriteOutput(path_, *loaded_) : WriteFileAtomically(path_, *loaded_);
-             !written) {
+  } else if (const Status written = Write(path_, *loaded_); !written) {
     if (warn_) warn_("cannot write " + path_ + ": " + written.error());
     return;
   }
   saved_.reset();
+}
+
+Status ChannelsIni::Write(const std::string& path, std::string_view bytes,
+                          const std::string& like) const {
+  return rule_ == OutputRule::Named ? WriteOutput(path, bytes, nullptr, like)
+                                    : WriteFileAtomically(path, bytes, like);
 }
 
 ChannelsIni::LineCount ChannelsIni::Read(const std::string& text, ChannelConfig& config) {
@@ -338,16 +342,13 @@ bool ChannelsIni::SaveChannelConfig(const ChannelConfig& config, std::int32_t* c
     return true;
   }
   // The backup, like the file, is only as open to others as the file was.
-  const auto write = [&](const std::string& path, const std::string& bytes) {
-    const std::string like = named ? FollowLinks(path_) : path_;
-    return named ? WriteOutput(path, bytes, nullptr, like) : WriteFileAtomically(path, bytes, like);
-  };
+  const std::string like = named ? FollowLinks(path_) : path_;
   const auto fail = [&](const std::string& why) {
     if (warn_) warn_("cannot write " + path_ + ": " + why);
   };
   if (unchangedFile_) {
     const std::string backup = path_ + ".bak";
-    if (const Status written = write(backup, *unchangedFile_); !written) {
+    if (const Status written = Write(backup, *unchangedFile_, like); !written) {
       TellUntold(false);
       fail("cannot keep the old file as " + backup + ": " + written.error());
       return false;
@@ -356,7 +357,7 @@ bool ChannelsIni::SaveChannelConfig(const ChannelConfig& config, std::int32_t* c
     TellUntold(true);
   }
   std::string text = FormatChannelConfig(config, !counter);
-  if (const Status written = write(path_, text); !written) {
+  if (const Status written = Write(path_, text, like); !written) {
     fail(written.error());
     return false;
   }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "config/channel_config.h"
@@ -66,6 +67,9 @@ class ChannelsIni {
   };
   LineCount Read(const std::string& text, ChannelConfig& config);
   void TellUntold(bool backupKept);
+  // Replaces the file at `path` (the file itself or its backup) with `bytes` under the file's
+  // rule, taking the owner and mode of the file at `like` (see PreparedFile).
+  Status Write(const std::string& path, std::string_view bytes, const std::string& like = {}) const;
 
   std::string path_;
   OutputRule rule_;

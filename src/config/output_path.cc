@@ -145,15 +145,8 @@ Status WriteStream(const std::string& path, const MakeDocument& make, const Canc
   std::string error;
   OpenedStream stream(OpenStream(path, cancel, error));
   if (stream.fd < 0) return Fail(error);
-  int reason = 0;
-  const bool written = make([&](std::string_view piece) {
-    if (WriteAllUnlessCancelled(stream.fd, piece, cancel)) return true;
-    reason = errno;
-    return false;
-  });
-  if (!written) {
-    if (reason == ECANCELED) return Fail("canceled");
-    return Fail(std::strerror(reason != 0 ? reason : EIO));
+  if (const int reason = WriteDocumentTo(stream.fd, make, cancel); reason != 0) {
+    return Fail(reason == ECANCELED ? "canceled" : std::strerror(reason));
   }
   if (close(std::exchange(stream.fd, -1)) != 0) return Fail(std::strerror(errno));
   return {};

@@ -162,18 +162,16 @@ bool WriteDocument(const MakeDocument& make, const std::optional<std::string>& p
                    RunEnvironment& env, std::vector<PreparedDocument>* prepared) {
   if (!path) {
     std::FILE* out = env.standardOutput;
-    int error = out ? 0 : EBADF;
-    const bool written = out && std::fflush(out) == 0 && make([&](std::string_view piece) {
-                           if (WriteAllUnlessCancelled(fileno(out), piece, &env.cancel.signal()))
-                             return true;
-                           error = errno;
-                           return false;
-                         });
-    if (!written && !env.cancel.requested()) {
-      env.console.Message(std::string("cannot write to standard output: ") +
-                          std::strerror(error != 0 ? error : EIO));
+    // What was written through the stream goes first.
+    int error = EBADF;
+    if (out) {
+      error =
+          std::fflush(out) != 0 ? EIO : WriteDocumentTo(fileno(out), make, &env.cancel.signal());
     }
-    return written;
+    if (error != 0 && !env.cancel.requested()) {
+      env.console.Message(std::string("cannot write to standard output: ") + std::strerror(error));
+    }
+    return error == 0;
   }
   Result<std::unique_ptr<PreparedFile>> file = env.prepareOutput(*path, make);
   Status written = file ? Status() : file.failure();
@@ -191,11 +189,9 @@ bool WriteDocument(const MakeDocument& make, const std::optional<std::string>& p
 }
 
 Step<ChannelSites> ReadChannelSites(const Settings& settings) {
-  const Result<SiteDefinitions> definitions = SiteDefinitionsInUse(settings);
-  if (!definitions) return Stop(kExitBadSetup, definitions.error());
-  Result<ChannelSites> sites = ChannelSitesOf(*definitions);
-  if (!sites) return Stop(kExitBadSetup, sites.error());
-  return std::move(*sites);
+  Result<ChannelSitesInUse> read = ReadChannelSitesInUse(settings);
+  if (!read) return Stop(kExitBadSetup, read.error());
+  return std::move(read->sites);
 }
 
 Step<RunConfiguration> ReadConfiguration(const RunOptions& options, Console& console,
@@ -292,7 +288,7 @@ DaysRead ReadDays(const RunPlan& plan, const Settings& settings, const RunOption
   DaysRead read;
   // The pages of all jobs share one budget of memory, whatever their number and their size,
   // within what the process may map beside the threads that read them.
-  const int threads = options.jobs + (options.jobs > 1 ? 2 * options.jobs : 1);
+  const int threads = options.jobs + AheadReader::ReadersFor(options.jobs);
   PageBudget budget(PageBudget::ForThisProcess(threads), env.cancel.signal());
   const AheadReader::MakeLoader budgeted = [&] {
     std::shared_ptr<PageLoader> made = env.makeLoader();

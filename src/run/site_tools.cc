@@ -75,26 +75,18 @@ std::optional<TrialPage> PageOf(const std::string& url) {
 }  // namespace
 
 int ListSites(const Settings& settings, std::FILE* out, Console& console) {
-  const Result<SiteDefinitions> definitions = SiteDefinitionsInUse(settings);
-  if (!definitions) {
-    console.Message(definitions.error());
+  const Result<ChannelSitesInUse> read = ReadChannelSitesInUse(settings);
+  if (!read) {
+    console.Message(read.error());
     return kExitBadSetup;
   }
-  const Result<ChannelSites> sites = ChannelSitesOf(*definitions);
-  if (!sites) {
-    console.Message(sites.error());
-    return kExitBadSetup;
-  }
-  for (const auto& definition : *definitions) {
+  for (const auto& definition : read->definitions) {
     std::string text = definition->key + ": " + ConsoleText(definition->name) + ", " +
                        SourceText(*definition) + "\n";
-    for (const ChannelSite& site : *sites) {
+    for (const ChannelSite& site : read->sites) {
       if (site.definition != definition) continue;
-      const auto channel =
-          std::find_if(definition->channels.begin(), definition->channels.end(),
-                       [&](const SiteChannel& each) { return each.id == site.channelId; });
       text += "  " + site.channelId + " " + ConsoleText(site.label) + " at " + site.base;
-      if (!channel->addressSetting.empty()) text += " (" + channel->addressSetting + ")";
+      if (!site.addressSetting.empty()) text += " (" + site.addressSetting + ")";
       text += "\n";
     }
     std::fputs(text.c_str(), out);

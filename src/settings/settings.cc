@@ -8,6 +8,7 @@
 #include "cache/page_cache.h"
 #include "net/site_address.h"
 #include "util/ascii.h"
+#include "util/environment.h"
 #include "util/roff.h"
 #include "util/url.h"
 #include "util/whole_number.h"
@@ -36,17 +37,12 @@ std::optional<std::chrono::milliseconds> Pause(std::string_view text) {
 
 constexpr std::int64_t kMostSeconds = 999999999;
 
-std::string Environment(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
-}
-
 // $XDG_CONFIG_HOME/tvsched/sites, or ~/.config/tvsched/sites; none without a home.
 std::string DefaultSitesFolder() {
-  if (const std::string base = Environment("XDG_CONFIG_HOME"); !base.empty()) {
+  if (const std::string base = EnvironmentValue("XDG_CONFIG_HOME"); !base.empty()) {
     return base + "/tvsched/sites";
   }
-  if (const std::string home = Environment("HOME"); !home.empty()) {
+  if (const std::string home = EnvironmentValue("HOME"); !home.empty()) {
     return home + "/.config/tvsched/sites";
   }
   return {};

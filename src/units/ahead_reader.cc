@@ -125,8 +125,7 @@ AheadReader::AheadReader(std::size_t units, int jobs, std::size_t window,
       read_(std::move(read)),
       pool_(std::make_unique<FetchPool>(jobs, makeLoader)) {
   for (std::size_t i = 0; i < units; ++i) slots_.push_back(std::make_unique<Slot>());
-  const int readers = jobs > 1 ? 2 * jobs : 1;
-  for (int i = 0; i < readers; ++i) {
+  for (int i = 0; i < ReadersFor(jobs); ++i) {
     readers_.push_back(
         std::make_unique<UnitPages>(*pool_, makeStore ? makeStore() : nullptr, budget));
   }

@@ -37,6 +37,10 @@ class AheadReader {
   using ReadUnit = std::function<void(std::size_t index, PageSource& pages, const RunEvents& events,
                                       RunUnitResult& result)>;
 
+  // The number of reading threads for `jobs` fetching threads: one with one job, twice the
+  // jobs otherwise.
+  static int ReadersFor(int jobs) { return jobs > 1 ? 2 * jobs : 1; }
+
   // The pages the reading threads parse count against `budget`, when there is one.
   AheadReader(std::size_t units, int jobs, std::size_t window, const MakeLoader& makeLoader,
               ReadUnit read, const MakeStore& makeStore = {}, PageBudget* budget = nullptr);

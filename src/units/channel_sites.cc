@@ -12,10 +12,6 @@ bool SiteReaderOn(const ChannelEntry& entry) {
 
 }  // namespace
 
-Result<SiteDefinitions> SiteDefinitionsInUse(const Settings& settings) {
-  return SitesInUse({settings.sitesFolder, settings.sitesFolderNamed});
-}
-
 Result<ChannelSites> ChannelSitesOf(const SiteDefinitions& definitions) {
   ChannelSites sites;
   for (const std::shared_ptr<const SiteDefinition>& definition : definitions) {
@@ -26,10 +22,20 @@ Result<ChannelSites> ChannelSitesOf(const SiteDefinitions& definitions) {
         if (!set) return set.failure();
         if (*set) base = **set;
       }
-      sites.push_back({definition, channel.id, channel.label, std::move(base)});
+      sites.push_back(
+          {definition, channel.id, channel.label, std::move(base), channel.addressSetting});
     }
   }
   return sites;
+}
+
+Result<ChannelSitesInUse> ReadChannelSitesInUse(const Settings& settings) {
+  Result<SiteDefinitions> definitions =
+      SitesInUse({settings.sitesFolder, settings.sitesFolderNamed});
+  if (!definitions) return definitions.failure();
+  Result<ChannelSites> sites = ChannelSitesOf(*definitions);
+  if (!sites) return sites.failure();
+  return ChannelSitesInUse{std::move(*definitions), std::move(*sites)};
 }
 
 std::vector<const ChannelSite*> ChannelSitesToRead(const ChannelSites& sites,

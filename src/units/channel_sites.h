@@ -16,22 +16,30 @@
 namespace tvsched {
 
 // One channel site in use: a channel of a site definition, the first word of the progress line
-// while it is read, and the site's base address.
+// while it is read, the site's base address and the setting that may give it (empty: none).
 struct ChannelSite {
   std::shared_ptr<const SiteDefinition> definition;
   std::string channelId;
   std::string label;
   std::string base;
+  std::string addressSetting;
 };
 using ChannelSites = std::vector<ChannelSite>;
-
-// The definitions in use (see SitesInUse) for the settings' folder.
-Result<SiteDefinitions> SiteDefinitionsInUse(const Settings& settings);
 
 // The channels of the definitions, in their order, each on the base address that its address
 // setting gives, else on the definition's own. A setting whose value is no base address is the
 // error.
 Result<ChannelSites> ChannelSitesOf(const SiteDefinitions& definitions);
+
+// The definitions in use (see SitesInUse) for the settings' folder, and their channel sites.
+struct ChannelSitesInUse {
+  SiteDefinitions definitions;
+  ChannelSites sites;
+};
+
+// Reads the definitions in use and their channel sites (see ChannelSitesOf); the error is the
+// first that either gave.
+Result<ChannelSitesInUse> ReadChannelSitesInUse(const Settings& settings);
 
 // The channel sites to read on a day, in the order their blocks appear in schedule.new. A site
 // is read for its channel only when the operator offers the channel and the user has switched

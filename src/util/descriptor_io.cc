@@ -23,9 +23,17 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-bool WriteAllUnlessCancelled(int fd, std::string_view bytes, const CancelSignal* cancel) {
+namespace {
+
+// Whether the descriptor is a regular file, which takes whatever it is given without a wait.
+bool IsRegularFile(int fd) {
   struct stat info;
-  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) return WriteAll(fd, bytes);
+  return fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// Writes all of `bytes` to a descriptor that may have to be waited for (see WriteDocumentTo):
+// false with errno ECANCELED at a cancel, or with the reason when a write fails.
+bool WriteAllWaiting(int fd, std::string_view bytes, const CancelSignal* cancel) {
   while (!bytes.empty()) {
     if (cancel && cancel->requested()) {
       errno = ECANCELED;
@@ -46,6 +54,20 @@ bool WriteAllUnlessCancelled(int fd, std::string_view bytes, const CancelSignal*
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
   return true;
+}
+
+}  // namespace
+
+int WriteDocumentTo(int fd, const MakeDocument& make, const CancelSignal* cancel) {
+  const bool regular = IsRegularFile(fd);
+  int error = 0;
+  const bool written = make([&](std::string_view piece) {
+    if (regular ? WriteAll(fd, piece) : WriteAllWaiting(fd, piece, cancel)) return true;
+    error = errno;
+    return false;
+  });
+  if (written) return 0;
+  return error != 0 ? error : EIO;
 }
 
 bool ReadAll(int fd, std::string& text, std::size_t most) {

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "util/byte_sink.h"
+
 namespace tvsched {
 
 class CancelSignal;
@@ -12,12 +14,13 @@ class CancelSignal;
 // a write fails.
 bool WriteAll(int fd, std::string_view bytes);
 
-// Writes all of `bytes` to the descriptor, waiting while a pipe, a FIFO or a terminal takes no
-// more, until a request of `cancel` (when given) ends the wait: false with errno ECANCELED
-// then, or with the reason when a write fails. A descriptor that blocks, such as a standard
-// output shared with other programs, is written in pieces that a pipe takes whole once it is
-// ready, so that no write waits beyond the cancel.
-bool WriteAllUnlessCancelled(int fd, std::string_view bytes, const CancelSignal* cancel);
+// Writes the document that `make` gives to the descriptor as it is made. A pipe, a FIFO or a
+// terminal that takes no more is waited for, until a request of `cancel` (when given) ends the
+// wait; a descriptor that blocks, such as a standard output shared with other programs, is
+// written in pieces that a pipe takes whole once it is ready, so that no write waits beyond the
+// cancel. 0 when the document was written whole; else the errno of the write that failed
+// (ECANCELED at a cancel), or EIO when `make` gave up on its own.
+int WriteDocumentTo(int fd, const MakeDocument& make, const CancelSignal* cancel = nullptr);
 
 // Appends what the descriptor gives up to its end; false (errno set) when a read fails or the
 // text would grow past `most` bytes (EFBIG).

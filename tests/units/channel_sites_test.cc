@@ -20,7 +20,8 @@ class ChannelSitesTest : public SiteDayTest {
         {"3375", "http://hallmark.test"}, {"3385", "http://1tv.test"}};
     for (const auto& definition : *definitions) {
       for (const SiteChannel& channel : definition->channels) {
-        sites_.push_back({definition, channel.id, channel.label, bases.at(channel.id)});
+        sites_.push_back(
+            {definition, channel.id, channel.label, bases.at(channel.id), channel.addressSetting});
       }
     }
     auto spti = [](const char* title) {
