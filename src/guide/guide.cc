@@ -15,12 +15,6 @@ std::optional<int> LeadingClockMinutes(std::string_view text) {
   return ClockMinutes(text.substr(0, text.find(' ')));
 }
 
-std::int32_t DayNumber(const DayDate& day) {
-  const date::sys_days days{date::year(static_cast<int>(day.year)) / date::month(day.month) /
-                            date::day(day.day)};
-  return days.time_since_epoch().count();
-}
-
 // "03:00 +0400"
 std::string ClockAndOffset(const ZonedStart& start) {
   const std::string time = XmltvTime(start);
