@@ -78,7 +78,6 @@ void GuideCollector::Collect(const DayDate& date, const ChannelDay& day, bool st
     if (!minutes) continue;
     const ZonedStart start = clock.Place(*minutes);
     if (OneLineText(source.title).empty()) continue;
-    dayHeadings_.try_emplace(page, DayHeading(date));
     Listed listed;
     listed.instant = start.instant;
     listed.page = page;
@@ -142,12 +141,12 @@ std::vector<const GuideCollector::Listed*> GuideCollector::OneAtAMoment(
     const std::string title = OneLineText(texts_.Text(programme->title));
     const std::string firstTitle = OneLineText(texts_.Text(first.title));
     if (programme->stopsOnly || Folded(title) == Folded(firstTitle)) continue;
-    const std::string& day = dayHeadings_.at(programme->page);
+    const std::string day = DayHeading(DayDateOfNumber(programme->page));
     warn_(channelName + ", " + day + ": \"" + title + "\" at " +
           std::string(texts_.Text(programme->time)) + " starts at the same moment as \"" +
           firstTitle + "\" at " + std::string(texts_.Text(first.time)) +
-          (first.page != programme->page ? " of " + dayHeadings_.at(first.page) : "") + " (" +
-          ClockAndOffset(first.start()) + "); it is left out of the guide");
+          (first.page != programme->page ? " of " + DayHeading(DayDateOfNumber(first.page)) : "") +
+          " (" + ClockAndOffset(first.start()) + "); it is left out of the guide");
   }
   return kept;
 }

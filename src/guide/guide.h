@@ -150,9 +150,8 @@ class GuideCollector final : public ScheduleWriter {
   std::map<std::string, std::string> names_;
   Warn warn_;
   TextStore texts_;
-  std::map<std::string, Channel> channels_;          // by channel id, in table order
-  std::map<std::int32_t, std::string> dayHeadings_;  // "28 March 2010", by day
-  std::optional<std::int32_t> lastDay_;              // of the run's days, not the one after them
+  std::map<std::string, Channel> channels_;  // by channel id, in table order
+  std::optional<std::int32_t> lastDay_;      // of the run's days, not the one after them
 };
 
 // The guide of a GuideCollector: per programme a reference to what the collector keeps of it
