@@ -32,6 +32,10 @@ std::optional<int> ClockMinutes(std::string_view text) {
   return static_cast<int>(*hours * 60 + *minutes);
 }
 
+bool TakenIntoGuide(const Programme& programme) {
+  return ClockMinutes(programme.time) && !OneLineText(programme.title).empty();
+}
+
 bool ValidChannelId(std::string_view id) {
   return !id.empty() && std::all_of(id.begin(), id.end(),
                                     [](char c) { return IsAsciiLetterOrDigit(c) || c == '-'; });
@@ -76,8 +80,8 @@ void GuideCollector::Collect(const DayDate& date, const ChannelDay& day, bool st
     const Programme& source = day.schedule.programmes[i];
     const std::optional<int> minutes = ClockMinutes(source.time);
     if (!minutes) continue;
-    const ZonedStart start = clock.Place(*minutes);
-    if (OneLineText(source.title).empty()) continue;
+    const ZonedStart start = clock.Place(*minutes);  // a programme left out moves the clock too
+    if (!TakenIntoGuide(source)) continue;
     Listed listed;
     listed.instant = start.instant;
     listed.page = page;
