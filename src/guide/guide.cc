@@ -108,10 +108,7 @@ void GuideCollector::Collect(const DayDate& date, const ChannelDay& day, bool st
 
 void GuideCollector::Write(const DayDate& date, const ChannelEntry&, const SiteDay& day) {
   std::vector<SiteTexts>& texts = channels_[day.channelId].siteTexts;
-  std::string unknown;
-  const std::optional<SiteZone> own =
-      day.zone.empty() ? std::nullopt : SiteZone::Named(day.zone, unknown);
-  ListingClock clock(own ? *own : zone_, date);
+  ListingClock clock(SiteDayZone(day.zone), date);
   for (const SiteItem& item : day.items) {
     const std::optional<int> minutes = LeadingClockMinutes(item.time);
     if (!minutes) continue;
@@ -121,6 +118,16 @@ void GuideCollector::Write(const DayDate& date, const ChannelEntry&, const SiteD
     for (const std::string& note : item.notes) site.notes.push_back(texts_.Keep(note));
     texts.push_back(std::move(site));
   }
+}
+
+const SiteZone& GuideCollector::SiteDayZone(const std::string& name) {
+  if (name.empty()) return zone_;
+  const auto [found, added] = siteZones_.try_emplace(name, zone_);
+  if (added) {
+    std::string unknown;
+    if (const std::optional<SiteZone> own = SiteZone::Named(name, unknown)) found->second = *own;
+  }
+  return found->second;
 }
 
 std::string GuideCollector::ChannelName(const std::string& id) const {

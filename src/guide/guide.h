@@ -140,6 +140,9 @@ class GuideCollector final : public ScheduleWriter {
 
   void Collect(const DayDate& date, const ChannelDay& day, bool stopsOnly);
   std::string ChannelName(const std::string& id) const;
+  // The zone a channel site's day is in: the one it names, or the run's when it names none (or
+  // one the system does not know). Each name is looked up once.
+  const SiteZone& SiteDayZone(const std::string& name);
   // The channel's programmes in time order, one a moment: of two at one moment the first listed,
   // the other warned of when its title differs.
   std::vector<const Listed*> OneAtAMoment(const Channel& collected,
@@ -149,8 +152,9 @@ class GuideCollector final : public ScheduleWriter {
   std::map<std::string, std::string> names_;
   Warn warn_;
   TextStore texts_;
-  std::map<std::string, Channel> channels_;  // by channel id, in table order
-  std::optional<std::int32_t> lastDay_;      // of the run's days, not the one after them
+  std::map<std::string, Channel> channels_;    // by channel id, in table order
+  std::map<std::string, SiteZone> siteZones_;  // by the name a channel site's day gives
+  std::optional<std::int32_t> lastDay_;        // of the run's days, not the one after them
 };
 
 // The guide of a GuideCollector: per programme a reference to what the collector keeps of it
