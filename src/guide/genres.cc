@@ -1,5 +1,7 @@
 #include "guide/genres.h"
 
+#include <array>
+#include <iterator>
 #include <string>
 
 #include "guide/russian_text.h"
@@ -118,9 +120,15 @@ const Genre* FindGenre(std::string_view russian) {
 }
 
 std::string_view MarkerCategory(std::string_view marker) {
+  // The markers as they are compared, folded once.
+  static const std::array<std::string, std::size(kMarkers)> kFolded = [] {
+    std::array<std::string, std::size(kMarkers)> folded;
+    for (std::size_t i = 0; i < folded.size(); ++i) folded[i] = Folded(kMarkers[i].first);
+    return folded;
+  }();
   const std::string folded = Folded(marker);
-  for (const auto& [written, category] : kMarkers) {
-    if (Folded(written) == folded) return category;
+  for (std::size_t i = 0; i < kFolded.size(); ++i) {
+    if (kFolded[i] == folded) return kMarkers[i].second;
   }
   return {};
 }

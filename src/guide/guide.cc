@@ -15,12 +15,6 @@ std::optional<int> LeadingClockMinutes(std::string_view text) {
   return ClockMinutes(text.substr(0, text.find(' ')));
 }
 
-std::int32_t DayNumber(const DayDate& day) {
-  const date::sys_days days{date::year(static_cast<int>(day.year)) / date::month(day.month) /
-                            date::day(day.day)};
-  return days.time_since_epoch().count();
-}
-
 // "03:00 +0400"
 std::string ClockAndOffset(const ZonedStart& start) {
   const std::string time = XmltvTime(start);
@@ -36,6 +30,10 @@ std::optional<int> ClockMinutes(std::string_view text) {
   const std::optional<std::int64_t> minutes = WholeNumber(text.substr(colon + 1), 0, 59);
   if (!hours || !minutes) return std::nullopt;
   return static_cast<int>(*hours * 60 + *minutes);
+}
+
+bool TakenIntoGuide(const Programme& programme) {
+  return ClockMinutes(programme.time) && !OneLineText(programme.title).empty();
 }
 
 bool ValidChannelId(std::string_view id) {
@@ -82,9 +80,8 @@ void GuideCollector::Collect(const DayDate& date, const ChannelDay& day, bool st
     const Programme& source = day.schedule.programmes[i];
     const std::optional<int> minutes = ClockMinutes(source.time);
     if (!minutes) continue;
-    const ZonedStart start = clock.Place(*minutes);
-    if (OneLineText(source.title).empty()) continue;
-    dayHeadings_.try_emplace(page, DayHeading(date));
+    const ZonedStart start = clock.Place(*minutes);  // a programme left out moves the clock too
+    if (!TakenIntoGuide(source)) continue;
     Listed listed;
     listed.instant = start.instant;
     listed.page = page;
@@ -111,10 +108,7 @@ void GuideCollector::Collect(const DayDate& date, const ChannelDay& day, bool st
 
 void GuideCollector::Write(const DayDate& date, const ChannelEntry&, const SiteDay& day) {
   std::vector<SiteTexts>& texts = channels_[day.channelId].siteTexts;
-  std::string unknown;
-  const std::optional<SiteZone> own =
-      day.zone.empty() ? std::nullopt : SiteZone::Named(day.zone, unknown);
-  ListingClock clock(own ? *own : zone_, date);
+  ListingClock clock(SiteDayZone(day.zone), date);
   for (const SiteItem& item : day.items) {
     const std::optional<int> minutes = LeadingClockMinutes(item.time);
     if (!minutes) continue;
@@ -124,6 +118,16 @@ void GuideCollector::Write(const DayDate& date, const ChannelEntry&, const SiteD
     for (const std::string& note : item.notes) site.notes.push_back(texts_.Keep(note));
     texts.push_back(std::move(site));
   }
+}
+
+const SiteZone& GuideCollector::SiteDayZone(const std::string& name) {
+  if (name.empty()) return zone_;
+  const auto [found, added] = siteZones_.try_emplace(name, zone_);
+  if (added) {
+    std::string unknown;
+    if (const std::optional<SiteZone> own = SiteZone::Named(name, unknown)) found->second = *own;
+  }
+  return found->second;
 }
 
 std::string GuideCollector::ChannelName(const std::string& id) const {
@@ -148,12 +152,12 @@ std::vector<const GuideCollector::Listed*> GuideCollector::OneAtAMoment(
     const std::string title = OneLineText(texts_.Text(programme->title));
     const std::string firstTitle = OneLineText(texts_.Text(first.title));
     if (programme->stopsOnly || Folded(title) == Folded(firstTitle)) continue;
-    const std::string& day = dayHeadings_.at(programme->page);
+    const std::string day = DayHeading(DayDateOfNumber(programme->page));
     warn_(channelName + ", " + day + ": \"" + title + "\" at " +
           std::string(texts_.Text(programme->time)) + " starts at the same moment as \"" +
           firstTitle + "\" at " + std::string(texts_.Text(first.time)) +
-          (first.page != programme->page ? " of " + dayHeadings_.at(first.page) : "") + " (" +
-          ClockAndOffset(first.start()) + "); it is left out of the guide");
+          (first.page != programme->page ? " of " + DayHeading(DayDateOfNumber(first.page)) : "") +
+          " (" + ClockAndOffset(first.start()) + "); it is left out of the guide");
   }
   return kept;
 }

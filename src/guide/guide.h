@@ -76,15 +76,14 @@ struct Guide final : GuideSource {
 
 class CollectedGuide;
 
-// Gathers what the run reads into a guide. Programmes whose time is not H:MM or HH:MM, or whose
-// title is empty, are left out. A listing's times are placed as ListingClock places them; a
-// channel's programmes are put in time order, and of two that start at one moment the first
-// listed is kept (with a warning when their titles differ). A programme stops where the
-// channel's next later one starts, whichever day's page lists that one, but never across a day
-// whose page was lost or listed nothing. A channel site's item gives its texts to the programme
-// of its channel that starts at the same moment, whichever day's page lists it. What it keeps
-// of a programme is a small record whose texts are kept once however many programmes share
-// them.
+// Gathers what the run reads into a guide. Programmes that TakenIntoGuide refuses are left out. A
+// listing's times are placed as ListingClock places them; a channel's programmes are put in time
+// order, and of two that start at one moment the first listed is kept (with a warning when their
+// titles differ). A programme stops where the channel's next later one starts, whichever day's page
+// lists that one, but never across a day whose page was lost or listed nothing. A channel site's
+// item gives its texts to the programme of its channel that starts at the same moment, whichever
+// day's page lists it. What it keeps of a programme is a small record whose texts are kept once
+// however many programmes share them.
 class GuideCollector final : public ScheduleWriter {
  public:
   using Warn = std::function<void(const std::string&)>;
@@ -141,6 +140,9 @@ class GuideCollector final : public ScheduleWriter {
 
   void Collect(const DayDate& date, const ChannelDay& day, bool stopsOnly);
   std::string ChannelName(const std::string& id) const;
+  // The zone a channel site's day is in: the one it names, or the run's when it names none (or
+  // one the system does not know). Each name is looked up once.
+  const SiteZone& SiteDayZone(const std::string& name);
   // The channel's programmes in time order, one a moment: of two at one moment the first listed,
   // the other warned of when its title differs.
   std::vector<const Listed*> OneAtAMoment(const Channel& collected,
@@ -150,9 +152,9 @@ class GuideCollector final : public ScheduleWriter {
   std::map<std::string, std::string> names_;
   Warn warn_;
   TextStore texts_;
-  std::map<std::string, Channel> channels_;          // by channel id, in table order
-  std::map<std::int32_t, std::string> dayHeadings_;  // "28 March 2010", by day
-  std::optional<std::int32_t> lastDay_;              // of the run's days, not the one after them
+  std::map<std::string, Channel> channels_;    // by channel id, in table order
+  std::map<std::string, SiteZone> siteZones_;  // by the name a channel site's day gives
+  std::optional<std::int32_t> lastDay_;        // of the run's days, not the one after them
 };
 
 // The guide of a GuideCollector: per programme a reference to what the collector keeps of it
@@ -194,6 +196,9 @@ class CollectedGuide final : public GuideSource {
 
 // The minutes after midnight of "H:MM" or "HH:MM", or none for any other text.
 std::optional<int> ClockMinutes(std::string_view text);
+
+// Whether a guide takes the programme: its time is H:MM or HH:MM, and its title is not blank.
+bool TakenIntoGuide(const Programme& programme);
 
 // Whether `id` can name an XMLTV channel: letters, digits and "-" only, not empty.
 bool ValidChannelId(std::string_view id);

@@ -422,12 +422,8 @@ bool WriteHtmlGuide(const GuideSource& guide, const SiteZone& zone, sys_seconds 
 }
 
 std::string HtmlGuide(const GuideSource& guide, const SiteZone& zone, sys_seconds made) {
-  std::string page;
-  WriteHtmlGuide(guide, zone, made, [&page](std::string_view piece) {
-    page.append(piece);
-    return true;
-  });
-  return page;
+  return WholeDocument(
+      [&](const ByteSink& sink) { return WriteHtmlGuide(guide, zone, made, sink); });
 }
 
 }  // namespace tvsched

@@ -461,7 +461,8 @@ TitleParts ReadTitle(std::string_view title) {
         continue;
       }
     }
-    if (Fold(text).ends_with(kSubtitles)) {
+    if (text.size() >= kSubtitles.size() &&
+        Fold(View(text).substr(text.size() - kSubtitles.size())) == kSubtitles) {
       parts.subtitles = true;
       text = Text(Trim(View(text).substr(0, text.size() - kSubtitles.size())));
       found = true;
@@ -473,15 +474,17 @@ TitleParts ReadTitle(std::string_view title) {
     // The full stop of "Время покажет. (16+)" ended the title before its mark, not the name.
     text.pop_back();
   }
-  static const Text kFilm = Pattern("фильм ");
-  if (text.size() > 4 && text[3] == ' ' &&
-      !MarkerCategory(Encoded(View(text).substr(0, 3))).empty()) {
-    parts.marker = Encoded(View(text).substr(0, 3));
-    text = Text(Trim(View(text).substr(4)));
-  } else if (Fold(text).starts_with(kFilm) && IsQuoted(Trim(View(text).substr(kFilm.size())))) {
-    // "Фильм «Помпеи»" is written as "Х/ф «Помпеи»" is; "Фильм" before other words is a name.
-    parts.marker = Encoded(View(text).substr(0, kFilm.size() - 1));
-    text = Text(Trim(View(text).substr(kFilm.size())));
+  // A marker as the first word: "Х/ф Помпеи". An abbreviation marks any name; a word only a
+  // quoted one ("Фильм «Помпеи»" is written as "Х/ф «Помпеи»" is; "Фильм" before other words is
+  // a name).
+  if (const std::size_t space = text.find(' '); space != Text::npos && space + 1 < text.size()) {
+    const View word = View(text).substr(0, space);
+    const View name = Trim(View(text).substr(space + 1));
+    std::string marker = Encoded(word);
+    if (!MarkerCategory(marker).empty() && (word.find(U'/') != View::npos || IsQuoted(name))) {
+      parts.marker = std::move(marker);
+      text = Text(name);
+    }
   }
   if (IsQuoted(text)) text = Text(Trim(View(text).substr(1, text.size() - 2)));
   parts.name = Encoded(text);

@@ -233,12 +233,8 @@ bool WriteXmltv(const GuideSource& guide, const XmltvSource& source, XmltvCatego
 
 std::string XmltvDocument(const GuideSource& guide, const XmltvSource& source,
                           XmltvCategories categories) {
-  std::string document;
-  WriteXmltv(guide, source, categories, [&document](std::string_view piece) {
-    document.append(piece);
-    return true;
-  });
-  return document;
+  return WholeDocument(
+      [&](const ByteSink& sink) { return WriteXmltv(guide, source, categories, sink); });
 }
 
 }  // namespace tvsched

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "records/site_zone.h"
+#include "util/whole_number.h"
 
 namespace tvsched {
 
@@ -29,34 +30,40 @@ std::int64_t BaseTime(std::int64_t now, const SiteZone& zone) {
 DayDate MakeDayDate(std::int64_t baseTime, std::int32_t index, const SiteZone& zone) {
   using namespace std::chrono;
   const sys_seconds instant{seconds{baseTime + static_cast<std::int64_t>(index) * 86400}};
-  const date::year_month_day ymd{
-      date::floor<date::days>(instant + zone.zone().get_info(instant).offset)};
-  DayDate date;
-  date.day = static_cast<unsigned>(ymd.day());
-  date.month = static_cast<unsigned>(ymd.month());
-  date.monthName = kMonthNames[(date.month + 11) % 12];
-  date.year = static_cast<std::uint32_t>(static_cast<int>(ymd.year()));
-  return date;
+  return DayDateOf(date::year_month_day{
+      date::floor<date::days>(instant + zone.zone().get_info(instant).offset)});
+}
+
+DayDate DayDateOf(const date::year_month_day& ymd) {
+  DayDate day;
+  day.day = static_cast<unsigned>(ymd.day());
+  day.month = static_cast<unsigned>(ymd.month());
+  day.monthName = kMonthNames[(day.month + 11) % 12];
+  day.year = static_cast<std::uint32_t>(static_cast<int>(ymd.year()));
+  return day;
+}
+
+std::int32_t DayNumber(const DayDate& day) {
+  const date::sys_days days{date::year(static_cast<int>(day.year)) / date::month(day.month) /
+                            date::day(day.day)};
+  return days.time_since_epoch().count();
+}
+
+DayDate DayDateOfNumber(std::int32_t days) {
+  return DayDateOf(date::year_month_day{date::sys_days{date::days{days}}});
 }
 
 std::optional<DayDate> DayDateNamed(std::string_view text) {
-  const auto digits = [&](std::size_t at, std::size_t count) -> std::optional<unsigned> {
-    unsigned number = 0;
-    for (std::size_t i = at; i < at + count; ++i) {
-      if (text[i] < '0' || text[i] > '9') return std::nullopt;
-      number = number * 10 + static_cast<unsigned>(text[i] - '0');
-    }
-    return number;
-  };
   if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
-  const auto year = digits(0, 4);
-  const auto month = digits(5, 2);
-  const auto day = digits(8, 2);
+  const std::optional<std::int64_t> year = WholeNumber(text.substr(0, 4), 0, 9999);
+  const std::optional<std::int64_t> month = WholeNumber(text.substr(5, 2), 1, 12);
+  const std::optional<std::int64_t> day = WholeNumber(text.substr(8, 2), 1, 31);
   if (!year || !month || !day) return std::nullopt;
-  const date::year_month_day ymd{date::year(static_cast<int>(*year)), date::month(*month),
-                                 date::day(*day)};
+  const date::year_month_day ymd{date::year(static_cast<int>(*year)),
+                                 date::month(static_cast<unsigned>(*month)),
+                                 date::day(static_cast<unsigned>(*day))};
   if (!ymd.ok()) return std::nullopt;
-  return DayDate{*day, *month, kMonthNames[*month - 1], *year};
+  return DayDateOf(ymd);
 }
 
 std::string DayHeading(const DayDate& date) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <date/date.h>
+
 #include <cstdint>
 #include <ctime>
 #include <optional>
@@ -26,6 +28,14 @@ std::int64_t BaseTime(std::int64_t now, const SiteZone& zone);
 
 // Day `index` after the base time's day (0 is today), by the clocks of the zone.
 DayDate MakeDayDate(std::int64_t baseTime, std::int32_t index, const SiteZone& zone);
+
+// The DayDate of a calendar date.
+DayDate DayDateOf(const date::year_month_day& ymd);
+
+// The days from 1970-01-01 to the date (negative before it), and the date that many days after
+// 1970-01-01.
+std::int32_t DayNumber(const DayDate& day);
+DayDate DayDateOfNumber(std::int32_t days);
 
 // The date that "2010-05-21" names (four digits of the year, two of the month and of the day),
 // or none.

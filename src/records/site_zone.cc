@@ -20,8 +20,7 @@ std::optional<SiteZone> SiteZone::Named(const std::string& name, std::string& er
 namespace {
 
 date::local_seconds ClockTime(const DayDate& day, int extraDays, int minutes) {
-  const date::local_days local{date::year(static_cast<int>(day.year)) / date::month(day.month) /
-                               date::day(day.day)};
+  const date::local_days local{date::days{DayNumber(day)}};
   return local + date::days(extraDays) + std::chrono::minutes(minutes);
 }
 

@@ -57,7 +57,7 @@ void KeepLastGoodDays(const RunPlan& plan, const std::vector<std::size_t>& units
     const DaySchedule& schedule = kept.channelDay.schedule;
     std::size_t shown = 0;
     for (const Programme& programme : schedule.programmes) {
-      if (ClockMinutes(programme.time) && !programme.title.empty()) ++shown;
+      if (TakenIntoGuide(programme)) ++shown;
     }
     if (!schedule.understood || shown == 0) continue;
     if (unit.stopsOnly) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <string_view>
 
 namespace tvsched {
@@ -12,5 +13,15 @@ using ByteSink = std::function<bool(std::string_view bytes)>;
 // Makes a document into a sink, so that it is never held whole: false when the sink refused a
 // piece.
 using MakeDocument = std::function<bool(const ByteSink& sink)>;
+
+// The document that `make` makes, held whole.
+inline std::string WholeDocument(const MakeDocument& make) {
+  std::string document;
+  make([&document](std::string_view piece) {
+    document.append(piece);
+    return true;
+  });
+  return document;
+}
 
 }  // namespace tvsched

@@ -47,7 +47,6 @@ std::size_t ThreadStackBytes() {
 PageBudget::Size PageBudget::ForThisProcess(int threads) {
   rlimit limit{};
   if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return {};
-  mallopt(M_ARENA_MAX, kHeapsWhenLimited);
   const std::size_t taken = MappedBytes() + static_cast<std::size_t>(threads) * ThreadStackBytes() +
                             kHeapsWhenLimited * kHeapReserve;
   const std::size_t left = limit.rlim_cur > taken ? limit.rlim_cur - taken : 0;
@@ -57,6 +56,7 @@ PageBudget::Size PageBudget::ForThisProcess(int threads) {
 PageBudget::PageBudget(Size size, const CancelSignal& cancel)
     : bytes_(size.bytes), ceiling_(size.ceiling), cancel_(cancel) {
   mallopt(M_MMAP_THRESHOLD, kMappedBytes);
+  if (ceiling_ != SIZE_MAX) mallopt(M_ARENA_MAX, kHeapsWhenLimited);
 }
 
 void PageBudget::Claim::StopWork() {

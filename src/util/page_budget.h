@@ -33,8 +33,8 @@ class PageBudget {
   // The budget of a run: kRunBytes, and no ceiling; in a process whose address space is limited
   // (RLIMIT_AS: a 32-bit machine, a tight container, ulimit -v), of what it has left once
   // `threads` more threads have their stacks, at most a quarter as the budget and half as the
-  // ceiling, the rest for what is not a page's. Under such a limit the C library is also
-  // kept to a few heaps (each reserves 64 MB of address space).
+  // ceiling, the rest for what is not a page's (a few heaps of the C library among it: see
+  // the constructor).
   struct Size {
     std::size_t bytes = kRunBytes;
     std::size_t ceiling = SIZE_MAX;
@@ -44,6 +44,8 @@ class PageBudget {
   // Also has the C library map every allocation of 256 KB and more (a page's blocks and
   // buffers) on its own, so that what a page frees goes back to the system at once: freed into
   // the heap of the thread that read it, it would stay there, out of the other threads' reach.
+  // With a ceiling, the C library is also kept to a few heaps (each reserves 64 MB of address
+  // space).
   explicit PageBudget(Size size, const CancelSignal& cancel);
   PageBudget(std::size_t bytes, const CancelSignal& cancel) : PageBudget(Size{bytes}, cancel) {}
   PageBudget(const PageBudget&) = delete;
