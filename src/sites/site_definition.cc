@@ -50,16 +50,16 @@ bool NodeMatch::Matches(NodeFacts& facts) const {
   switch (kind) {
     case Kind::Text:
     case Kind::ClockText:
-      if (!text) return false;
-      break;
+      return text && MatchesItsTag(facts);
     case Kind::AnyElement:
       if (text) return false;
       break;
     case Kind::Element:
+      // The names tell any node, one of no known tag too, so they are not asked again.
       if (!NamedAsOneOf(facts.node(), names)) return false;
       break;
   }
-  return MatchesItsTag(facts);
+  return MatchesAttributes(facts);
 }
 
 bool NodeMatch::MatchesItsTag(NodeFacts& facts) const {
