@@ -152,7 +152,9 @@ AttributeLookup::AttributeLookup(const DomNode& node, std::string_view name)
 }
 
 bool AttributeLookup::TextIs(std::string_view text) const {
-  return plain_ ? value_ == text : AttributeText(node_, name_) == text;
+  if (plain_) return value_ == text;
+  if (!text_) text_ = AttributeText(node_, name_);
+  return *text_ == text;
 }
 
 const int kUnknownTag = GUMBO_TAG_UNKNOWN;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -96,8 +97,8 @@ std::string AttributeValue(const DomNode& node, std::string_view name);
 std::string AttributeText(const DomNode& node, std::string_view name);
 
 // One attribute of an element, looked up once for several comparisons: TextIs(text) is whether
-// AttributeText(node, name) is `text`, without making the text where it need not be. The node
-// and the name must outlive it.
+// AttributeText(node, name) is `text`, without making the text where it need not be and making
+// it once where it must. The node and the name must outlive it.
 class AttributeLookup {
  public:
   AttributeLookup(const DomNode& node, std::string_view name);
@@ -106,13 +107,10 @@ class AttributeLookup {
  private:
   const DomNode& node_;
   std::string_view name_;
-  std::string_view value_;  // as the page writes it
-  bool plain_;              // ASCII, which reads the same in CP1251, and no href
+  std::string_view value_;                   // as the page writes it
+  bool plain_;                               // ASCII, which reads the same in CP1251, and no href
+  mutable std::optional<std::string> text_;  // AttributeText, made when first compared
 };
-
-inline bool AttributeTextIs(const DomNode& node, std::string_view name, std::string_view text) {
-  return AttributeLookup(node, name).TextIs(text);
-}
 
 int AttributeCount(const AttributeCollection& attributes);
 
