@@ -104,9 +104,11 @@ bool NodeNameIs(const DomNode& node, std::string_view name) {
   return tag != GUMBO_TAG_UNKNOWN ? KnownTagName(tag) == name : ElementName(raw) == name;
 }
 
-std::string NodeValue(const DomNode& node) {
+std::string NodeValue(const DomNode& node) { return NodeValueChars(node); }
+
+const char* NodeValueChars(const DomNode& node) {
   const GumboNode* raw = Require(node);
-  if (IsElement(raw) || !raw->v.text.text) return {};
+  if (IsElement(raw) || !raw->v.text.text) return "";
   return raw->v.text.text;
 }
 

@@ -83,6 +83,9 @@ class NodeNameKey {
 // The node's own text (UTF-8): a text node's text; empty for an element.
 std::string NodeValue(const DomNode& node);
 
+// NodeValue without a copy: the page's own text, ended by a NUL, while the page lives.
+const char* NodeValueChars(const DomNode& node);
+
 // NodeValue as narrow CP1251 text.
 std::string NodeText(const DomNode& node);
 

@@ -31,10 +31,10 @@ std::string DateFieldText(const AddressPart& part, const DayDate& date) {
 
 }  // namespace
 
-bool StartsWithClockTime(const std::string& text) {
+bool StartsWithClockTime(const char* text) {
   unsigned hours = 0;
   unsigned minutes = 0;
-  return std::sscanf(text.c_str(), "%2u:%2u", &hours, &minutes) == 2;
+  return std::sscanf(text, "%2u:%2u", &hours, &minutes) == 2;
 }
 
 bool NodeFacts::AttributeIs(const std::string& name, const std::string& text) {
@@ -67,7 +67,7 @@ bool NodeMatch::MatchesItsTag(NodeFacts& facts) const {
     case Kind::Text:
       return true;
     case Kind::ClockText:
-      return StartsWithClockTime(NodeValue(facts.node()));
+      return StartsWithClockTime(NodeValueChars(facts.node()));
     case Kind::AnyElement:
       break;
     case Kind::Element:

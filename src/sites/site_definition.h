@@ -69,7 +69,7 @@ class RuleIndex {
 
 // Whether the text starts with a clock time as sites write it: one or two digits of hours, a
 // colon, one or two of minutes, blanks allowed before either number ("07:30", " 9:5 News").
-bool StartsWithClockTime(const std::string& text);
+bool StartsWithClockTime(const char* text);
 
 // The fields of a telecast, by number: these four first, then the definition's own in the order
 // it first names them.
