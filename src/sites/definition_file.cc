@@ -25,8 +25,7 @@ bool IsLowerWord(std::string_view text) {
 }
 
 bool HasControls(std::string_view text) {
-  return std::any_of(text.begin(), text.end(),
-                     [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+  return std::any_of(text.begin(), text.end(), IsAsciiControl);
 }
 
 const std::vector<const char*> kMatchKeys = {"element", "text", "class", "id", "attribute"};
