@@ -15,9 +15,6 @@ namespace tvsched {
 
 namespace {
 
-// The most landmarks of one kind of page: which of them a page held is kept as bits.
-constexpr std::size_t kMostLandmarks = 32;
-
 bool IsLowerWord(std::string_view text) {
   if (text.empty() || !IsAsciiLower(text.front())) return false;
   return std::all_of(text.begin(), text.end(),

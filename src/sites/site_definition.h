@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <utility>
@@ -108,6 +110,10 @@ struct AddressPart {
   Form form = Form::Plain;
   std::string text;  // Field::None
 };
+
+// The most landmarks of one kind of page: which of them a page held is kept as the bits of a
+// std::uint32_t (see site_rules.h).
+inline constexpr std::size_t kMostLandmarks = std::numeric_limits<std::uint32_t>::digits;
 
 struct DayListing {
   std::vector<AddressPart> address;  // a path on the site, "/" or "?" first
