@@ -168,9 +168,10 @@ int NodeTag(const DomNode& node) {
 }
 
 NodeNameKey::NodeNameKey(std::string name) : name_(std::move(name)), text_(name_ == "#text") {
+  // Gumbo reads each name it knows as one tag: no two known tags have the same name.
   for (int tag = 0; tag < GUMBO_TAG_LAST; ++tag) {
     if (KnownTagName(static_cast<GumboTag>(tag)) != name_) continue;
-    tags_ = tag_ >= 0;
+    assert(tag_ < 0);
     tag_ = tag;
   }
 }
@@ -181,7 +182,7 @@ bool NodeNameKey::Names(const DomNode& node) const {
   if (!IsElement(raw)) return text_;
   const GumboTag tag = raw->v.element.tag;
   if (tag == GUMBO_TAG_UNKNOWN) return ElementName(raw) == name_;
-  return tags_ ? KnownTagName(tag) == name_ : static_cast<int>(tag) == tag_;
+  return static_cast<int>(tag) == tag_;
 }
 
 bool NodeNameKey::MayName(int tag) const {

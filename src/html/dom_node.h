@@ -76,7 +76,6 @@ class NodeNameKey {
  private:
   std::string name_;
   int tag_ = -1;       // the known tag that NodeName names so, if any
-  bool tags_ = false;  // more than one known tag has the name
   bool text_ = false;  // the name of a text node
 };
 
