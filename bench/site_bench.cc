@@ -19,8 +19,7 @@
 #include "html/markup_match.h"
 #include "html/page_visitor.h"
 #include "sample_file.h"
-#include "sites/definition_file.h"
-#include "sites/shipped_sites.h"
+#include "sites/site_catalog.h"
 #include "sites/site_rules.h"
 
 namespace tvsched::bench {
@@ -38,17 +37,12 @@ std::string BigDayPage(const std::string& sample, std::size_t size) {
   return body + page.substr(end);
 }
 
+// A definition the program comes with, as a run without a sites folder reads it (once).
 const SiteDefinition& BuiltIn(std::string_view key) {
-  static std::vector<SiteDefinition> read;
-  for (const SiteDefinition& site : read) {
-    if (site.key == key) return site;
-  }
-  for (const ShippedSite& shipped : ShippedSites()) {
-    if (shipped.key != key) continue;
-    Result<SiteDefinition> site = ReadSiteDefinition(shipped.text, {std::string(key), "", ""});
-    if (!site) throw std::runtime_error(site.error());
-    read.push_back(std::move(*site));
-    return read.back();
+  static const Result<SiteDefinitions> sites = SitesInUse({});
+  if (!sites) throw std::runtime_error(sites.error());
+  for (const std::shared_ptr<const SiteDefinition>& site : *sites) {
+    if (site->key == key) return *site;
   }
   throw std::runtime_error("no built-in site " + std::string(key));
 }

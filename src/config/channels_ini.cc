@@ -326,7 +326,7 @@ std::string FormatChannelConfig(const ChannelConfig& config, bool withStatus) {
     for (char c : entry.name) {
       if (c == '\r' || c == '\n') {
         text += ' ';
-      } else if ((static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) || c == '\t') {
+      } else if (!IsAsciiControl(c) || c == '\t') {
         text += c;
       }
     }

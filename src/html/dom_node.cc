@@ -104,9 +104,11 @@ bool NodeNameIs(const DomNode& node, std::string_view name) {
   return tag != GUMBO_TAG_UNKNOWN ? KnownTagName(tag) == name : ElementName(raw) == name;
 }
 
-std::string NodeValue(const DomNode& node) {
+std::string NodeValue(const DomNode& node) { return NodeValueChars(node); }
+
+const char* NodeValueChars(const DomNode& node) {
   const GumboNode* raw = Require(node);
-  if (IsElement(raw) || !raw->v.text.text) return {};
+  if (IsElement(raw) || !raw->v.text.text) return "";
   return raw->v.text.text;
 }
 
@@ -152,7 +154,9 @@ AttributeLookup::AttributeLookup(const DomNode& node, std::string_view name)
 }
 
 bool AttributeLookup::TextIs(std::string_view text) const {
-  return plain_ ? value_ == text : AttributeText(node_, name_) == text;
+  if (plain_) return value_ == text;
+  if (!text_) text_ = AttributeText(node_, name_);
+  return *text_ == text;
 }
 
 const int kUnknownTag = GUMBO_TAG_UNKNOWN;
@@ -164,9 +168,10 @@ int NodeTag(const DomNode& node) {
 }
 
 NodeNameKey::NodeNameKey(std::string name) : name_(std::move(name)), text_(name_ == "#text") {
+  // Gumbo reads each name it knows as one tag: no two known tags have the same name.
   for (int tag = 0; tag < GUMBO_TAG_LAST; ++tag) {
     if (KnownTagName(static_cast<GumboTag>(tag)) != name_) continue;
-    tags_ = tag_ >= 0;
+    assert(tag_ < 0);
     tag_ = tag;
   }
 }
@@ -177,7 +182,7 @@ bool NodeNameKey::Names(const DomNode& node) const {
   if (!IsElement(raw)) return text_;
   const GumboTag tag = raw->v.element.tag;
   if (tag == GUMBO_TAG_UNKNOWN) return ElementName(raw) == name_;
-  return tags_ ? KnownTagName(tag) == name_ : static_cast<int>(tag) == tag_;
+  return static_cast<int>(tag) == tag_;
 }
 
 bool NodeNameKey::MayName(int tag) const {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -75,12 +76,14 @@ class NodeNameKey {
  private:
   std::string name_;
   int tag_ = -1;       // the known tag that NodeName names so, if any
-  bool tags_ = false;  // more than one known tag has the name
   bool text_ = false;  // the name of a text node
 };
 
 // The node's own text (UTF-8): a text node's text; empty for an element.
 std::string NodeValue(const DomNode& node);
+
+// NodeValue without a copy: the page's own text, ended by a NUL, while the page lives.
+const char* NodeValueChars(const DomNode& node);
 
 // NodeValue as narrow CP1251 text.
 std::string NodeText(const DomNode& node);
@@ -96,8 +99,8 @@ std::string AttributeValue(const DomNode& node, std::string_view name);
 std::string AttributeText(const DomNode& node, std::string_view name);
 
 // One attribute of an element, looked up once for several comparisons: TextIs(text) is whether
-// AttributeText(node, name) is `text`, without making the text where it need not be. The node
-// and the name must outlive it.
+// AttributeText(node, name) is `text`, without making the text where it need not be and making
+// it once where it must. The node and the name must outlive it.
 class AttributeLookup {
  public:
   AttributeLookup(const DomNode& node, std::string_view name);
@@ -106,13 +109,10 @@ class AttributeLookup {
  private:
   const DomNode& node_;
   std::string_view name_;
-  std::string_view value_;  // as the page writes it
-  bool plain_;              // ASCII, which reads the same in CP1251, and no href
+  std::string_view value_;                   // as the page writes it
+  bool plain_;                               // ASCII, which reads the same in CP1251, and no href
+  mutable std::optional<std::string> text_;  // AttributeText, made when first compared
 };
-
-inline bool AttributeTextIs(const DomNode& node, std::string_view name, std::string_view text) {
-  return AttributeLookup(node, name).TextIs(text);
-}
 
 int AttributeCount(const AttributeCollection& attributes);
 

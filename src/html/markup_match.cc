@@ -9,7 +9,7 @@ bool IsElement(const DomNode& node, std::string_view name) {
 bool IsText(const DomNode& node) { return NodeNameIs(node, "#text"); }
 
 bool AttributeIs(const DomNode& node, std::string_view name, std::string_view text) {
-  return AttributeTextIs(node, name, text);
+  return AttributeLookup(node, name).TextIs(text);
 }
 
 bool AttributeValueIs(const DomNode& node, std::string_view name, std::string_view value) {

@@ -149,7 +149,7 @@ std::optional<std::chrono::seconds> RetryAfter(const std::string& value) {
 std::string Printable(std::string_view text) {
   std::string out(text.substr(0, 300));
   for (char& c : out) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    if (IsAsciiControl(c)) c = '?';
   }
   return out;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "net/retry_pause.h"
 #include "util/ascii.h"
 #include "util/url.h"
 
@@ -11,9 +12,6 @@ namespace {
 
 // A cancel is looked for at least this often by a thread that waits for another's try.
 constexpr std::chrono::milliseconds kCancelLook{50};
-
-// The longest pause after a try without a connection.
-constexpr std::chrono::seconds kMostPause{30};
 
 }  // namespace
 
@@ -117,9 +115,9 @@ void HostPoliteness::Unreached(Host& state, const std::string& reason) {
     state.down = true;
     return;
   }
-  Clock::duration pause = firstPause_;
-  for (int i = 1; i < state.unreachableInARow && pause < kMostPause; ++i) pause *= 2;
-  state.heldUntil = std::max(state.heldUntil, now + std::min<Clock::duration>(pause, kMostPause));
+  const Clock::duration pause =
+      DoubledPause<Clock::duration>(firstPause_, state.unreachableInARow - 1, kMostRetryPause);
+  state.heldUntil = std::max(state.heldUntil, now + pause);
 }
 
 HostPoliteness::Clock::time_point HostPoliteness::HeldUntil(const std::string& host) {

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "util/url.h"
+
 namespace tvsched {
 
 namespace {
@@ -102,9 +104,7 @@ std::string UnreachedProxy(std::string_view detail, std::string_view host, std::
   std::string_view triedPort = detail.substr(at + kPort.size());
   triedPort = triedPort.substr(0, triedPort.find(' '));
   // The site's host as libcurl gives it may be in brackets ("[::1]"); its message has none.
-  if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
-    host = host.substr(1, host.size() - 2);
-  }
+  host = UnbracketedHost(host);
   if (tried.empty() || triedPort.empty() || (tried == host && triedPort == port)) return {};
   const bool six = tried.find(':') != std::string_view::npos;
   return (six ? "[" + std::string(tried) + "]" : std::string(tried)) + ":" + std::string(triedPort);

@@ -4,6 +4,7 @@
 #include <new>
 #include <tuple>
 
+#include "net/retry_pause.h"
 #include "util/url.h"
 
 namespace tvsched {
@@ -31,12 +32,10 @@ PageLoader::PageLoader(HttpClient& client, const CancelSignal& cancel, HostPolit
 
 Clock::duration PageLoader::PauseBefore(int tryNumber) {
   if (policy_.firstPause.count() <= 0) return {};
+  using Seconds = std::chrono::duration<double>;
   const double factor = std::uniform_real_distribution<double>(0.75, 1.25)(jitter_);
-  double pause = std::chrono::duration<double>(policy_.firstPause).count() * factor;
-  for (int i = 2; i < tryNumber && pause < RetryPolicy::kMaxPause.count(); ++i) pause *= 2;
-  const double cap = static_cast<double>(RetryPolicy::kMaxPause.count());
   return std::chrono::duration_cast<Clock::duration>(
-      std::chrono::duration<double>(pause < cap ? pause : cap));
+      DoubledPause<Seconds>(Seconds(policy_.firstPause) * factor, tryNumber - 2, kMostRetryPause));
 }
 
 void PageLoader::TellWait(const std::string& host, const std::string& url, int made, bool& told) {

@@ -21,12 +21,11 @@ namespace tvsched {
 // How hard the loader tries for one page.
 struct RetryPolicy {
   int maxTries = 30;
-  // Before the second try; doubled, with jitter, for each further try, up to kMaxPause. Zero
-  // turns the pauses off.
+  // Before the second try; doubled, with jitter, for each further try, up to kMostRetryPause
+  // (net/retry_pause.h). Zero turns the pauses off.
   std::chrono::milliseconds firstPause{500};
   std::chrono::seconds pageTimeout{300};  // over all the tries of one page
 
-  static constexpr std::chrono::seconds kMaxPause{30};
   static constexpr std::chrono::seconds kMaxRetryAfter{120};
 };
 

@@ -15,9 +15,6 @@ namespace tvsched {
 
 namespace {
 
-// The most landmarks of one kind of page: which of them a page held is kept as bits.
-constexpr std::size_t kMostLandmarks = 32;
-
 bool IsLowerWord(std::string_view text) {
   if (text.empty() || !IsAsciiLower(text.front())) return false;
   return std::all_of(text.begin(), text.end(),
@@ -25,8 +22,7 @@ bool IsLowerWord(std::string_view text) {
 }
 
 bool HasControls(std::string_view text) {
-  return std::any_of(text.begin(), text.end(),
-                     [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+  return std::any_of(text.begin(), text.end(), IsAsciiControl);
 }
 
 const std::vector<const char*> kMatchKeys = {"element", "text", "class", "id", "attribute"};

@@ -1,14 +1,17 @@
 #include "sites/site_catalog.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <limits>
 
 #include "sites/definition_file.h"
 #include "sites/shipped_sites.h"
+#include "util/descriptor_io.h"
 
 namespace tvsched {
 
@@ -22,23 +25,18 @@ Result<std::string> FileText(const std::string& path) {
   const auto failed = [&](int error) {
     return Fail("cannot read " + path + ": " + std::strerror(error));
   };
-  std::error_code ignored;
-  if (fs::is_directory(path, ignored)) return failed(EISDIR);
-  errno = 0;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return failed(errno ? errno : ENOENT);
-  std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) return failed(errno ? errno : EIO);
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return failed(errno);
+  std::string text;
+  // A directory opens; reading it fails with EISDIR.
+  const bool whole = ReadAll(fd, text, std::numeric_limits<std::size_t>::max());
+  const int error = errno;
+  close(fd);
+  if (!whole) return failed(error);
   return text;
 }
 
 std::string KeyOf(const std::string& path) { return fs::path(path).stem().string(); }
-
-Result<SiteDefinition> ReadFile(const std::string& path) {
-  const Result<std::string> text = FileText(path);
-  if (!text) return text.failure();
-  return ReadSiteDefinition(*text, {KeyOf(path), path, path});
-}
 
 // The definition files of the folder, by name.
 Result<std::vector<std::string>> FilesIn(const SitesFolder& folder) {
@@ -63,7 +61,11 @@ Result<std::vector<std::string>> FilesIn(const SitesFolder& folder) {
 
 }  // namespace
 
-Result<SiteDefinition> ReadSiteFile(const std::string& path) { return ReadFile(path); }
+Result<SiteDefinition> ReadSiteFile(const std::string& path) {
+  const Result<std::string> text = FileText(path);
+  if (!text) return text.failure();
+  return ReadSiteDefinition(*text, {KeyOf(path), path, path});
+}
 
 Result<SiteDefinitions> SitesInUse(const SitesFolder& folder) {
   const Result<std::vector<std::string>> files = FilesIn(folder);
@@ -72,7 +74,7 @@ Result<SiteDefinitions> SitesInUse(const SitesFolder& folder) {
   std::vector<bool> taken(files->size(), false);
   const auto read = [&](std::size_t index) -> Status {
     taken[index] = true;
-    Result<SiteDefinition> site = ReadFile((*files)[index]);
+    Result<SiteDefinition> site = ReadSiteFile((*files)[index]);
     if (!site) return site.failure();
     sites.push_back(std::make_shared<const SiteDefinition>(std::move(*site)));
     return {};

@@ -40,24 +40,27 @@ SiteDayPages ReadSiteDayPages(const SiteDefinition& site, SiteReading& reading,
   read.pages.resize(telecasts.size());
   if (!site.page) return read;
   // The telecast pages are all known now: the source may load them while they are read.
+  // A telecast page's context: the day, then the telecast's time and title.
+  const std::string dayContext = base + "\n" + DayHeading(date) + "\n";
   std::vector<std::optional<PageRequest>> requests(telecasts.size());
   for (std::size_t i = 0; i < telecasts.size() && i < kMaxProgrammesPerDay; ++i) {
-    const std::string& link = telecasts[i].fields[kLinkField];
+    const std::vector<std::string>& fields = telecasts[i].fields;
+    const std::string& link = fields[kLinkField];
     if (link.empty()) continue;
     const std::optional<std::string> address =
         TelecastPageAddress(*site.page, base, ToNarrow(link));
     if (!address) continue;
-    const SiteItem item = ItemOf(site, telecasts[i].fields);
     requests[i] = PageRequest{*address, CodePage::Utf8, true,
-                              base + "\n" + DayHeading(date) + "\n" + item.time + "\n" + item.title,
+                              dayContext + fields[kTimeField] + "\n" + fields[kTitleField],
                               PageKind::Telecast};
     reading.pages.Expect(*requests[i]);
   }
+  const std::string telecastReader = name + " telecast";
   for (std::size_t i = 0; i < telecasts.size(); ++i) {
     if (reading.cancel.requested()) break;
     if (!requests[i]) continue;
     KeptRead<SiteTelecastPage> page =
-        ReadSitePage<SiteTelecastPage>(reading, *requests[i], name + " telecast",
+        ReadSitePage<SiteTelecastPage>(reading, *requests[i], telecastReader,
                                        [&site](const DomNode& root, SiteTelecastPage& text) {
                                          SitePageVisitor visitor(*site.page, text);
                                          Walk(root, visitor);

@@ -31,10 +31,10 @@ std::string DateFieldText(const AddressPart& part, const DayDate& date) {
 
 }  // namespace
 
-bool StartsWithClockTime(const std::string& text) {
+bool StartsWithClockTime(const char* text) {
   unsigned hours = 0;
   unsigned minutes = 0;
-  return std::sscanf(text.c_str(), "%2u:%2u", &hours, &minutes) == 2;
+  return std::sscanf(text, "%2u:%2u", &hours, &minutes) == 2;
 }
 
 bool NodeFacts::AttributeIs(const std::string& name, const std::string& text) {
@@ -50,16 +50,16 @@ bool NodeMatch::Matches(NodeFacts& facts) const {
   switch (kind) {
     case Kind::Text:
     case Kind::ClockText:
-      if (!text) return false;
-      break;
+      return text && MatchesItsTag(facts);
     case Kind::AnyElement:
       if (text) return false;
       break;
     case Kind::Element:
+      // The names tell any node, one of no known tag too, so they are not asked again.
       if (!NamedAsOneOf(facts.node(), names)) return false;
       break;
   }
-  return MatchesItsTag(facts);
+  return MatchesAttributes(facts);
 }
 
 bool NodeMatch::MatchesItsTag(NodeFacts& facts) const {
@@ -67,7 +67,7 @@ bool NodeMatch::MatchesItsTag(NodeFacts& facts) const {
     case Kind::Text:
       return true;
     case Kind::ClockText:
-      return StartsWithClockTime(NodeValue(facts.node()));
+      return StartsWithClockTime(NodeValueChars(facts.node()));
     case Kind::AnyElement:
       break;
     case Kind::Element:

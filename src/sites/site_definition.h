@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <utility>
@@ -69,7 +71,7 @@ class RuleIndex {
 
 // Whether the text starts with a clock time as sites write it: one or two digits of hours, a
 // colon, one or two of minutes, blanks allowed before either number ("07:30", " 9:5 News").
-bool StartsWithClockTime(const std::string& text);
+bool StartsWithClockTime(const char* text);
 
 // The fields of a telecast, by number: these four first, then the definition's own in the order
 // it first names them.
@@ -108,6 +110,10 @@ struct AddressPart {
   Form form = Form::Plain;
   std::string text;  // Field::None
 };
+
+// The most landmarks of one kind of page: which of them a page held is kept as the bits of a
+// std::uint32_t (see site_rules.h).
+inline constexpr std::size_t kMostLandmarks = std::numeric_limits<std::uint32_t>::digits;
 
 struct DayListing {
   std::vector<AddressPart> address;  // a path on the site, "/" or "?" first

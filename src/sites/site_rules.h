@@ -44,9 +44,9 @@ class LandmarkSearch {
   }
   bool allFound() const { return found_ == AllOf(landmarks_.size()); }
 
-  // The bits of `count` landmarks (at most 32).
+  // The bits of `count` landmarks (at most kMostLandmarks).
   static std::uint32_t AllOf(std::size_t count) {
-    return count >= 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << count) - 1;
+    return count >= kMostLandmarks ? ~std::uint32_t{0} : (std::uint32_t{1} << count) - 1;
   }
 
   // Where the walk met each landmark first (empty: it did not).

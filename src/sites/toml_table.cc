@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "util/ascii.h"
+
 namespace tvsched {
 
 [[noreturn]] void FailAt(const toml::source_region& at, std::string what) {
@@ -43,7 +45,7 @@ std::string OneLine(std::string_view text) {
       line += "\\n";
     } else if (c == '\t') {
       line += "\\t";
-    } else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+    } else if (IsAsciiControl(c)) {
       static constexpr char kDigits[] = "0123456789ABCDEF";
       line += std::string("\\x") + kDigits[(c >> 4) & 0xF] + kDigits[c & 0xF];
     } else {

@@ -18,6 +18,9 @@ constexpr bool IsAsciiHexDigit(char c) {
   return IsAsciiDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
+// A control character: below the space, or DEL.
+constexpr bool IsAsciiControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
+
 // A blank: space or tab.
 constexpr bool IsAsciiBlank(char c) { return c == ' ' || c == '\t'; }
 // White space as the C library's formatted input reads it: blank, line feed, vertical tab, form

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -18,23 +19,22 @@
 #include "schedule/schedule_file.h"
 #include "schedule/settle.h"
 #include "schedule/text_writer.h"
-#include "sites/definition_file.h"
-#include "sites/shipped_sites.h"
+#include "sites/site_catalog.h"
 #include "sites/site_day.h"
 #include "support/temp_dir.h"
 
 namespace tvsched {
 
-// A definition the program comes with, read once.
+// A definition the program comes with, as a run without a sites folder reads it (once). A
+// definition that does not read, or a key of none, fails the test and ends the program.
 inline const SiteDefinition& BuiltInSite(std::string_view key) {
-  static std::map<std::string, SiteDefinition, std::less<>> read;
-  if (const auto found = read.find(key); found != read.end()) return found->second;
-  for (const ShippedSite& shipped : ShippedSites()) {
-    if (shipped.key != key) continue;
-    const std::string name(key);
-    Result<SiteDefinition> site = ReadSiteDefinition(shipped.text, {name, "built in", name});
-    EXPECT_TRUE(site) << site.error();
-    return read.emplace(name, std::move(*site)).first->second;
+  static const Result<SiteDefinitions> sites = SitesInUse({});
+  if (!sites) {
+    ADD_FAILURE() << sites.error();
+    std::abort();
+  }
+  for (const std::shared_ptr<const SiteDefinition>& site : *sites) {
+    if (site->key == key) return *site;
   }
   ADD_FAILURE() << "no built-in site " << key;
   std::abort();

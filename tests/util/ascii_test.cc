@@ -42,6 +42,16 @@ TEST(AsciiTest, CharacterClassesAreOfAsciiAlone) {
   }
 }
 
+// Bytes from 0x80 up are no controls here, whether char is signed or not.
+TEST(AsciiTest, ControlsAreTheBytesBelowTheSpaceAndDel) {
+  for (const char c : {'\0', '\t', '\n', '\x1B', '\x1F', '\x7F'}) {
+    EXPECT_TRUE(IsAsciiControl(c)) << static_cast<int>(c);
+  }
+  for (const char c : {' ', '~', '\x80', '\x9F', '\xC0', '\xFF'}) {
+    EXPECT_FALSE(IsAsciiControl(c)) << static_cast<int>(static_cast<unsigned char>(c));
+  }
+}
+
 TEST(AsciiTest, CaseChangesAsciiLettersOnly) {
   EXPECT_EQ(AsciiLowered("Content-Type: TEXT/Html; Charset=UTF-8"),
             "content-type: text/html; charset=utf-8");
