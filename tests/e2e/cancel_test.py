@@ -259,11 +259,16 @@ class CancelTest(harness.Case):
                     env=harness.environment(sites.urls, HOME=workdir, **SETTINGS))
                 os.close(out_write)
                 self.addCleanup(lambda p=process: p.poll() is None and p.kill())
+                # Asked once it was seen: a run that looks for its FIFO's reader wakes now and
+                # then, and a second look may catch it awake.
                 deadline = time.monotonic() + 120
-                while not self.waits_for_its_guide(process, sites) and time.monotonic() < deadline:
-                    time.sleep(0.05)
-                self.assertTrue(self.waits_for_its_guide(process, sites),
-                                "the run never came to its guide")
+                waits = False
+                while not waits and time.monotonic() < deadline:
+                    waits = self.waits_for_its_guide(process, sites)
+                    if not waits:
+                        time.sleep(0.05)
+                self.assertTrue(waits, "the run never came to its guide (status %s)"
+                                % process.poll())
                 asked = len(sites.requests())
                 sent = time.monotonic()
                 process.send_signal(signal.SIGTERM)
